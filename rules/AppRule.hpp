@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace vespane {
+
+class Workspace;
+class Bundle;
+class RunningApplication;
+
+// One exception rule: an application that is never asked to quit, named by bundle identifier
+// or by localized name. Values compare exactly, letter case included, except that canonically
+// equivalent Unicode texts are equal (they are kept in NFC).
+class AppRule {
+ public:
+  enum class Match { bundleID, applicationName };
+
+  AppRule(Match match, std::string value);
+
+  Match match() const { return match_; }
+  const std::string& value() const { return value_; }  // NFC
+
+  // "bundleID:com.apple.Music", "applicationName:Bob".
+  std::string id() const;
+  // The installed application's file name without extension for a bundleID rule (the bundle
+  // identifier when not installed); the value for an applicationName rule.
+  std::string displayName(Workspace& workspace) const;
+  // The bundle identifier for a bundleID rule; the "rule.detail.applicationName" text otherwise.
+  std::string detail(const Bundle& mainBundle) const;
+
+  friend bool operator==(const AppRule&, const AppRule&) = default;
+
+ private:
+  Match match_;
+  std::string value_;
+};
+
+const char* matchText(AppRule::Match match);
+// Parses "bundleID" or "applicationName", exactly.
+std::optional<AppRule::Match> parseMatch(const std::string& text);
+// Parses an `id`: "bundleID:VALUE" or "applicationName:VALUE".
+std::optional<AppRule> parseRuleID(const std::string& id);
+
+struct AppRuleHash {
+  std::size_t operator()(const AppRule& rule) const;
+};
+
+using RuleSet = std::unordered_set<AppRule, AppRuleHash>;
+
+// Compact JSON: an array of {"match":…,"value":…} objects.
+std::string encodeRules(const RuleSet& rules);
+// Absent when the text is not an array of valid rule objects.
+std::optional<RuleSet> decodeRules(const std::string& json);
+
+// Exempt when the set holds the rule for the application's bundle identifier or for its
+// localized name. An absent identifier or name skips its half of the test.
+bool isExemptByRules(const std::optional<std::string>& bundleID,
+                     const std::optional<std::string>& localizedName, const RuleSet& rules);
+
+}  // namespace vespane
