@@ -1,7 +1,12 @@
 # vespane_layer(NAME DIR DEPS...): one static library of every .cpp file directly in DIR.
 function(vespane_layer name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  add_library(${name} STATIC ${sources})
+  # A layer can be empty for a while; a library still needs one source.
+  set(stub ${CMAKE_BINARY_DIR}/layer_stubs/${name}.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// keeps an empty layer linkable\n")
+  endif()
+  add_library(${name} STATIC ${sources} ${stub})
   target_include_directories(${name} PUBLIC ${VESPANE_ROOT})
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
