@@ -50,9 +50,16 @@ struct AppRuleHash {
 
 using RuleSet = std::unordered_set<AppRule, AppRuleHash>;
 
+// Compact JSON of one rule: {"match":…,"value":…}.
+std::string encodeRule(const AppRule& rule);
+// Absent unless the text is one object with a "match" of exactly "bundleID" or "applicationName"
+// and a string "value", in either order; other members are ignored.
+std::optional<AppRule> decodeRule(const std::string& json);
+
 // Compact JSON: an array of {"match":…,"value":…} objects.
 std::string encodeRules(const RuleSet& rules);
-// Absent when the text is not an array of valid rule objects.
+// Absent when the text is not an array of valid rule objects; one bad element fails the whole
+// array. Equal elements collapse into one rule.
 std::optional<RuleSet> decodeRules(const std::string& json);
 
 // Exempt when the set holds the rule for the application's bundle identifier or for its

@@ -1,0 +1,166 @@
+#include "rules/AppRule.hpp"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "platform/Bundle.hpp"
+#include "platform/Workspace.hpp"
+
+namespace vespane {
+
+namespace {
+
+constexpr const char* kBundleIDText = "bundleID";
+constexpr const char* kApplicationNameText = "applicationName";
+
+bool isWellFormedUTF8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+// Values are kept in NFC so that canonically equivalent texts are byte-equal, and the defaulted
+// equality and the hash below agree with canonical equivalence. Ill-formed UTF-8 becomes U+FFFD,
+// as a Swift String decoding the same bytes would, so every stored value can be written as JSON.
+std::string toNFC(std::string value) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return value;
+  if (value.size() <= static_cast<size_t>(INT32_MAX) && isWellFormedUTF8(value)) {
+    // Nearly every value is already NFC; this check costs no allocation.
+    if (nfc->isNormalizedUTF8(icu::StringPiece(value.data(), static_cast<int32_t>(value.size())),
+                              status) &&
+        U_SUCCESS(status)) {
+      return value;
+    }
+    status = U_ZERO_ERROR;
+  }
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(value);
+  icu::UnicodeString normalized = nfc->normalize(text, status);
+  if (U_FAILURE(status)) normalized = text;
+  std::string out;
+  normalized.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+AppRule::AppRule(Match match, std::string value) : match_(match), value_(toNFC(std::move(value))) {}
+
+std::string AppRule::id() const {
+  return std::string(matchText(match_)) + ":" + value_;
+}
+
+std::string AppRule::displayName(Workspace& workspace) const {
+  if (match_ == Match::applicationName) return value_;
+  std::optional<std::string> location = workspace.urlForApplicationWithBundleIdentifier(value_);
+  if (!location) return value_;
+  // Last path component without its extension, as NSURL and NSString give it:
+  // "/Applications/Spotify.app/" is "Spotify"; a leading dot is a name, not an extension.
+  std::string_view path = *location;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (auto slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1) {
+    path.remove_prefix(slash + 1);
+  }
+  if (auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    path = path.substr(0, dot);
+  }
+  return std::string(path);
+}
+
+std::string AppRule::detail(const Bundle& mainBundle) const {
+  if (match_ == Match::bundleID) return value_;
+  return mainBundle.localizedString("rule.detail.applicationName");
+}
+
+const char* matchText(AppRule::Match match) {
+  return match == AppRule::Match::bundleID ? kBundleIDText : kApplicationNameText;
+}
+
+std::optional<AppRule::Match> parseMatch(const std::string& text) {
+  if (text == kBundleIDText) return AppRule::Match::bundleID;
+  if (text == kApplicationNameText) return AppRule::Match::applicationName;
+  return std::nullopt;
+}
+
+std::optional<AppRule> parseRuleID(const std::string& id) {
+  auto colon = id.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto match = parseMatch(id.substr(0, colon));
+  if (!match) return std::nullopt;
+  return AppRule(*match, id.substr(colon + 1));
+}
+
+std::size_t AppRuleHash::operator()(const AppRule& rule) const {
+  std::size_t seed = std::hash<std::string_view>{}(matchText(rule.match()));
+  std::size_t value = std::hash<std::string>{}(rule.value());
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+namespace {
+
+using nlohmann::json;
+
+json ruleToJson(const AppRule& rule) {
+  return json{{"match", matchText(rule.match())}, {"value", rule.value()}};
+}
+
+std::optional<AppRule> ruleFromJson(const json& object) {
+  if (!object.is_object()) return std::nullopt;
+  auto match = object.find("match");
+  auto value = object.find("value");
+  if (match == object.end() || !match->is_string()) return std::nullopt;
+  if (value == object.end() || !value->is_string()) return std::nullopt;
+  auto kind = parseMatch(match->get_ref<const std::string&>());
+  if (!kind) return std::nullopt;
+  return AppRule(*kind, value->get<std::string>());
+}
+
+}  // namespace
+
+std::string encodeRule(const AppRule& rule) {
+  return ruleToJson(rule).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<AppRule> decodeRule(const std::string& text) {
+  return ruleFromJson(json::parse(text, nullptr, /*allow_exceptions=*/false));
+}
+
+std::string encodeRules(const RuleSet& rules) {
+  json array = json::array();
+  for (const AppRule& rule : rules) array.push_back(ruleToJson(rule));
+  // Values are well-formed UTF-8 by construction; replacing is only a guard so that writing
+  // never throws.
+  return array.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<RuleSet> decodeRules(const std::string& text) {
+  json array = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!array.is_array()) return std::nullopt;
+  RuleSet rules;
+  rules.reserve(array.size());
+  for (const json& element : array) {
+    auto rule = ruleFromJson(element);
+    if (!rule) return std::nullopt;
+    rules.insert(std::move(*rule));
+  }
+  return rules;
+}
+
+bool isExemptByRules(const std::optional<std::string>& bundleID,
+                     const std::optional<std::string>& localizedName, const RuleSet& rules) {
+  if (bundleID && rules.contains(AppRule(AppRule::Match::bundleID, *bundleID))) return true;
+  return localizedName && rules.contains(AppRule(AppRule::Match::applicationName, *localizedName));
+}
+
+}  // namespace vespane
