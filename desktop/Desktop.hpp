@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/Happening.hpp"
+#include "desktop/Scheduler.hpp"
+#include "platform/Accessibility.hpp"
+#include "platform/EventTaps.hpp"
+#include "platform/Geometry.hpp"
+#include "platform/RunLoop.hpp"
+#include "platform/System.hpp"
+
+namespace vespane {
+class Bundle;
+class LogSink;
+class UserDefaults;
+}  // namespace vespane
+
+namespace vespane::desktop {
+
+class MemoryLogSink;
+class World;
+
+enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
+enum class WindowKind { standard, dialog, floating, systemDialog };
+enum class WindowPart { close, minimize, zoom, title, toolbar, content };
+enum class TapKind { mouse, keyboard };
+enum class InputVerdict { delivered, swallowed };
+enum class RelaunchOutcome { newProcess, sameProcess, error };
+
+struct AppSpec {
+  std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
+  std::optional<std::string> bundleID;  // none by default
+  std::optional<std::string> name;      // nullopt = no localized name
+  std::optional<std::string> path;      // default /Applications/NAME.app
+  bool acceptsQuit = true;
+  Micros quitDelay = 0;
+  OnClose onClose = OnClose::close;
+  Micros closeDelay = 0;
+  Micros axLatency = 0;
+  bool axDead = false;  // never answers an Accessibility query
+  // When set, replaces `onClose`: the process decides itself what a close request does (the
+  // program hides its own windows).
+  std::function<void(WindowHandle)> onCloseRequest;
+};
+
+struct WindowSpec {
+  WindowKind kind = WindowKind::standard;
+  enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
+  std::string subrole;        // the text of Subrole::text
+  std::string title;          // "AXTitle" of the window element
+  std::optional<Rect> frame;  // default 100,100,800,600
+  std::optional<int> screen;  // index of the screen (0 = first) for fullscreen
+  bool fullscreen = false;
+  enum class FullScreenAttr { normal, none, bad } fullScreenAttr = FullScreenAttr::normal;
+  std::optional<int> space;  // default: the current Space
+  int layer = 0;
+  double alpha = 1;
+  bool minimized = false;
+  std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
+  bool hasAX = true;
+  bool hasCloseButton = true;
+  bool closeInner = false;
+  int closeDepth = 1;
+  int contentDepth = 1;
+};
+
+// The simulated macOS desktop: screens, Spaces, processes, windows and the services the
+// program sees. Tests, the scenario runner and the CLI drive it through this class; the
+// program only through the `System` of its own process. Everything here is called on the
+// driving (main) thread.
+class Desktop {
+ public:
+  explicit Desktop(Scheduler::Mode mode = Scheduler::Mode::virtualTime);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  Scheduler& scheduler();
+
+  // time
+  Micros now() const;
+  void runDue();
+  void advance(Micros delta);
+
+  // screens and spaces
+  void addScreen(Size size, std::optional<Point> at = {});
+  void removeAllScreens();
+  std::vector<Rect> screenFrames() const;
+  int currentSpace() const;
+  void setCurrentSpace(int space);
+
+  // applications and windows
+  AppHandle launchApp(const AppSpec& spec);
+  WindowHandle openWindow(AppHandle app, const WindowSpec& spec);
+  void focus(WindowHandle w);
+  void activate(AppHandle app);
+  void minimize(WindowHandle w, bool minimized);
+  void hide(AppHandle app, bool hidden);
+  void closeWindow(WindowHandle w);  // the application closes it by itself
+  void moveWindow(WindowHandle w, int space);
+  void quitApp(AppHandle app);  // the application quits by itself
+  // What the application does with a close request, from now on.
+  void setOnCloseRequest(AppHandle app, std::function<void(WindowHandle)> handler);
+  // A program window shown or ordered out; an ordered-out window is not open, not on screen
+  // and not hit, but keeps its number and element tree.
+  void setWindowVisible(WindowHandle w, bool visible);
+
+  // faults
+  // error nullopt = the answer comes back as a wrong type; count nullopt = every read.
+  void setAXFault(AppHandle app, const std::string& attribute, std::optional<AXError> error,
+                  std::optional<int> count);
+  void clearAXFault(AppHandle app, const std::string& attribute);
+  void setWindowListFailure(std::optional<int> count);  // nullopt = until cleared
+  void clearWindowListFailure();
+  void setWindowField(WindowHandle w, const std::string& key, bool missing /*false = bad type*/);
+  void install(const std::string& bundleID, const std::string& path);
+  void uninstall(const std::string& bundleID);
+
+  // input (returns whether the event reached the application)
+  Point partPoint(WindowHandle w, WindowPart part) const;
+  InputVerdict press(Point p);
+  InputVerdict release(Point p);
+  InputVerdict drag(Point p);
+  // A key down, then its key up; the verdict is the key down's. `character` is the key
+  // ("w"), modifiers are kModifier… flags.
+  InputVerdict key(std::uint64_t modifierFlags, const std::string& character, bool repeat);
+  std::optional<InputVerdict> lastInputVerdict() const;
+
+  // the program's permissions and taps
+  void setAccessibilityTrusted(bool on);
+  bool accessibilityTrusted() const;
+  enum class Grant { off, on, ask };
+  void setInputMonitoring(Grant g);
+  void setTapCreateFails(TapKind kind, bool fails);
+  // The system disables that tap; its callback gets the notice (timeout or user input) at once
+  // when its source is on the run loop, else with the next event.
+  void disableTap(TapKind kind, EventType reason);
+  void setTapTimeout(Micros timeout);                // default 1 s
+  bool tapExists(TapKind kind) const;                // a tap of that kind is held by someone
+  void setRelaunchOutcome(RelaunchOutcome outcome);  // default newProcess
+
+  // the program's process
+  // Before launchProgramProcess: what its System uses. Null = the world's own (in-memory
+  // defaults kept across launches, the bundle built from the program's resources).
+  void setProgramDefaults(UserDefaults* defaults);
+  void setProgramBundle(std::shared_ptr<Bundle> bundle);
+  void addLogEcho(LogSink* sink);  // also receives every log record
+  AppHandle launchProgramProcess(std::int32_t pid = 100);
+  const System& programSystem() const;  // valid after launchProgramProcess
+  System& programSystem();
+  bool programRunning() const;
+  std::optional<AppHandle> programApp() const;
+  // The program's own process makes itself the front-most application (NSApp activate).
+  void activateProgram();
+  // The program's own process ends (NSApp terminate).
+  void terminateProgram();
+
+  // queries for expectations
+  bool isRunning(AppHandle app) const;
+  std::size_t openWindowCount(AppHandle app) const;  // any kind, any Space
+  bool isOpen(WindowHandle w) const;
+  std::optional<AppHandle> frontmost() const;
+  std::optional<WindowHandle> focusedWindow(AppHandle app) const;
+  std::optional<AppHandle> appWithPid(std::int32_t pid) const;  // the live process
+  std::int32_t pid(AppHandle app) const;
+  std::uint32_t windowNumber(WindowHandle w) const;
+  std::optional<AppHandle> ownerOf(WindowHandle w) const;
+  std::vector<WindowHandle> windowsOf(AppHandle app) const;  // open, front to back
+  std::uint64_t accessibilityCallCount() const;  // every call into the program's AX service
+
+  // what happened (since construction; consumers keep their own cursor)
+  const std::vector<Happening>& happenings() const;
+  void record(Happening h);  // time is stamped with now()
+  MemoryLogSink& log();      // the unified log (records of every logger)
+
+  World& world();  // the services' shared state; for desktop/ internals
+
+ private:
+  std::unique_ptr<World> world_;
+};
+
+}  // namespace vespane::desktop
