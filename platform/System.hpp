@@ -17,6 +17,14 @@ class RunLoop;
 class UserDefaults;
 class Bundles;
 class LogSink;
+class Application;
+class StatusBar;
+class Alerts;
+class OpenPanels;
+class Windows;
+class LoginItem;
+class SoftwareUpdate;
+class NotificationCenter;
 
 struct System {
   Accessibility* accessibility = nullptr;
@@ -30,7 +38,15 @@ struct System {
   UserDefaults* defaults = nullptr;
   Bundles* bundles = nullptr;
   LogSink* log = nullptr;  // the unified log
-  // AppKit and friends are added by the application shell.
+  // AppKit and friends, for the application shell and its windows.
+  Application* application = nullptr;
+  StatusBar* statusBar = nullptr;
+  Alerts* alerts = nullptr;
+  OpenPanels* openPanels = nullptr;
+  Windows* windows = nullptr;
+  LoginItem* loginItem = nullptr;
+  SoftwareUpdate* softwareUpdate = nullptr;
+  NotificationCenter* notifications = nullptr;
 };
 
 }  // namespace vespane
