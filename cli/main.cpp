@@ -1,0 +1,44 @@
+// The vespane command: one subcommand per file, dispatched from here.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/RulesCommand.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
+  app.set_version_flag("--version", std::string("vespane ") + VESPANE_VERSION);
+  app.require_subcommand(0, 1);
+
+  CLI::App* rules = app.add_subcommand("rules", "List, add or remove exception rules");
+  std::string defaultsPath;
+  rules->add_option("--defaults", defaultsPath, "Defaults file to use instead of the program's");
+  rules->require_subcommand(0, 1);
+  std::string ruleID;
+  CLI::App* add = rules->add_subcommand("add", "Add a rule: bundleID:ID or applicationName:NAME");
+  add->add_option("ID", ruleID, "The rule's id")->required();
+  add->fallthrough();
+  CLI::App* remove = rules->add_subcommand("remove", "Remove a rule by its id");
+  remove->add_option("ID", ruleID, "The rule's id")->required();
+  remove->fallthrough();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = app.exit(e);
+    return status == 0 ? 0 : 2;  // usage errors are status 2
+  }
+
+  if (rules->parsed()) {
+    std::vector<std::string> args;
+    if (add->parsed()) args = {"add", ruleID};
+    if (remove->parsed()) args = {"remove", ruleID};
+    std::optional<std::string> path;
+    if (rules->count("--defaults") > 0) path = defaultsPath;
+    return vespane::runRulesCommand(args, path, std::cout, std::cerr);
+  }
+  std::cout << app.help();
+  return 0;
+}
