@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/EventTaps.hpp"
 #include "platform/RunLoop.hpp"
@@ -29,7 +30,17 @@ struct Happening {
     openedURL,              // text: the URL
     relaunchRequested,      // text: the path; configuration: what was asked
     tapDisabled,            // eventType: kCGEventTapDisabledByTimeout or …ByUserInput
-    // The application shell's AppKit happenings follow here (alerts, panels, update checks).
+    // The application shell's AppKit happenings.
+    alertShown,      // text: message, detail: informative text, items: buttons; answer, byDefault
+    openPanelShown,  // text: message, detail: starting directory, items: settings; answer
+                     // (1 = chosen, 0 = cancelled), chosen: the path (or the refused one)
+    updateCheck,     // the updater controller's check-for-updates action
+    loginItemRegister,    // detail: the failure's description, empty when it worked
+    loginItemUnregister,  // detail: the failure's description, empty when it worked
+    statusMenuOpened,     // a click on the status item (after menuWillOpen)
+    menuItemChosen,       // text: the row's title, detail: its action
+    programActivated,     // the program came to the front (activateIgnoringOtherApps, a click)
+    becameActive,         // the did-become-active notification was posted to the program
   };
   enum class CloseSource { none, click, axPress, commandW };
 
@@ -43,6 +54,12 @@ struct Happening {
   bool byQuitRequest = false;
   OpenConfiguration configuration;
   std::string text;
+  // The AppKit happenings' details.
+  std::string detail;
+  std::vector<std::string> items;
+  int answer = 0;          // alerts: the button chosen, from 1
+  bool byDefault = false;  // no answer was arranged (or the arranged one could not be given)
+  std::string chosen;
 };
 
 }  // namespace vespane::desktop
