@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vespane::scenario {
+
+// One blank-separated piece of a line. An option `key=value` has its key set and its value in
+// `text`; a quoted token is never an option nor a bare word.
+struct Token {
+  std::string text;
+  bool quoted = false;
+  std::optional<std::string> key;
+};
+
+struct LexResult {
+  std::vector<Token> tokens;
+  std::string error;  // empty when the line was read whole
+};
+
+// Splits one line. `"..."` holds blanks and the escapes \" \\ \n \t; `'...'` is taken as it
+// stands; a `#` that starts a token starts a comment.
+LexResult lex(std::string_view line);
+
+}  // namespace vespane::scenario

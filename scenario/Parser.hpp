@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "scenario/Command.hpp"
+
+namespace vespane::scenario {
+
+// Reads scenario lines into checked commands. It remembers the handles made so far and the
+// number of screens, so a handle used before it is made, or a screen that is not there, is an
+// error of the line that uses it. A line with an error changes nothing.
+class Parser {
+ public:
+  explicit Parser(std::string file) : file_(std::move(file)) {}
+
+  struct Line {
+    std::optional<Command> command;  // none for blank and comment lines
+    std::optional<ParseError> error;
+  };
+  Line parseLine(std::string_view text, int number);
+
+ private:
+  enum class HandleKind { app, window };
+
+  std::string file_;
+  std::map<std::string, HandleKind, std::less<>> handles_;
+  int screens_ = 0;
+
+  friend class LineReader;
+};
+
+// A whole scenario; the first error stops the reading.
+std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text);
+
+// The verbs, one usage line each, grouped, for a person at the keyboard.
+std::string verbHelp();
+
+}  // namespace vespane::scenario

@@ -1,0 +1,179 @@
+#include "scenario/Values.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/EventTaps.hpp"
+
+namespace vespane::scenario {
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+// Digits with an optional sign, an optional fraction; the length limit keeps values finite.
+bool isNumberText(std::string_view text, bool allowFraction) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (digits == 0 || digits > 18) return false;
+  if (i == text.size()) return true;
+  if (!allowFraction || text[i] != '.') return false;
+  ++i;
+  std::size_t fraction = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++fraction;
+  return fraction > 0 && i == text.size();
+}
+
+}  // namespace
+
+std::optional<std::int64_t> readInteger(std::string_view text) {
+  if (!isNumberText(text, false)) return std::nullopt;
+  return std::strtoll(std::string(text).c_str(), nullptr, 10);
+}
+
+std::optional<double> readNumber(std::string_view text) {
+  if (!isNumberText(text, true)) return std::nullopt;
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::optional<Micros> readTime(std::string_view text) {
+  if (text.empty() || text.front() == '-') return std::nullopt;
+  auto seconds = readNumber(text);
+  if (!seconds || *seconds > 1'000'000) return std::nullopt;
+  return fromSeconds(*seconds);
+}
+
+std::optional<Point> readPoint(std::string_view text) {
+  auto parts = split(text, ',');
+  if (parts.size() != 2) return std::nullopt;
+  auto x = readNumber(parts[0]), y = readNumber(parts[1]);
+  if (!x || !y) return std::nullopt;
+  return Point{*x, *y};
+}
+
+std::optional<Rect> readFrame(std::string_view text) {
+  auto parts = split(text, ',');
+  if (parts.size() != 4) return std::nullopt;
+  std::array<double, 4> v{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto n = readNumber(parts[i]);
+    if (!n) return std::nullopt;
+    v[i] = *n;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+  return Rect{{v[0], v[1]}, {v[2], v[3]}};
+}
+
+std::optional<Size> readSize(std::string_view text) {
+  auto parts = split(text, 'x');
+  if (parts.size() != 2) return std::nullopt;
+  auto w = readNumber(parts[0]), h = readNumber(parts[1]);
+  if (!w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+  return Size{*w, *h};
+}
+
+bool isHandle(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool isWindowPart(std::string_view part) {
+  return part == "close" || part == "minimize" || part == "zoom" || part == "title" ||
+         part == "toolbar" || part == "content";
+}
+
+std::optional<KeyCombo> readCombo(std::string_view text, std::string* error) {
+  struct Modifier {
+    std::string_view name;
+    std::uint64_t bit;
+  };
+  static constexpr Modifier modifiers[] = {
+      {"cmd", kModifierCommand}, {"shift", kModifierShift},       {"ctrl", kModifierControl},
+      {"opt", kModifierOption},  {"capslock", kModifierCapsLock}, {"fn", kModifierFunction},
+  };
+  struct Named {
+    std::string_view name;
+    std::string_view characters;
+  };
+  static constexpr Named named[] = {
+      {"space", " "}, {"return", "\r"}, {"tab", "\t"}, {"escape", "\x1b"}, {"delete", "\x7f"},
+  };
+  auto fail = [&](std::string message) -> std::optional<KeyCombo> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  if (text.empty()) return fail("empty key combination");
+  // A trailing "+" names the plus key itself ("cmd++").
+  std::string_view keyPart;
+  std::string_view modifierPart;
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "++") {
+    keyPart = "+";
+    modifierPart = text.substr(0, text.size() - 2);
+  } else if (auto at = text.rfind('+'); at != std::string_view::npos) {
+    keyPart = text.substr(at + 1);
+    modifierPart = text.substr(0, at);
+  } else {
+    keyPart = text;
+  }
+  KeyCombo combo;
+  if (!modifierPart.empty()) {
+    for (auto name : split(modifierPart, '+')) {
+      const Modifier* found = nullptr;
+      for (const auto& m : modifiers)
+        if (m.name == name) found = &m;
+      if (!found)
+        return fail("unknown modifier '" + std::string(name) +
+                    "' (cmd, shift, ctrl, opt, capslock, fn)");
+      if (combo.modifiers & found->bit) return fail("modifier '" + std::string(name) + "' twice");
+      combo.modifiers |= found->bit;
+    }
+  }
+  for (const auto& n : named)
+    if (n.name == keyPart) combo.characters = std::string(n.characters);
+  if (combo.characters.empty()) {
+    // One character: a single byte or one UTF-8 sequence.
+    std::size_t length = 0;
+    if (!keyPart.empty()) {
+      auto lead = static_cast<unsigned char>(keyPart[0]);
+      length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    }
+    if (length == 0 || keyPart.size() != length)
+      return fail("a key combination ends in one character key, not '" + std::string(keyPart) +
+                  "'");
+    combo.characters = std::string(keyPart);
+  }
+  return combo;
+}
+
+std::string formatTime(Micros t) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", toSeconds(t));
+  return buffer;
+}
+
+}  // namespace vespane::scenario

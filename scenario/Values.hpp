@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Geometry.hpp"
+#include "platform/RunLoop.hpp"
+
+namespace vespane::scenario {
+
+// Readers of the written forms of values. Each returns nothing when the text is not exactly one
+// value of its kind.
+
+// An integer: optional minus sign, digits.
+std::optional<std::int64_t> readInteger(std::string_view text);
+// An integer or a decimal with a dot: `3`, `-2`, `0.15`.
+std::optional<double> readNumber(std::string_view text);
+// Seconds, not negative, at most a million, exact to the microsecond.
+std::optional<Micros> readTime(std::string_view text);
+std::optional<Point> readPoint(std::string_view text);  // X,Y
+std::optional<Rect> readFrame(std::string_view text);   // X,Y,W,H with W and H above 0
+std::optional<Size> readSize(std::string_view text);    // WxH, both above 0
+
+// A handle: letters, digits, `_` and `-`.
+bool isHandle(std::string_view text);
+bool isWindowPart(std::string_view part);
+
+// A key combination, `cmd+shift+w`: modifier flags (NSEvent bits) and the characters of the key.
+struct KeyCombo {
+  std::uint64_t modifiers = 0;
+  std::string characters;
+};
+// On failure, `error` says what is wrong.
+std::optional<KeyCombo> readCombo(std::string_view text, std::string* error = nullptr);
+
+// Renders a time as the transcript does: seconds with three decimals.
+std::string formatTime(Micros t);
+
+}  // namespace vespane::scenario

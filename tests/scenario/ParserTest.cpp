@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "scenario/Lexer.hpp"
+#include "scenario/Parser.hpp"
+
+namespace vespane::scenario {
+namespace {
+
+Scenario parsed(const std::string& text) {
+  auto result = parseScenario("t.vsc", text);
+  if (auto error = std::get_if<ParseError>(&result)) ADD_FAILURE() << error->text();
+  return std::holds_alternative<Scenario>(result) ? std::get<Scenario>(result) : Scenario{};
+}
+
+TEST(ScenarioParser, ErrorsNameTheirLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int line;
+    const char* message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"unknown verb", "screen 800x600\n\nfrobnicate n1\n", 3, "unknown verb 'frobnicate'"},
+      {"unknown two-word verb", "# c\nexpect lgo \"x\"\n", 2, "unknown verb 'expect lgo'"},
+      {"unknown option", "app Notes\napp Mail colour=red\n", 2, "unknown option 'colour'"},
+      {"option of another verb", "app Notes\nwindow n1 Notes pid=5\n", 2, "unknown option 'pid'"},
+      {"bad number", "app Notes\nwindow n1 Notes\nwait 1.5s\n", 3, "bad number '1.5s'"},
+      {"bad number in option", "app Notes pid=12a\n", 1, "bad number '12a'"},
+      {"unknown handle", "app Notes\nwindow n1 Notes\nclick n2.close\n", 3, "unknown handle 'n2'"},
+      {"handle used before it is made", "focus n1\napp Notes\nwindow n1 Notes\n", 1,
+       "unknown handle 'n1'"},
+      {"window of an unknown app", "window n1 Notes\n", 1, "unknown handle 'Notes'"},
+      {"app where a window is wanted", "app Notes\nclose Notes\n", 2,
+       "'Notes' is an application, not a window"},
+      {"unterminated quote", "app Notes\n\nexpect log \"quit requested\n", 3, "unterminated quote"},
+      {"unterminated single quote", "defaults set k data '[1,2]\n", 1, "unterminated quote"},
+      {"unknown escape", "expect log \"a\\qb\"\n", 1, "unknown escape"},
+      {"value out of range", "app Notes\nwindow n1 Notes alpha=1.5\n", 2, "out of range"},
+      {"pid zero", "launch pid=0\n", 1, "out of range"},
+      {"window number above 32 bits", "app A\nwindow w A number=4294967296\n", 2, "out of range"},
+      {"missing argument", "app Notes\nwindow n1\n", 2, "missing argument"},
+      {"extra argument", "wait 1 2\n", 1, "unexpected argument '2'"},
+      {"word not in its list", "permission accessibility yes\n", 1, "expected on|off"},
+      {"required option", "app A\nwindow w A\nmove w\n", 3, "needs space="},
+      {"handle made twice", "app A\napp A\n", 2, "already made"},
+      {"reserved handle", "app vespane\n", 1, "reserved"},
+      {"bad key combination", "key cmd+hyper+w\n", 1, "unknown modifier 'hyper'"},
+      {"conflicting row marks", "expect menu-row menu.enable on off\n", 1, "cannot both"},
+      {"unknown window part", "app A\nwindow w A\nclick w.knob\n", 3, "unknown window part"},
+      {"screen that is not attached", "screen 800x600\napp A\nwindow w A fullscreen screen=1\n", 3,
+       "out of range"},
+      {"full screen without a screen", "app A\nwindow w A fullscreen\n", 2, "needs a screen"},
+      {"bool default", "defaults set enabled bool maybe\n", 1, "true or false"},
+      {"bad rule JSON", "expect defaults applicationRules rules '[{'\n", 1, "not valid JSON"},
+      {"rule without kind", "expect rule com.example.Notes\n", 1, "bundleID:ID"},
+      {"main-info without value", "main-info CFBundleVersion string\n", 1, "needs a value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = parseScenario("dir/s.vsc", c.text);
+    auto error = std::get_if<ParseError>(&result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
+    EXPECT_EQ(error->text().rfind("dir/s.vsc:" + std::to_string(c.line) + ": ", 0), 0u);
+  }
+}
+
+TEST(ScenarioParser, ReadsTypedArgumentsOptionsAndFlags) {
+  auto s = parsed(
+      "# a comment line\n"
+      "   \n"
+      "screen 1440x900 at=-1440,0   # trailing comment\n"
+      "app Notes bundle=com.example.Notes name=\"Mes notes\" quit-delay=0.15\n"
+      "window n1 Notes frame=10,20,300,200 fullscreen screen=0 number=4294967295\n"
+      "key capslock+cmd+w repeat\n"
+      "click n1.close\n"
+      "expect log \"say \\\"hi\\\"\\\\ \\n#not a comment\"\n"
+      "defaults set applicationRules data '[{\"match\":\"bundleID\",\"value\":\"a\\b\"}]'\n"
+      "expect menu-row menu.enable on disabled\n"
+      "expect list\n");
+  ASSERT_EQ(s.commands.size(), 9u);
+  const auto& screen = s.commands[0];
+  EXPECT_EQ(screen.line, 3);
+  EXPECT_EQ(std::get<Size>(screen.args[0]), (Size{1440, 900}));
+  EXPECT_EQ(std::get<Point>(*screen.option("at")), (Point{-1440, 0}));
+
+  const auto& app = s.commands[1];
+  EXPECT_EQ(*app.optionText("name"), "Mes notes");
+  EXPECT_EQ(std::get<Duration>(*app.option("quit-delay")).micros, 150000);
+
+  const auto& window = s.commands[2];
+  EXPECT_EQ(window.text(1), "Notes");
+  EXPECT_EQ(std::get<Rect>(*window.option("frame")), (Rect{{10, 20}, {300, 200}}));
+  EXPECT_EQ(std::get<std::int64_t>(*window.option("number")), 4294967295);
+  EXPECT_TRUE(window.has("fullscreen"));
+
+  EXPECT_EQ(s.commands[3].text(0), "capslock+cmd+w");
+  EXPECT_TRUE(s.commands[3].has("repeat"));
+  const auto& part = std::get<WindowPart>(s.commands[4].args[0]);
+  EXPECT_EQ(part.window, "n1");
+  EXPECT_EQ(part.part, "close");
+  EXPECT_EQ(s.commands[5].verb, "expect log");
+  EXPECT_EQ(s.commands[5].text(0), "say \"hi\"\\ \n#not a comment");
+  EXPECT_EQ(s.commands[6].text(2), "[{\"match\":\"bundleID\",\"value\":\"a\\b\"}]");
+  EXPECT_TRUE(s.commands[7].has("on") && s.commands[7].has("disabled"));
+  EXPECT_EQ(s.commands[7].text(0), "menu.enable");
+  EXPECT_TRUE(s.commands[8].args.empty());
+}
+
+TEST(ScenarioParser, NearMissesAreAccepted) {
+  // Each line sits next to an error of the table above and must read cleanly.
+  parsed(
+      "app A pid=2147483647 bundle=none name=none\n"
+      "window w A number=0 alpha=0 layer=-3\n"
+      "window-field w kCGWindowNumber missing\n"
+      "click exceptions.close\n"  // the program's windows have reserved handles
+      "expect windows vespane 1\n"
+      "expect front none\n"
+      "expect opened-url https://example.com/?a=b\n"  // '=' inside a text is not an option
+      "key cmd++\n"
+      "main-info CFBundleVersion none\n"
+      "main-info CFBundleVersion int 42\n"
+      "expect log \"\"\n"
+      "wait 0\n");
+}
+
+TEST(ScenarioParser, AFailedLineChangesNothing) {
+  Parser parser("shell");
+  EXPECT_TRUE(parser.parseLine("app A colour=red", 1).error);
+  EXPECT_TRUE(parser.parseLine("focus w", 2).error);
+  auto again = parser.parseLine("app A", 3);  // the first line did not make A
+  EXPECT_FALSE(again.error) << again.error->text();
+  EXPECT_FALSE(parser.parseLine("  # only a comment", 4).command);
+}
+
+TEST(ScenarioLexer, QuotesMustEndTheirToken) {
+  EXPECT_EQ(lex("a \"b\"c").error, "a quoted text must be followed by a blank");
+  auto ok = lex("x=\"a b\" 'c d' e#f");
+  ASSERT_TRUE(ok.error.empty());
+  ASSERT_EQ(ok.tokens.size(), 3u);
+  EXPECT_EQ(*ok.tokens[0].key, "x");
+  EXPECT_EQ(ok.tokens[0].text, "a b");
+  EXPECT_EQ(ok.tokens[2].text, "e#f");  // only a '#' after a blank starts a comment
+}
+
+}  // namespace
+}  // namespace vespane::scenario
