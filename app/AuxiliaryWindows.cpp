@@ -1,0 +1,111 @@
+#include "app/VespaneApp.hpp"
+#include "platform/LoginItem.hpp"
+#include "windows/AboutView.hpp"
+#include "windows/SettingsView.hpp"
+
+namespace vespane {
+
+namespace {
+
+struct EditItem {
+  const char* key;  // empty: a separator
+  const char* action;
+  const char* keyEquivalent;
+  std::uint64_t modifiers;
+};
+
+// No target on any of them: the action goes to whatever holds the keyboard focus in the key
+// window. Undo and Redo share "z" and differ only in Shift.
+const EditItem kEditItems[] = {
+    {"menu.undo", "undo:", "z", kModifierCommand},
+    {"menu.redo", "redo:", "z", kModifierCommand | kModifierShift},
+    {"", "", "", 0},
+    {"menu.cut", "cut:", "x", kModifierCommand},
+    {"menu.copy", "copy:", "c", kModifierCommand},
+    {"menu.paste", "paste:", "v", kModifierCommand},
+    {"menu.selectAll", "selectAll:", "a", kModifierCommand},
+};
+
+constexpr std::uint64_t kSettingsStyle =
+    kWindowStyleTitled | kWindowStyleClosable | kWindowStyleMiniaturizable;
+constexpr std::uint64_t kAboutStyle = kWindowStyleTitled | kWindowStyleClosable;
+
+}  // namespace
+
+void VespaneAppDelegate::installEditMenu() {
+  auto mainMenu = std::make_shared<Menu>();
+  auto editItem = std::make_shared<MenuItem>(texts_->menuEdit(), "", "");
+  auto editMenu = std::make_shared<Menu>(texts_->menuEdit());
+  for (const EditItem& row : kEditItems) {
+    if (*row.key == '\0') {
+      editMenu->addItem(MenuItem::separatorItem());
+      continue;
+    }
+    auto item = std::make_shared<MenuItem>(texts_->text(row.key), row.action, row.keyEquivalent);
+    item->setKeyEquivalentModifierMask(row.modifiers);
+    editMenu->addItem(std::move(item));
+  }
+  editItem->setSubmenu(std::move(editMenu));
+  mainMenu->addItem(std::move(editItem));
+  system_.application->setMainMenu(std::move(mainMenu));
+}
+
+std::shared_ptr<View> VespaneAppDelegate::makeSettingsView() {
+  return std::make_shared<SettingsView>(store_, texts_, system_);
+}
+
+std::shared_ptr<View> VespaneAppDelegate::makeAboutView() {
+  return std::make_shared<AboutView>(updaterController_, texts_, system_);
+}
+
+void VespaneAppDelegate::showWindow(std::shared_ptr<Window>& field, Rect contentRect,
+                                    std::uint64_t styleMask, const std::string& title,
+                                    std::shared_ptr<View> (VespaneAppDelegate::*make)()) {
+  if (!field) {
+    // Created once and kept: closing only hides it, so its content keeps its state.
+    auto window = system_.windows->makeWindow(contentRect, styleMask, BackingStore::buffered,
+                                              /*defer=*/false);
+    window->setTitle(title);
+    window->setReleasedWhenClosed(false);
+    window->setContentView((this->*make)());
+    window->center();
+    field = std::move(window);
+  }
+  field->makeKeyAndOrderFront();
+  system_.application->activateIgnoringOtherApps();
+}
+
+void VespaneAppDelegate::openExceptionsWindow() {
+  showWindow(settingsWindow_, Rect{{0, 0}, {560, 440}}, kSettingsStyle, texts_->exceptionsWindow(),
+             &VespaneAppDelegate::makeSettingsView);
+}
+
+void VespaneAppDelegate::showAbout() {
+  showWindow(aboutWindow_, Rect{{0, 0}, {440, 520}}, kAboutStyle, texts_->aboutTitle(),
+             &VespaneAppDelegate::makeAboutView);
+}
+
+SettingsView* VespaneAppDelegate::settingsView() const {
+  return settingsWindow_ ? dynamic_cast<SettingsView*>(settingsWindow_->contentView().get())
+                         : nullptr;
+}
+
+AboutView* VespaneAppDelegate::aboutView() const {
+  return aboutWindow_ ? dynamic_cast<AboutView*>(aboutWindow_->contentView().get()) : nullptr;
+}
+
+void VespaneAppDelegate::toggleLoginItem() {
+  // Every status but enabled (not registered, awaiting approval, not found) registers.
+  std::optional<std::string> error = system_.loginItem->status() == LoginItem::Status::enabled
+                                         ? system_.loginItem->unregisterItem()
+                                         : system_.loginItem->registerItem();
+  if (error) {
+    std::unique_ptr<Alert> alert = system_.alerts->makeAlert();
+    alert->messageText = texts_->loginSettingsError();
+    alert->informativeText = *error;
+    alert->runModal();
+  }
+  refreshMenu();
+}
+
+}  // namespace vespane
