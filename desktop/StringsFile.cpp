@@ -126,6 +126,14 @@ class Parser {
       }
       if (peek() != ';') {
         error_ = {line_, atEnd() ? "missing ';' at the end of the file" : "expected ';' or '='"};
+        // A quoted string that ran over several lines most likely lost its closing quote where
+        // it began; point there rather than at the line where the pairing went wrong.
+        if (lastQuotedStart_ && *lastQuotedStart_ != line_) {
+          error_ = {*lastQuotedStart_,
+                    "expected ';' after the quoted text that starts here and "
+                    "runs to line " +
+                        std::to_string(line_) + " (a missing '\"'?)"};
+        }
         return fail(result);
       }
       ++pos_;
@@ -176,6 +184,7 @@ class Parser {
   }
 
   bool readString(std::string& out, const char* what) {
+    lastQuotedStart_.reset();
     if (peek() == '"') return readQuoted(out);
     // A lone '/' that does not start a comment is part of an unquoted word.
     if (!atEnd() && isUnquotedChar(peek())) {
@@ -221,7 +230,10 @@ class Parser {
         return false;
       }
       const char c = text_[pos_++];
-      if (c == '"') return true;
+      if (c == '"') {
+        lastQuotedStart_ = line_ != start ? std::optional<int>(start) : std::nullopt;
+        return true;
+      }
       if (c == '\n') ++line_;
       if (c != '\\') {
         out += c;
@@ -288,6 +300,7 @@ class Parser {
   std::size_t pos_ = 0;
   int line_ = 1;
   StringsError error_;
+  std::optional<int> lastQuotedStart_;  // the last string read, when quoted over several lines
 };
 
 }  // namespace
