@@ -26,7 +26,10 @@ void MenuItem::setAttributedTitle(AttributedString title) {
 
 bool MenuItem::performAction() const {
   if (action_.empty() || target_ == nullptr) return false;
-  target_->perform(action_);
+  // The action may rebuild the menu and so destroy this item: keep what the call needs.
+  const std::string action = action_;
+  ActionTarget* target = target_;
+  target->perform(action);
   return true;
 }
 

@@ -164,6 +164,7 @@ enum class ClickResult {
   notFound,   // no such control (in that row)
   blocked,    // an alert is shown and the control is not one of its buttons
   noSuchRow,  // `row` is past the end of the list
+  noWindow,   // there is no window to click in
 };
 
 // Clicks the button titled `title`: a shown alert's button (its action, then onDismiss), or,
