@@ -1,0 +1,303 @@
+#include "desktop/AccessibilityService.hpp"
+
+#include <cmath>
+
+#include "desktop/World.hpp"
+
+namespace vespane::desktop {
+
+namespace {
+
+constexpr float kStandardTimeout = 6.0f;
+
+const char* subroleOfKind(WindowKind kind) {
+  switch (kind) {
+    case WindowKind::standard:
+      return "AXStandardWindow";
+    case WindowKind::dialog:
+      return "AXDialog";
+    case WindowKind::floating:
+      return "AXFloatingWindow";
+    case WindowKind::systemDialog:
+      return "AXSystemDialog";
+  }
+  return "AXStandardWindow";
+}
+
+// A value of another type than the attribute's own, as a misbehaving application answers.
+Value wrongTypeFor(const std::optional<Value>& real) {
+  if (real && real->asString()) return Value(7);
+  return Value("unexpected");
+}
+
+}  // namespace
+
+bool AccessibilityService::isProcessTrusted() {
+  return world_.trusted;
+}
+
+bool AccessibilityService::isProcessTrustedWithOptions(const Dictionary& options) {
+  auto it = options.find("AXTrustedCheckOptionPrompt");
+  const bool prompt = it != options.end() && it->second.asBool() && *it->second.asBool();
+  if (prompt && !world_.trusted) {
+    const Process* self = world_.process(self_);
+    world_.record(Happening{
+        .kind = Happening::Kind::accessibilityPrompt, .app = self_, .pid = self ? self->pid : 0});
+  }
+  return world_.trusted;
+}
+
+AXElement AccessibilityService::createSystemWide() {
+  return AXElement(AXElement::Id{0, kSystemWideNode});
+}
+
+AXElement AccessibilityService::createApplication(std::int32_t pid) {
+  return AXElement(AXElement::Id{pid, kApplicationNode});
+}
+
+AXError AccessibilityService::setMessagingTimeout(const AXElement& element, float seconds) {
+  if (element.isNull() || std::isnan(seconds) || seconds < 0) return AXError::illegalArgument;
+  const AXElement::Id id = element.id();
+  if (id.pid == 0 && id.node == kSystemWideNode) {
+    // On the system-wide element the timeout becomes the process-wide default.
+    defaultTimeout_ = seconds == 0 ? kStandardTimeout : seconds;
+    return AXError::success;
+  }
+  element.setOwnTimeout(seconds == 0 ? std::nullopt : std::optional<float>(seconds));
+  return AXError::success;
+}
+
+Micros AccessibilityService::timeoutFor(const AXElement& element) const {
+  return fromSeconds(static_cast<double>(element.ownTimeout().value_or(defaultTimeout_)));
+}
+
+bool AccessibilityService::reaches(const Process& owner, const AXElement& element) {
+  const Micros timeout = timeoutFor(element);
+  if (owner.axDead || owner.axLatency > timeout) {
+    world_.scheduler.consume(timeout);
+    return false;
+  }
+  world_.scheduler.consume(owner.axLatency);
+  return true;
+}
+
+std::optional<AccessibilityService::Target> AccessibilityService::resolve(const AXElement& element,
+                                                                          AXError& error) {
+  error = AXError::invalidUIElement;
+  if (element.isNull()) {
+    error = AXError::illegalArgument;
+    return std::nullopt;
+  }
+  const AXElement::Id id = element.id();
+  if (id.pid == 0 && id.node == kSystemWideNode) return Target{};
+  if (id.node == kApplicationNode) {
+    Process* p = world_.liveProcessWithPid(id.pid);
+    if (!p) return std::nullopt;
+    return Target{Target::Kind::application, p, nullptr, 0};
+  }
+  Window* w = world_.window(id.node >> kNodeBits);
+  const std::size_t index = id.node & ((std::uint64_t{1} << kNodeBits) - 1);
+  if (!w || !world_.isShown(*w) || !w->spec.hasAX || index >= w->tree.nodes().size())
+    return std::nullopt;
+  Process* p = world_.process(w->app);
+  if (!p || !p->running || p->pid != id.pid) return std::nullopt;
+  return Target{Target::Kind::node, p, w, index};
+}
+
+AXElement AccessibilityService::elementOf(const Window& w, std::size_t node) const {
+  const Process* p = world_.process(w.app);
+  return AXElement(AXElement::Id{p ? p->pid : 0, windowNode(w.handle, node)});
+}
+
+std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std::size_t index,
+                                                           const std::string& attribute,
+                                                           AXError& error) {
+  error = AXError::attributeUnsupported;
+  const ElementNode& node = w.tree.node(index);
+  const Process* p = world_.process(w.app);
+  const auto children = [&] {
+    Array list;
+    for (std::size_t i = 0; i < w.tree.nodes().size(); ++i) {
+      if (w.tree.node(i).parent == static_cast<int>(index)) list.emplace_back(elementOf(w, i));
+    }
+    return Value(std::move(list));
+  };
+  if (attribute == "AXRole") return Value(node.role);
+  if (attribute == "AXChildren") return children();
+  if (attribute == "AXWindow" || attribute == "AXTopLevelUIElement") return Value(elementOf(w, 0));
+  if (index != 0) {
+    if (attribute == "AXParent") return Value(elementOf(w, static_cast<std::size_t>(node.parent)));
+    if (attribute == "AXSubrole" && node.subrole) return Value(*node.subrole);
+    if (attribute == "AXEnabled" && node.role == "AXButton") return Value(true);
+    return std::nullopt;
+  }
+  if (attribute == "AXSubrole") {
+    switch (w.spec.subroleMode) {
+      case WindowSpec::Subrole::byKind:
+        return Value(subroleOfKind(w.spec.kind));
+      case WindowSpec::Subrole::text:
+        return Value(w.spec.subrole);
+      case WindowSpec::Subrole::none:
+        return std::nullopt;
+      case WindowSpec::Subrole::bad:
+        return Value(0);
+    }
+  }
+  if (attribute == "AXFullScreen") {
+    switch (w.spec.fullScreenAttr) {
+      case WindowSpec::FullScreenAttr::normal:
+        return Value(w.spec.fullscreen);
+      case WindowSpec::FullScreenAttr::none:
+        return std::nullopt;
+      case WindowSpec::FullScreenAttr::bad:
+        return Value(1);
+    }
+  }
+  if (attribute == "AXParent" && p)
+    return Value(AXElement(AXElement::Id{p->pid, kApplicationNode}));
+  if (attribute == "AXTitle") return Value(w.spec.title);
+  if (attribute == "AXMinimized") return Value(w.minimized);
+  if (attribute == "AXFocused" || attribute == "AXMain") return Value(p && p->focused == w.handle);
+  const auto partElement = [&](ElementNode::Part part) -> std::optional<Value> {
+    for (std::size_t i = 0; i < w.tree.nodes().size(); ++i) {
+      if (w.tree.node(i).part == part) return Value(elementOf(w, i));
+    }
+    error = AXError::noValue;
+    return std::nullopt;
+  };
+  if (attribute == "AXCloseButton") return partElement(ElementNode::Part::closeButton);
+  if (attribute == "AXMinimizeButton") return partElement(ElementNode::Part::minimize);
+  if (attribute == "AXZoomButton") return partElement(ElementNode::Part::zoom);
+  if (attribute == "AXToolbar") return partElement(ElementNode::Part::toolbar);
+  return std::nullopt;
+}
+
+std::optional<Value> AccessibilityService::applicationAttribute(const Process& p,
+                                                                const std::string& attribute,
+                                                                AXError& error) {
+  error = AXError::attributeUnsupported;
+  if (attribute == "AXRole") return Value("AXApplication");
+  if (attribute == "AXTitle") {
+    if (p.name) return Value(*p.name);
+    error = AXError::noValue;
+    return std::nullopt;
+  }
+  if (attribute == "AXFrontmost") return Value(world_.frontmost == p.handle);
+  if (attribute == "AXHidden") return Value(p.hidden);
+  if (attribute == "AXWindows" || attribute == "AXChildren") {
+    // As on macOS: the windows on the current Space and the minimized ones, never those on
+    // other Spaces.
+    Array list;
+    for (const Window* w : world_.windowsFrontToBack()) {
+      if (w->app != p.handle || !w->spec.hasAX) continue;
+      if (w->space == world_.currentSpace || w->minimized) list.emplace_back(elementOf(*w, 0));
+    }
+    return Value(std::move(list));
+  }
+  if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+    const Window* w = world_.window(p.focused);
+    if (w && world_.isShown(*w) && w->spec.hasAX) return Value(elementOf(*w, 0));
+    error = AXError::noValue;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& element,
+                                                         const std::string& attribute) {
+  ++world_.accessibilityCalls;
+  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  AXError error;
+  auto target = resolve(element, error);
+  if (!target) return {error, std::nullopt};
+  if (target->kind == Target::Kind::systemWide) {
+    if (attribute == "AXRole") return {AXError::success, Value("AXSystemWide")};
+    if (attribute == "AXFocusedApplication" && world_.frontmost) {
+      if (const Process* p = world_.process(*world_.frontmost))
+        return {AXError::success, Value(createApplication(p->pid))};
+    }
+    return {AXError::noValue, std::nullopt};
+  }
+  Process& owner = *target->process;
+  if (!reaches(owner, element)) return {AXError::cannotComplete, std::nullopt};
+
+  std::optional<Value> value =
+      target->kind == Target::Kind::application
+          ? applicationAttribute(owner, attribute, error)
+          : windowAttribute(*target->window, target->node, attribute, error);
+
+  if (auto fault = owner.faults.find(attribute); fault != owner.faults.end()) {
+    const std::optional<AXError> faultError = fault->second.error;
+    if (fault->second.remaining && --*fault->second.remaining <= 0) owner.faults.erase(fault);
+    if (faultError) return {*faultError, std::nullopt};
+    return {AXError::success, wrongTypeFor(value)};
+  }
+  if (!value) return {error, std::nullopt};
+  return {AXError::success, std::move(value)};
+}
+
+AXResult<AXElement> AccessibilityService::copyElementAtPosition(const AXElement& application,
+                                                                float x, float y) {
+  ++world_.accessibilityCalls;
+  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  AXError error;
+  auto target = resolve(application, error);
+  if (!target) return {error, std::nullopt};
+  if (target->kind == Target::Kind::node) return {AXError::illegalArgument, std::nullopt};
+
+  const Point p{static_cast<double>(x), static_cast<double>(y)};
+  const Window* hit = nullptr;
+  for (const Window* w : world_.windowsFrontToBack()) {
+    if (!world_.isOnScreen(*w) || !w->frame.contains(p)) continue;
+    if (target->kind == Target::Kind::application && w->app != target->process->handle) continue;
+    hit = w;
+    break;
+  }
+  if (!hit) return {AXError::noValue, std::nullopt};
+  // The application under the point answers.
+  const Process* owner = world_.process(hit->app);
+  if (!owner || !reaches(*owner, application)) return {AXError::cannotComplete, std::nullopt};
+  if (!hit->spec.hasAX) return {AXError::noValue, std::nullopt};
+  return {AXError::success, elementOf(*hit, hit->tree.deepestAt(p))};
+}
+
+AXResult<std::int32_t> AccessibilityService::getPid(const AXElement& element) {
+  ++world_.accessibilityCalls;
+  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  AXError error;
+  auto target = resolve(element, error);
+  if (!target) return {error, std::nullopt};
+  if (target->kind == Target::Kind::systemWide) return {AXError::illegalArgument, std::nullopt};
+  return {AXError::success, target->process->pid};
+}
+
+AXError AccessibilityService::performAction(const AXElement& element, const std::string& action) {
+  ++world_.accessibilityCalls;
+  if (!world_.trusted) return AXError::apiDisabled;
+  AXError error;
+  auto target = resolve(element, error);
+  if (!target) return error;
+  if (target->kind != Target::Kind::node) return AXError::actionUnsupported;
+  if (!reaches(*target->process, element)) return AXError::cannotComplete;
+  const WindowHandle w = target->window->handle;
+  const ElementNode::Part part = target->window->tree.node(target->node).part;
+  if (action == "AXRaise" && part == ElementNode::Part::window) {
+    world_.bringToFront(w);
+    return AXError::success;
+  }
+  if (action != "AXPress") return AXError::actionUnsupported;
+  switch (part) {
+    case ElementNode::Part::closeButton:
+      world_.requestClose(w, Happening::CloseSource::axPress);
+      return AXError::success;
+    case ElementNode::Part::minimize:
+      world_.setMinimized(w, true);
+      return AXError::success;
+    case ElementNode::Part::zoom:
+      return AXError::success;
+    default:
+      return AXError::actionUnsupported;
+  }
+}
+
+}  // namespace vespane::desktop

@@ -1,0 +1,111 @@
+#include "desktop/ElementTree.hpp"
+
+#include <algorithm>
+
+namespace vespane::desktop {
+
+namespace {
+
+// Deeper nesting than this is no window a person meets; the cap keeps node numbers in range.
+constexpr int kMaxDepth = 1000;
+
+const char* subroleOfKind(WindowKind kind) {
+  switch (kind) {
+    case WindowKind::standard:
+      return "AXStandardWindow";
+    case WindowKind::dialog:
+      return "AXDialog";
+    case WindowKind::floating:
+      return "AXFloatingWindow";
+    case WindowKind::systemDialog:
+      return "AXSystemDialog";
+  }
+  return "AXStandardWindow";
+}
+
+Point centre(const Rect& r) {
+  return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+}  // namespace
+
+ElementTree::ElementTree(const Rect& frame, const WindowSpec& spec) : frame_(frame) {
+  const double x = frame.origin.x, y = frame.origin.y;
+  const double w = frame.size.width, h = frame.size.height;
+
+  // The window's own subrole is answered by the Accessibility service from the spec (it may be
+  // missing or of a wrong type); the node keeps the kind's subrole for reference.
+  add(ElementNode::Part::window, "AXWindow", subroleOfKind(spec.kind), -1, frame);
+
+  if (spec.hasCloseButton) {
+    const Rect button{{x + 8, y + 7}, {14, 14}};
+    int parent = 0;
+    const int depth = std::clamp(spec.closeDepth, 1, kMaxDepth);
+    for (int level = 1; level < depth; ++level)
+      parent = add(ElementNode::Part::closeGroup, "AXGroup", std::nullopt, parent, button);
+    const int closeIndex =
+        add(ElementNode::Part::closeButton, "AXButton", "AXCloseButton", parent, button);
+    closeButton_ = static_cast<std::size_t>(closeIndex);
+    if (spec.closeInner)
+      add(ElementNode::Part::closeInner, "AXImage", std::nullopt, closeIndex,
+          Rect{{x + 11, y + 10}, {8, 8}});
+  }
+  add(ElementNode::Part::minimize, "AXButton", "AXMinimizeButton", 0,
+      Rect{{x + 28, y + 7}, {14, 14}});
+  add(ElementNode::Part::zoom, "AXButton", "AXZoomButton", 0, Rect{{x + 48, y + 7}, {14, 14}});
+  add(ElementNode::Part::title, "AXStaticText", std::nullopt, 0,
+      Rect{{x + 70, y + 6}, {std::max(0.0, w - 140), 16}});
+  add(ElementNode::Part::toolbar, "AXToolbar", std::nullopt, 0, Rect{{x, y + 28}, {w, 24}});
+
+  const Rect content{{x, y + 52}, {w, std::max(0.0, h - 52)}};
+  int parent = 0;
+  const int depth = std::clamp(spec.contentDepth, 1, kMaxDepth);
+  for (int level = 1; level < depth; ++level)
+    parent = add(ElementNode::Part::contentGroup, "AXGroup", std::nullopt, parent, content);
+  add(ElementNode::Part::content, "AXTextArea", std::nullopt, parent, content);
+}
+
+int ElementTree::add(ElementNode::Part part, std::string role, std::optional<std::string> subrole,
+                     int parent, Rect frame) {
+  const int depth = parent < 0 ? 0 : nodes_[static_cast<std::size_t>(parent)].depth + 1;
+  nodes_.push_back(ElementNode{part, std::move(role), std::move(subrole), parent, depth, frame});
+  return static_cast<int>(nodes_.size() - 1);
+}
+
+std::size_t ElementTree::deepestAt(Point p) const {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < nodes_.size(); ++i) {
+    if (nodes_[i].frame.contains(p) && nodes_[i].depth > nodes_[best].depth) best = i;
+  }
+  return best;
+}
+
+bool ElementTree::isInCloseButton(std::size_t index) const {
+  if (!closeButton_) return false;
+  for (int i = static_cast<int>(index); i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) {
+    if (static_cast<std::size_t>(i) == *closeButton_) return true;
+  }
+  return false;
+}
+
+Point ElementTree::partPoint(WindowPart part) const {
+  const double x = frame_.origin.x, y = frame_.origin.y;
+  const double w = frame_.size.width, h = frame_.size.height;
+  switch (part) {
+    case WindowPart::close:
+      return {x + 15, y + 14};
+    case WindowPart::minimize:
+      return {x + 35, y + 14};
+    case WindowPart::zoom:
+      return {x + 55, y + 14};
+    case WindowPart::title:
+      return {x + w / 2, y + 14};
+    case WindowPart::toolbar:
+      return {x + w / 2, y + 40};
+    case WindowPart::content:
+      return centre(Rect{{x, y + 52}, {w, std::max(0.0, h - 52)}});
+  }
+  return centre(frame_);
+}
+
+}  // namespace vespane::desktop

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/Desktop.hpp"
+#include "platform/Geometry.hpp"
+
+namespace vespane::desktop {
+
+// The Accessibility subtree of one window, laid out on the window's frame. Node 0 is the window
+// element; every other node names its parent by index. Node identities are stable for the life
+// of the window, so an element reference keeps meaning the same button.
+struct ElementNode {
+  enum class Part {
+    window,
+    closeGroup,
+    closeButton,
+    closeInner,
+    minimize,
+    zoom,
+    title,
+    toolbar,
+    contentGroup,
+    content
+  };
+  Part part = Part::window;
+  std::string role;
+  std::optional<std::string> subrole;
+  int parent = -1;  // -1: the application element
+  int depth = 0;    // levels below the window
+  Rect frame;
+};
+
+class ElementTree {
+ public:
+  ElementTree() = default;
+  ElementTree(const Rect& frame, const WindowSpec& spec);
+
+  const std::vector<ElementNode>& nodes() const { return nodes_; }
+  const ElementNode& node(std::size_t index) const { return nodes_[index]; }
+  std::optional<std::size_t> closeButton() const { return closeButton_; }
+  // The deepest node whose frame holds `p`; the window itself when no part does (p is assumed
+  // to be inside the window).
+  std::size_t deepestAt(Point p) const;
+  // Whether `index` is the close button or an element inside it.
+  bool isInCloseButton(std::size_t index) const;
+  // The point a person aims at for a part (the innermost element of the content).
+  Point partPoint(WindowPart part) const;
+
+ private:
+  int add(ElementNode::Part part, std::string role, std::optional<std::string> subrole, int parent,
+          Rect frame);
+
+  std::vector<ElementNode> nodes_;
+  std::optional<std::size_t> closeButton_;
+  Rect frame_;
+};
+
+// Element identities: one per window node, one per application, one for the system-wide
+// element. Node numbers carry the window handle so a reference to a closed window's button
+// never names a later window's.
+inline constexpr std::uint64_t kSystemWideNode = 0;
+inline constexpr std::uint64_t kApplicationNode = 1;
+inline constexpr int kNodeBits = 16;
+inline constexpr std::uint64_t windowNode(WindowHandle w, std::size_t index) {
+  return (w << kNodeBits) | index;
+}
+
+}  // namespace vespane::desktop

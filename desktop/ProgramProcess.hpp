@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "desktop/Desktop.hpp"
+#include "platform/Bundle.hpp"
+#include "platform/Logger.hpp"
+#include "platform/RunLoop.hpp"
+#include "platform/System.hpp"
+#include "platform/UserDefaults.hpp"
+
+namespace vespane::desktop {
+
+class World;
+class AccessibilityService;
+class EventTapService;
+class WindowServerService;
+class ScreensService;
+class WorkspaceService;
+
+inline constexpr const char* kProgramBundleID = "app.vespane.Vespane";
+inline constexpr const char* kProgramName = "Vespane";
+
+// Every record goes to the world's log and to each echo.
+class FanOutLogSink : public LogSink {
+ public:
+  FanOutLogSink(LogSink& first, std::vector<LogSink*> echoes)
+      : first_(first), echoes_(std::move(echoes)) {}
+  void write(const LogRecord& record) override;
+
+ private:
+  LogSink& first_;
+  std::vector<LogSink*> echoes_;
+};
+
+// One launch of the program's own process: the services it sees, filled into its System. The
+// services outlive the process (the program's objects may be torn down after it ended).
+class ProgramProcess {
+ public:
+  ProgramProcess(World& world, AppHandle app);
+  ~ProgramProcess();
+
+  AppHandle app() const { return app_; }
+  System& system() { return system_; }
+  bool running() const { return running_; }
+  // The process ended: its run-loop sources go, so no tap calls into it again.
+  void ended();
+  EventTapService& taps() { return *taps_; }
+  AccessibilityService& accessibility() { return *accessibility_; }
+
+ private:
+  AppHandle app_;
+  bool running_ = true;
+  std::unique_ptr<AccessibilityService> accessibility_;
+  std::unique_ptr<EventTapService> taps_;
+  std::unique_ptr<WindowServerService> windowServer_;
+  std::unique_ptr<ScreensService> screens_;
+  std::unique_ptr<WorkspaceService> workspace_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<MainQueue> mainQueue_;
+  std::unique_ptr<RunLoop> runLoop_;
+  std::unique_ptr<Bundles> bundles_;
+  std::unique_ptr<FanOutLogSink> log_;
+  System system_;
+};
+
+}  // namespace vespane::desktop

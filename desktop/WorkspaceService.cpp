@@ -1,0 +1,101 @@
+#include "desktop/WorkspaceService.hpp"
+
+#include "desktop/ProgramProcess.hpp"
+#include "desktop/World.hpp"
+
+namespace vespane::desktop {
+
+RunningApp::RunningApp(World& world, AppHandle app) : world_(world), app_(app) {
+  if (const Process* p = world_.process(app)) {
+    pid_ = p->pid;
+    bundleID_ = p->bundleID;
+    name_ = p->name;
+  }
+}
+
+bool RunningApp::isTerminated() const {
+  const Process* p = world_.process(app_);
+  return !p || !p->running;
+}
+
+bool RunningApp::terminate() {
+  return world_.terminate(app_);
+}
+
+bool RunningApp::isEqual(const RunningApplication& other) const {
+  auto* app = dynamic_cast<const RunningApp*>(&other);
+  return app && app->app_ == app_ && &app->world_ == &world_;
+}
+
+RunningApplicationRef WorkspaceService::frontmostApplication() {
+  if (!world_.frontmost) return nullptr;
+  return std::make_shared<RunningApp>(world_, *world_.frontmost);
+}
+
+RunningApplicationRef WorkspaceService::currentApplication() {
+  return std::make_shared<RunningApp>(world_, self_);
+}
+
+RunningApplicationRef WorkspaceService::runningApplicationWithProcessIdentifier(std::int32_t pid) {
+  const Process* p = world_.liveProcessWithPid(pid);
+  if (!p) return nullptr;
+  return std::make_shared<RunningApp>(world_, p->handle);
+}
+
+std::optional<std::string> WorkspaceService::urlForApplicationWithBundleIdentifier(
+    const std::string& bundleID) {
+  auto it = world_.installed.find(bundleID);
+  if (it == world_.installed.end()) return std::nullopt;
+  return it->second;
+}
+
+bool WorkspaceService::openURL(const std::string& url) {
+  const Process* self = world_.process(self_);
+  world_.record(Happening{
+      .kind = Happening::Kind::openedURL, .app = self_, .pid = self ? self->pid : 0, .text = url});
+  return true;
+}
+
+void WorkspaceService::openApplication(const std::string& path,
+                                       const OpenConfiguration& configuration,
+                                       OpenCompletion completion) {
+  const Process* self = world_.process(self_);
+  world_.record(Happening{.kind = Happening::Kind::relaunchRequested,
+                          .app = self_,
+                          .pid = self ? self->pid : 0,
+                          .configuration = configuration,
+                          .text = path});
+  // The launch itself happens now, on the main thread; only the report travels on the
+  // launcher's own thread, as NSWorkspace calls back on a queue of its own.
+  RunningApplicationRef launched;
+  std::optional<std::string> error;
+  switch (world_.relaunchOutcome) {
+    case RelaunchOutcome::newProcess: {
+      std::int32_t pid = (self ? self->pid : 100) + 1;
+      while (world_.liveProcessWithPid(pid)) ++pid;
+      AppSpec spec;
+      spec.pid = pid;
+      spec.bundleID = self ? self->bundleID : std::optional<std::string>(kProgramBundleID);
+      spec.name = self ? self->name : std::optional<std::string>(kProgramName);
+      spec.path = path;
+      launched = std::make_shared<RunningApp>(world_, world_.launch(spec));
+      break;
+    }
+    case RelaunchOutcome::sameProcess:
+      launched = std::make_shared<RunningApp>(world_, self_);
+      break;
+    case RelaunchOutcome::error:
+      error = "The application \"" + path + "\" could not be launched.";
+      break;
+  }
+  world_.runOnThread([completion = std::move(completion), launched = std::move(launched),
+                      error = std::move(error)] {
+    if (completion) completion(launched, error);
+  });
+}
+
+Image WorkspaceService::iconForFile(const std::string& path) {
+  return Image{"icon:" + path, 32, 32, false};
+}
+
+}  // namespace vespane::desktop

@@ -1,0 +1,127 @@
+// Input: events pass the program's event taps in creation order, then reach the application.
+
+#include <algorithm>
+#include <cctype>
+
+#include "desktop/World.hpp"
+
+namespace vespane::desktop {
+
+namespace {
+
+bool isMouse(EventType t) {
+  return t == kCGEventLeftMouseDown || t == kCGEventLeftMouseUp || t == kCGEventLeftMouseDragged;
+}
+
+// Command and W, with Shift, Control and Option up; caps lock and fn may be down.
+bool isCommandW(const Event& e) {
+  const std::uint64_t f = e.flags;
+  if (!(f & kModifierCommand)) return false;
+  if (f & (kModifierShift | kModifierControl | kModifierOption)) return false;
+  if (e.isRepeat) return false;
+  return e.characters.size() == 1 &&
+         std::tolower(static_cast<unsigned char>(e.characters[0])) == 'w';
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<Tap>> World::liveTaps() const {
+  std::vector<std::shared_ptr<Tap>> result;
+  for (const auto& weak : taps) {
+    if (auto tap = weak.lock(); tap && !tap->dead) result.push_back(std::move(tap));
+  }
+  return result;
+}
+
+Event* World::invoke(Tap& tap, EventType type, Event* event) {
+  EventTapProxy proxy;
+  const Micros before = scheduler.now();
+  Event* result = tap.callback(&proxy, type, event, tap.userInfo);
+  // The system does not wait for a callback beyond the tap timeout: it disables the tap, lets
+  // the event go on as it was, and tells the callback when it next runs.
+  if (type != kCGEventTapDisabledByTimeout && type != kCGEventTapDisabledByUserInput &&
+      scheduler.now() - before > tapTimeout) {
+    tap.enabled = false;
+    tap.pendingNotice = kCGEventTapDisabledByTimeout;
+    record(
+        Happening{.kind = Happening::Kind::tapDisabled, .eventType = kCGEventTapDisabledByTimeout});
+    return event;
+  }
+  return result;
+}
+
+void World::deliverNotice(Tap& tap, EventType notice) {
+  tap.pendingNotice.reset();
+  Event event;
+  event.type = notice;
+  invoke(tap, notice, &event);
+}
+
+InputVerdict World::dispatch(Event event) {
+  Event* current = &event;
+  bool swallowed = false;
+  for (const auto& tap : liveTaps()) {
+    if (tap->dead || tap->sourcesAdded == 0) continue;
+    if (tap->pendingNotice) deliverNotice(*tap, *tap->pendingNotice);
+    if (tap->dead || !tap->enabled || !(tap->mask & eventMaskBit(current->type))) continue;
+    Event* result = invoke(*tap, current->type, current);
+    if (tap->options == TapOptions::listenOnly) continue;
+    if (!result) {
+      swallowed = true;
+      break;
+    }
+    if (result != current) {
+      event = *result;  // a tap handed back another event; carry on with a copy of it
+      current = &event;
+    }
+  }
+  const InputVerdict verdict = swallowed ? InputVerdict::swallowed : InputVerdict::delivered;
+  deliver(*current, verdict);
+  return verdict;
+}
+
+void World::deliver(const Event& event, InputVerdict verdict) {
+  // The application that sees (or would have seen) the event.
+  AppHandle receiver = 0;
+  const Window* hit = nullptr;
+  if (isMouse(event.type)) {
+    hit = windowAt(event.location);
+    if (hit) receiver = hit->app;
+  } else if (frontmost) {
+    receiver = *frontmost;
+  }
+  const Process* p = receiver ? process(receiver) : nullptr;
+  if (event.type != kCGEventKeyUp) {
+    lastVerdict = verdict;
+    record(Happening{.kind = verdict == InputVerdict::delivered ? Happening::Kind::inputDelivered
+                                                                : Happening::Kind::inputSwallowed,
+                     .app = receiver,
+                     .pid = p ? p->pid : 0,
+                     .eventType = event.type});
+  }
+
+  // A press and a release that both reach the application on the same close button close
+  // that window; the application forgets a press whose release it never saw.
+  const bool onClose = hit && hit->tree.closeButton() &&
+                       hit->tree.isInCloseButton(hit->tree.deepestAt(event.location));
+  switch (event.type) {
+    case kCGEventLeftMouseDown:
+      pressedClose = verdict == InputVerdict::delivered && onClose ? hit->handle : 0;
+      break;
+    case kCGEventLeftMouseUp: {
+      const WindowHandle pressed = pressedClose;
+      pressedClose = 0;
+      if (verdict == InputVerdict::delivered && onClose && pressed == hit->handle)
+        requestClose(pressed, Happening::CloseSource::click);
+      break;
+    }
+    case kCGEventKeyDown:
+      if (verdict == InputVerdict::delivered && p && p->running && isCommandW(event) && p->focused)
+        requestClose(p->focused, Happening::CloseSource::commandW);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vespane::desktop
