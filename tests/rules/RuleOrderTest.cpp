@@ -1,0 +1,134 @@
+#include "rules/RuleOrder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "desktop/DefaultsFile.hpp"
+#include "desktop/Desktop.hpp"
+#include "rules/RuleStore.hpp"
+#include "tests/rules/RulesFixture.hpp"
+
+namespace vespane {
+namespace {
+
+using M = AppRule::Match;
+
+// The program's view of a world in which the test installs applications.
+class RulesWorld : public ::testing::Test {
+ protected:
+  RulesWorld() { desktop_.launchProgramProcess(); }
+  Workspace& workspace() { return *desktop_.programSystem().workspace; }
+
+  std::vector<std::string> namesInOrder(const RuleSet& rules, const std::string& locale = "en") {
+    std::vector<std::string> names;
+    for (const AppRule& rule : sortedForDisplay(rules, workspace(), locale)) {
+      names.push_back(rule.displayName(workspace()));
+    }
+    return names;
+  }
+
+  desktop::Desktop desktop_;
+};
+
+TEST_F(RulesWorld, DisplayNameFollowsTheInstalledApplication) {
+  const AppRule spotify(M::bundleID, "com.spotify.client");
+  EXPECT_EQ(spotify.displayName(workspace()), "com.spotify.client") << "not installed";
+
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/Applications/Spotify.app", "Spotify"},
+      {"/Applications/Spotify.app/", "Spotify"},
+      {"/Applications/Spotify Beta.app", "Spotify Beta"},
+      {"/opt/apps/my.player.app", "my.player"},
+      {"/Applications/Spotify", "Spotify"},
+      {"/Applications/.hidden", ".hidden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    desktop_.install("com.spotify.client", c.path);
+    EXPECT_EQ(spotify.displayName(workspace()), c.name) << "name not read afresh";
+  }
+  desktop_.uninstall("com.spotify.client");
+  EXPECT_EQ(spotify.displayName(workspace()), "com.spotify.client");
+
+  // An applicationName rule never asks the workspace.
+  desktop_.install("Bob", "/Applications/Other.app");
+  EXPECT_EQ(AppRule(M::applicationName, "Bob").displayName(workspace()), "Bob");
+}
+
+TEST_F(RulesWorld, DetailIsIdentifierOrTheNameMatchText) {
+  auto main = TestBundles::makeMain();
+  EXPECT_EQ(AppRule(M::bundleID, "com.apple.Music").detail(*main), "com.apple.Music");
+  EXPECT_EQ(AppRule(M::applicationName, "Bob").detail(*main), "Matched by name");
+}
+
+TEST_F(RulesWorld, BuiltInRulesSortLikeFinderNames) {
+  desktop_.install("com.spotify.client", "/Applications/Spotify.app");
+  std::vector<std::string> names = namesInOrder(RuleStore::builtInRules());
+  auto at = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+  };
+  ASSERT_EQ(names.size(), 23u);
+  EXPECT_LT(at("Swish"), at("v2rayN")) << "lower-case initial sorted before capitals";
+  EXPECT_LT(at("v2rayN"), at("WeType"));
+  EXPECT_LT(at("Bob"), at("com.apple.Music")) << "uninstalled rule not sorted by its identifier";
+  EXPECT_LT(at("Spotify"), at("Swish")) << "installed rule not sorted by its application name";
+}
+
+TEST_F(RulesWorld, OrderIsNumericAndIgnoresCase) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> values;  // expected order
+    const char* locale;
+  };
+  const Case cases[] = {
+      {"numbers by value", {"App 2", "App 10", "App 100"}, "en_US"},
+      {"case ignored", {"alpha", "Beta", "gamma"}, "en"},
+      {"digits before letters", {"7zip", "Zed"}, "en"},
+      {"Swedish puts Ö after Z", {"Zorro", "Östra"}, "sv_SE"},
+      {"German puts Ö with O", {"Östra", "Zorro"}, "de_DE.UTF-8"},
+      {"BCP 47 locale name", {"App 9", "app 10"}, "zh-Hans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleSet rules;
+    for (const char* value : c.values) rules.insert(AppRule(M::applicationName, value));
+    std::vector<std::string> expected(c.values.begin(), c.values.end());
+    EXPECT_EQ(namesInOrder(rules, c.locale), expected);
+  }
+}
+
+TEST_F(RulesWorld, NamesEqualButForCaseKeepSetOrder) {
+  // Pairs that differ only in case are equal names: the stable sort keeps the set's iteration
+  // order within each pair, whichever it is. Ten pairs, so that some iterate capital first.
+  RuleSet rules;
+  for (int i = 1; i <= 10; ++i) {
+    rules.insert(AppRule(M::applicationName, "Music " + std::to_string(i)));
+    rules.insert(AppRule(M::applicationName, "music " + std::to_string(i)));
+  }
+  std::vector<AppRule> expected;
+  for (int i = 1; i <= 10; ++i) {
+    for (const AppRule& rule : rules) {
+      if (rule.value().substr(6) == std::to_string(i)) expected.push_back(rule);
+    }
+  }
+  EXPECT_EQ(sortedForDisplay(rules, workspace(), "en"), expected)
+      << "letter case decided the order, or the sort was not stable";
+}
+
+TEST(RuleOrder, UserLocaleComesFromTheDefaultsFirst) {
+  desktop::MemoryDefaults defaults;
+  defaults.set("AppleLanguages", Value(Array{Value("zh-Hans"), Value("en")}));
+  EXPECT_EQ(userLocaleName(defaults), "zh-Hans");
+  defaults.set("AppleLocale", Value("sv_SE"));
+  EXPECT_EQ(userLocaleName(defaults), "sv_SE");
+}
+
+}  // namespace
+}  // namespace vespane
