@@ -6,29 +6,29 @@ namespace vespane {
 
 namespace {
 
-MenuRow item(std::string key, std::string selector) {
-  MenuRow row;
+StatusMenuRow item(std::string key, std::string selector) {
+  StatusMenuRow row;
   row.key = std::move(key);
   row.selector = std::move(selector);
   return row;
 }
 
 // A line of information: no action, so it cannot be chosen.
-MenuRow line(std::string key) {
-  MenuRow row = item(std::move(key), "");
+StatusMenuRow line(std::string key) {
+  StatusMenuRow row = item(std::move(key), "");
   row.enabled = false;
   return row;
 }
 
-MenuRow separator() {
-  MenuRow row;
+StatusMenuRow separator() {
+  StatusMenuRow row;
   row.separator = true;
   return row;
 }
 
 // The add-current row, or nothing when the front application is already an exception.
-std::optional<MenuRow> addCurrentRow(const MenuState& state) {
-  MenuRow row = item("menu.addCurrent", "addCurrentApplication");
+std::optional<StatusMenuRow> addCurrentRow(const MenuState& state) {
+  StatusMenuRow row = item("menu.addCurrent", "addCurrentApplication");
   if (!state.front) {
     row.enabled = false;
     return row;
@@ -49,17 +49,17 @@ std::string statusLineKey(const MenuState& state) {
   return state.monitorRunning ? "status.enabled" : "status.listenerFailed";
 }
 
-std::vector<MenuRow> menuLayout(const MenuState& state) {
-  std::vector<MenuRow> rows;
+std::vector<StatusMenuRow> menuLayout(const MenuState& state) {
+  std::vector<StatusMenuRow> rows;
   rows.push_back(line(statusLineKey(state)));
   rows.push_back(separator());
 
-  MenuRow enable = item("menu.enable", "toggleEnabled");
+  StatusMenuRow enable = item("menu.enable", "toggleEnabled");
   enable.on = state.enabled;
   enable.grey = !state.trusted;
   rows.push_back(enable);
 
-  MenuRow keyboard = item("menu.keyboard", "toggleKeyboard");
+  StatusMenuRow keyboard = item("menu.keyboard", "toggleKeyboard");
   keyboard.on = state.keyboardEnabled;
   keyboard.grey = !state.trusted;
   rows.push_back(keyboard);
@@ -73,7 +73,7 @@ std::vector<MenuRow> menuLayout(const MenuState& state) {
     }
   }
 
-  MenuRow login = item("menu.login", "toggleLoginItem");
+  StatusMenuRow login = item("menu.login", "toggleLoginItem");
   login.on = state.loginItemEnabled;
   rows.push_back(login);
 
@@ -86,7 +86,7 @@ std::vector<MenuRow> menuLayout(const MenuState& state) {
   return rows;
 }
 
-std::string menuRowTitle(const MenuRow& row, const L10n& texts) {
+std::string menuRowTitle(const StatusMenuRow& row, const L10n& texts) {
   if (row.separator) return "";
   if (row.key == "menu.addCurrent") {
     return texts.addCurrentAppTitle(row.titleArgument ? *row.titleArgument : texts.currentApp());

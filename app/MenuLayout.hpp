@@ -32,7 +32,7 @@ struct MenuState {
 };
 
 // One row of the status menu as the rebuild creates it.
-struct MenuRow {
+struct StatusMenuRow {
   bool separator = false;
   // The catalogue key of the title; "menu.addCurrent" for the add-current row.
   std::string key;
@@ -45,16 +45,16 @@ struct MenuRow {
   // Title drawn in the disabled-control text colour while the item stays clickable.
   bool grey = false;
 
-  friend bool operator==(const MenuRow&, const MenuRow&) = default;
+  friend bool operator==(const StatusMenuRow&, const StatusMenuRow&) = default;
 };
 
 // The menu, top to bottom. Rows whose condition is false are left out entirely.
-std::vector<MenuRow> menuLayout(const MenuState& state);
+std::vector<StatusMenuRow> menuLayout(const MenuState& state);
 
 // The status line's key, the first condition that holds winning.
 std::string statusLineKey(const MenuState& state);
 
 // The shown title of a row.
-std::string menuRowTitle(const MenuRow& row, const L10n& texts);
+std::string menuRowTitle(const StatusMenuRow& row, const L10n& texts);
 
 }  // namespace vespane

@@ -28,7 +28,7 @@ void VespaneAppDelegate::refreshMenu() {
   Menu& menu = *statusItem_->menu();
   // No item survives a rebuild.
   menu.removeAllItems();
-  for (const MenuRow& row : menuLayout(menuState())) {
+  for (const StatusMenuRow& row : menuLayout(menuState())) {
     if (row.separator) {
       menu.addItem(MenuItem::separatorItem());
       continue;
