@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "desktop/AccessibilityService.hpp"
+#include "desktop/AppKitWorld.hpp"
 #include "desktop/EventTapService.hpp"
 #include "desktop/ProgramProcess.hpp"
 #include "desktop/World.hpp"
@@ -24,11 +25,15 @@ std::uint16_t keyCodeOf(const std::string& character) {
 
 }  // namespace
 
-Desktop::Desktop(Scheduler::Mode mode) : world_(std::make_unique<World>(mode)) {}
+Desktop::Desktop(Scheduler::Mode mode)
+    : appKit_(std::make_unique<AppKitWorld>(*this)), world_(std::make_unique<World>(mode)) {}
 Desktop::~Desktop() = default;
 
 Scheduler& Desktop::scheduler() {
   return world_->scheduler;
+}
+AppKitWorld& Desktop::appKit() {
+  return *appKit_;
 }
 World& Desktop::world() {
   return *world_;
@@ -251,6 +256,7 @@ AppHandle Desktop::launchProgramProcess(std::int32_t pid) {
     world_->process(app)->path =
         world_->programs.back()->system().bundles->mainBundle()->bundlePath();
   }
+  appKit_->attach(app, world_->programs.back()->system());
   return app;
 }
 

@@ -26,6 +26,7 @@ namespace vespane::desktop {
 
 class MemoryLogSink;
 class World;
+class AppKitWorld;
 
 enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
 enum class WindowKind { standard, dialog, floating, systemDialog };
@@ -181,8 +182,14 @@ class Desktop {
   MemoryLogSink& log();      // the unified log (records of every logger)
 
   World& world();  // the services' shared state; for desktop/ internals
+  // The AppKit side: status item and menus, arranged answers for alerts and open panels,
+  // program windows, login item, updater. Every program launch is attached to it.
+  AppKitWorld& appKit();
 
  private:
+  // Outlives the world: the program's objects released with the world's queued work may still
+  // call the AppKit services.
+  std::unique_ptr<AppKitWorld> appKit_;
   std::unique_ptr<World> world_;
 };
 

@@ -23,7 +23,6 @@ class AppKitShellTest : public ::testing::Test {
   AppKitShellTest() {
     desktop.addScreen({1440, 900});
     app = desktop.launchProgramProcess();
-    kit.attach(app, desktop.programSystem());
   }
 
   const System& system() { return desktop.programSystem(); }
@@ -38,7 +37,7 @@ class AppKitShellTest : public ::testing::Test {
   }
 
   Desktop desktop;
-  AppKitWorld kit{desktop};
+  AppKitWorld& kit = desktop.appKit();
   AppHandle app = 0;
 };
 
