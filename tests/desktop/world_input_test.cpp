@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/world_fixture.hpp"
+
+namespace vespane::desktop::test {
+namespace {
+
+constexpr std::uint64_t kMouseMask = eventMaskBit(kCGEventLeftMouseDown) |
+                                     eventMaskBit(kCGEventLeftMouseUp) |
+                                     eventMaskBit(kCGEventLeftMouseDragged);
+constexpr std::uint64_t kKeyMask = eventMaskBit(kCGEventKeyDown);
+
+// A tap callback that records what it sees, may swallow, may take simulated time, and
+// re-enables its tap on a disabled notice when asked to (as the close monitor does).
+struct Probe {
+  Desktop* desktop = nullptr;
+  EventTaps* taps = nullptr;
+  EventTapRef tap;
+  RunLoopSourceRef source;
+  std::vector<EventType> seen;
+  std::function<bool(EventType)> swallow = [](EventType) { return false; };
+  Micros cost = 0;
+  bool reenable = true;
+};
+
+Event* probeCallback(EventTapProxy*, EventType type, Event* event, void* userInfo) {
+  auto* p = static_cast<Probe*>(userInfo);
+  p->seen.push_back(type);
+  if (type == kCGEventTapDisabledByTimeout || type == kCGEventTapDisabledByUserInput) {
+    if (p->reenable) p->taps->tapEnable(p->tap, true);
+    return event;
+  }
+  p->desktop->scheduler().consume(p->cost);
+  return p->swallow(type) ? nullptr : event;
+}
+
+// Creates the tap and, unless told otherwise, adds its source and enables it.
+bool install(WorldFixture& w, Probe& p, std::uint64_t mask, bool addSource = true,
+             TapOptions options = TapOptions::defaultTap) {
+  p.desktop = &w.desktop;
+  p.taps = w.sys->eventTaps;
+  p.tap = p.taps->tapCreate(TapLocation::session, TapPlacement::headInsert, options, mask,
+                            probeCallback, &p);
+  if (!p.tap) return false;
+  p.source = p.taps->createRunLoopSource(p.tap, 0);
+  if (addSource) p.taps->addSourceToMainRunLoop(p.source);
+  p.taps->tapEnable(p.tap, true);
+  return true;
+}
+
+TEST(WorldTaps, CreationNeedsThePermissionOfItsKind) {
+  struct Case {
+    const char* name;
+    bool trusted;
+    Desktop::Grant input;
+    bool mouseFails, keyboardFails;
+    bool mouse, keyboard;  // created
+  };
+  using G = Desktop::Grant;
+  const std::vector<Case> cases = {
+      {"nothing granted", false, G::off, false, false, false, false},
+      {"trust only", true, G::off, false, false, true, false},
+      {"input monitoring only", false, G::on, false, false, false, true},
+      {"both", true, G::on, false, false, true, true},
+      {"ask is not yet granted", true, G::ask, false, false, true, false},
+      {"mouse creation fails", true, G::on, true, false, false, true},
+      {"keyboard creation fails", true, G::on, false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldFixture w;
+    w.desktop.setAccessibilityTrusted(c.trusted);
+    w.desktop.setInputMonitoring(c.input);
+    w.desktop.setTapCreateFails(TapKind::mouse, c.mouseFails);
+    w.desktop.setTapCreateFails(TapKind::keyboard, c.keyboardFails);
+    Probe mouse, keyboard;
+    EXPECT_EQ(install(w, mouse, kMouseMask), c.mouse);
+    EXPECT_EQ(install(w, keyboard, kKeyMask), c.keyboard);
+    EXPECT_EQ(w.desktop.tapExists(TapKind::mouse), c.mouse);
+    EXPECT_EQ(w.desktop.tapExists(TapKind::keyboard), c.keyboard);
+  }
+}
+
+TEST(WorldTaps, ListenEventAccessAndItsPrompt) {
+  struct Case {
+    Desktop::Grant grant;
+    bool preflight, request, prompt, afterwards;
+  };
+  using G = Desktop::Grant;
+  for (const Case c :
+       {Case{G::off, false, false, true, false}, Case{G::ask, false, true, true, true},
+        Case{G::on, true, true, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.grant));
+    WorldFixture w;
+    w.desktop.setInputMonitoring(c.grant);
+    EXPECT_EQ(w.sys->eventTaps->preflightListenEventAccess(), c.preflight);
+    EXPECT_EQ(w.count(Happening::Kind::inputMonitoringPrompt), 0u) << "preflight never prompts";
+    EXPECT_EQ(w.sys->eventTaps->requestListenEventAccess(), c.request);
+    EXPECT_EQ(w.count(Happening::Kind::inputMonitoringPrompt), c.prompt ? 1u : 0u);
+    EXPECT_EQ(w.sys->eventTaps->preflightListenEventAccess(), c.afterwards);
+  }
+}
+
+TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton) {
+  enum class Tap {
+    none,
+    swallowPress,
+    swallowRelease,
+    passAll,
+    listenOnlyDrop,
+    notOnRunLoop,
+    disabled
+  };
+  struct Case {
+    const char* name;
+    Tap tap;
+    WindowPart pressAt, releaseAt;
+    bool closed;
+    InputVerdict last;
+  };
+  const std::vector<Case> cases = {
+      {"no tap", Tap::none, WindowPart::close, WindowPart::close, true, InputVerdict::delivered},
+      {"press swallowed", Tap::swallowPress, WindowPart::close, WindowPart::close, false,
+       InputVerdict::delivered},
+      {"release swallowed", Tap::swallowRelease, WindowPart::close, WindowPart::close, false,
+       InputVerdict::swallowed},
+      {"tap lets both through", Tap::passAll, WindowPart::close, WindowPart::close, true,
+       InputVerdict::delivered},
+      {"listen-only tap cannot drop", Tap::listenOnlyDrop, WindowPart::close, WindowPart::close,
+       true, InputVerdict::delivered},
+      {"source not on the run loop", Tap::notOnRunLoop, WindowPart::close, WindowPart::close, true,
+       InputVerdict::delivered},
+      {"disabled tap", Tap::disabled, WindowPart::close, WindowPart::close, true,
+       InputVerdict::delivered},
+      {"released on the title", Tap::none, WindowPart::close, WindowPart::title, false,
+       InputVerdict::delivered},
+      {"pressed on the title", Tap::none, WindowPart::title, WindowPart::close, false,
+       InputVerdict::delivered},
+      {"released on the minimize button", Tap::none, WindowPart::close, WindowPart::minimize, false,
+       InputVerdict::delivered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldFixture w;
+    const WindowHandle win = w.window(w.app("Notes"));
+    Probe probe;
+    switch (c.tap) {
+      case Tap::none:
+        break;
+      case Tap::swallowPress:
+      case Tap::swallowRelease: {
+        const EventType dropped =
+            c.tap == Tap::swallowPress ? kCGEventLeftMouseDown : kCGEventLeftMouseUp;
+        probe.swallow = [dropped](EventType t) { return t == dropped; };
+        ASSERT_TRUE(install(w, probe, kMouseMask));
+        break;
+      }
+      case Tap::passAll:
+        ASSERT_TRUE(install(w, probe, kMouseMask));
+        break;
+      case Tap::listenOnlyDrop:
+        probe.swallow = [](EventType) { return true; };
+        ASSERT_TRUE(install(w, probe, kMouseMask, true, TapOptions::listenOnly));
+        break;
+      case Tap::notOnRunLoop:
+      case Tap::disabled:
+        probe.swallow = [](EventType) { return true; };
+        ASSERT_TRUE(install(w, probe, kMouseMask, c.tap == Tap::disabled));
+        if (c.tap == Tap::disabled) probe.taps->tapEnable(probe.tap, false);
+        break;
+    }
+    w.desktop.press(w.desktop.partPoint(win, c.pressAt));
+    w.desktop.release(w.desktop.partPoint(win, c.releaseAt));
+    EXPECT_EQ(w.desktop.isOpen(win), !c.closed);
+    EXPECT_EQ(w.desktop.lastInputVerdict(), c.last);
+    if (c.tap == Tap::notOnRunLoop || c.tap == Tap::disabled) {
+      EXPECT_TRUE(probe.seen.empty());
+    }
+  }
+}
+
+TEST(WorldInput, TapsSeeInputInCreationOrderAndADropEndsThePass) {
+  WorldFixture w;
+  Probe first, second;
+  first.swallow = [](EventType t) { return t == kCGEventLeftMouseDragged; };
+  ASSERT_TRUE(install(w, first, kMouseMask));
+  ASSERT_TRUE(install(w, second, kMouseMask));
+  EXPECT_EQ(w.desktop.press({5, 5}), InputVerdict::delivered);
+  EXPECT_EQ(w.desktop.drag({6, 6}), InputVerdict::swallowed);
+  EXPECT_EQ(first.seen, (std::vector<EventType>{kCGEventLeftMouseDown, kCGEventLeftMouseDragged}));
+  EXPECT_EQ(second.seen, (std::vector<EventType>{kCGEventLeftMouseDown}));
+}
+
+TEST(WorldInput, CommandWClosesTheFrontApplicationsFocusedWindow) {
+  struct Case {
+    const char* name;
+    std::uint64_t flags;
+    const char* key;
+    bool repeat;
+    bool closes;
+  };
+  const std::vector<Case> cases = {
+      {"cmd+w", kModifierCommand, "w", false, true},
+      {"caps lock allowed", kModifierCommand | kModifierCapsLock, "w", false, true},
+      {"fn allowed", kModifierCommand | kModifierFunction, "w", false, true},
+      {"shift", kModifierCommand | kModifierShift, "w", false, false},
+      {"control", kModifierCommand | kModifierControl, "w", false, false},
+      {"option", kModifierCommand | kModifierOption, "w", false, false},
+      {"repeat", kModifierCommand, "w", true, false},
+      {"no command", 0, "w", false, false},
+      {"another key", kModifierCommand, "e", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldFixture w;
+    const AppHandle a = w.app("Notes");
+    const WindowHandle back = w.window(a);
+    const WindowHandle focused = w.window(a);
+    w.desktop.activate(a);
+    EXPECT_EQ(w.desktop.key(c.flags, c.key, c.repeat), InputVerdict::delivered);
+    EXPECT_EQ(w.desktop.isOpen(focused), !c.closes);
+    EXPECT_TRUE(w.desktop.isOpen(back));
+    if (c.closes) {
+      EXPECT_EQ(w.desktop.focusedWindow(a), back) << "focus falls to the next window";
+    }
+  }
+
+  WorldFixture w;
+  const WindowHandle win = w.window(w.app("Notes"));
+  w.desktop.key(kModifierCommand, "w", false);
+  EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
+}
+
+TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
+  WorldFixture w;
+  const WindowHandle win = w.window(w.app("Notes"));
+  Probe probe;
+  probe.swallow = [](EventType) { return true; };
+  probe.cost = fromSeconds(1.5);
+  ASSERT_TRUE(install(w, probe, kMouseMask));
+
+  // The system stops waiting: the event goes on as it was.
+  EXPECT_EQ(w.desktop.press(w.desktop.partPoint(win, WindowPart::close)), InputVerdict::delivered);
+  probe.cost = 0;
+  EXPECT_EQ(w.desktop.release(w.desktop.partPoint(win, WindowPart::close)),
+            InputVerdict::swallowed);
+  EXPECT_EQ(probe.seen, (std::vector<EventType>{kCGEventLeftMouseDown, kCGEventTapDisabledByTimeout,
+                                                kCGEventLeftMouseUp}));
+
+  // Within the timeout nothing happens; a longer timeout lets a slow callback keep its tap.
+  probe.seen.clear();
+  probe.cost = fromSeconds(1.0);
+  w.desktop.drag({5, 5});
+  w.desktop.setTapTimeout(fromSeconds(2));
+  probe.cost = fromSeconds(1.5);
+  w.desktop.drag({5, 5});
+  w.desktop.drag({5, 5});
+  EXPECT_EQ(probe.seen, (std::vector<EventType>(3, kCGEventLeftMouseDragged)));
+}
+
+TEST(WorldTaps, DisablingByTheSystemSendsTheNotice) {
+  for (EventType reason : {kCGEventTapDisabledByTimeout, kCGEventTapDisabledByUserInput}) {
+    SCOPED_TRACE(reason);
+    WorldFixture w;
+    Probe mouse, keyboard;
+    mouse.reenable = false;
+    w.desktop.setInputMonitoring(Desktop::Grant::on);
+    ASSERT_TRUE(install(w, mouse, kMouseMask));
+    ASSERT_TRUE(install(w, keyboard, kKeyMask));
+    w.desktop.disableTap(TapKind::mouse, reason);
+    EXPECT_EQ(mouse.seen, (std::vector<EventType>{reason}));
+    EXPECT_TRUE(keyboard.seen.empty()) << "only the tap of that kind";
+    w.desktop.press({5, 5});
+    EXPECT_EQ(mouse.seen.size(), 1u) << "a tap left disabled sees nothing more";
+  }
+}
+
+TEST(WorldInput, KeyEventsHaveAnNSEventView) {
+  struct Case {
+    std::uint64_t flags;
+    bool repeat;
+    const char* characters;
+  };
+  WorldFixture w;
+  EventTaps& taps = *w.sys->eventTaps;
+  for (const Case c : {Case{kModifierCommand, false, "w"}, Case{kModifierShift, true, "W"},
+                       Case{kModifierCapsLock | kModifierCommand, false, "W"},
+                       Case{kModifierControl | kModifierOption, false, "w"}}) {
+    SCOPED_TRACE(c.flags);
+    Event e{.type = kCGEventKeyDown, .flags = c.flags, .isRepeat = c.repeat, .characters = "w"};
+    auto view = taps.eventWithCGEvent(e);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->isARepeat, c.repeat);
+    EXPECT_EQ(view->modifierFlags, c.flags);
+    EXPECT_EQ(view->charactersIgnoringModifiers, c.characters);
+  }
+  EXPECT_FALSE(taps.eventWithCGEvent(Event{.type = kCGEventLeftMouseDown}));
+}
+
+}  // namespace
+}  // namespace vespane::desktop::test
