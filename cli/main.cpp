@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/RulesCommand.hpp"
+#include "cli/RunCommand.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
   remove->add_option("ID", ruleID, "The rule's id")->required();
   remove->fallthrough();
 
+  CLI::App* run = app.add_subcommand("run", "Play scenario files in virtual time and check them");
+  std::vector<std::string> runFiles;
+  bool runQuiet = false;
+  run->add_option("FILE", runFiles, "Scenario files (.vsc)")->required();
+  run->add_flag("--quiet", runQuiet, "Print failed expectations only");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -39,6 +46,7 @@ int main(int argc, char** argv) {
     if (rules->count("--defaults") > 0) path = defaultsPath;
     return vespane::runRulesCommand(args, path, std::cout, std::cerr);
   }
+  if (run->parsed()) return vespane::runRunCommand(runFiles, runQuiet, std::cout, std::cerr);
   std::cout << app.help();
   return 0;
 }

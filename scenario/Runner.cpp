@@ -1,0 +1,243 @@
+#include "scenario/Runner.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "desktop/LogSinks.hpp"
+#include "scenario/Session.hpp"
+
+namespace vespane::scenario {
+
+namespace {
+
+desktop::WindowPart partNamed(const std::string& part) {
+  using P = desktop::WindowPart;
+  if (part == "close") return P::close;
+  if (part == "minimize") return P::minimize;
+  if (part == "zoom") return P::zoom;
+  if (part == "title") return P::title;
+  if (part == "toolbar") return P::toolbar;
+  return P::content;
+}
+
+bool inFamily(Family family, desktop::Happening::Kind kind) {
+  using K = desktop::Happening::Kind;
+  switch (family) {
+    case Family::alert:
+      return kind == K::alertShown;
+    case Family::openedURL:
+      return kind == K::openedURL;
+    case Family::prompt:
+      return kind == K::accessibilityPrompt || kind == K::inputMonitoringPrompt;
+    case Family::relaunch:
+      return kind == K::relaunchRequested;
+    case Family::updateCheck:
+      return kind == K::updateCheck;
+  }
+  return false;
+}
+
+}  // namespace
+
+Session::Session(RunOptions o)
+    : options(std::move(o)), transcript(options.out ? *options.out : std::cout, options.quiet) {
+  desktop = std::make_unique<desktop::Desktop>(options.mode);
+  kit = &desktop->appKit();
+  if (options.defaults) {
+    defaults = options.defaults;
+  } else {
+    memoryDefaults = std::make_unique<desktop::MemoryDefaults>();
+    defaults = memoryDefaults.get();
+  }
+  desktop->setProgramDefaults(defaults);
+  resources = options.resources;
+  if (resources.empty())
+    resources = desktop::findResourceBundle(desktop::currentExecutablePath()).value_or("");
+  bundleOptions.table = desktop::ProgramBundleOptions::Table::language;
+  bundleOptions.language = "en";
+  // Log records are printed as they are written, after whatever happened before them.
+  desktop->log().setListener([this](const desktop::TimedLogRecord& r) {
+    printNew();
+    std::string category =
+        r.record.category == "CloseMonitor" ? "" : "[" + r.record.category + "] ";
+    transcript.line(r.time, "log    " + category + r.record.message);
+  });
+}
+
+Session::~Session() {
+  desktop->log().setListener(nullptr);
+  // The program's objects go before the world whose services they hold.
+  launches.clear();
+  if (!sandbox.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(sandbox, ec);
+  }
+}
+
+std::string Session::play(const Command& c) {
+  current = &c;
+  std::optional<std::string> failure;
+  if (c.verb.rfind("expect ", 0) == 0) {
+    failure = playExpectation(*this, c);
+  } else {
+    for (auto family : {playWorld, playProgram, playUser}) {
+      if ((failure = family(*this, c))) break;
+    }
+  }
+  settle();
+  current = nullptr;
+  if (!failure) failure = "internal: nothing plays '" + c.verb + "'";
+  if (!failure->empty()) transcript.failure(desktop->now(), c.where() + ": " + *failure);
+  return *failure;
+}
+
+void Session::settle() {
+  desktop->runDue();
+  printNew();
+}
+
+void Session::printNew() {
+  const auto& all = desktop->happenings();
+  for (; printedHappenings < all.size(); ++printedHappenings) {
+    const auto& h = all[printedHappenings];
+    if (auto text = describe(h, *this)) transcript.line(h.time, *text);
+  }
+}
+
+desktop::AppHandle Session::app(const std::string& handle) const {
+  if (handle == "vespane") return launches.empty() ? 0 : launches.back().app;
+  auto it = apps.find(handle);
+  return it == apps.end() ? 0 : it->second;
+}
+
+std::optional<desktop::WindowHandle> Session::window(const std::string& handle) const {
+  if (handle == "exceptions" || handle == "about") {
+    auto w = programWindow(handle);
+    if (!w) return std::nullopt;
+    for (const auto& pw : kit->programWindows())
+      if (pw.window == w && pw.handle) return pw.handle;
+    return std::nullopt;
+  }
+  auto it = windows.find(handle);
+  if (it == windows.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Session::appName(desktop::AppHandle a) const {
+  for (const auto& [name, handle] : apps)
+    if (handle == a) return name;
+  for (const auto& launch : launches)
+    if (launch.app == a) return "vespane";
+  if (!launches.empty() && desktop->programApp() == a) return "vespane";
+  return "the application of pid " + std::to_string(desktop->pid(a));
+}
+
+bool Session::madeByScenario(desktop::WindowHandle w) const {
+  for (const auto& [name, handle] : windows)
+    if (handle == w) return true;
+  return false;
+}
+
+std::string Session::windowName(desktop::WindowHandle w) const {
+  for (const auto& [name, handle] : windows)
+    if (handle == w) return name;
+  if (auto d = program()) {
+    for (const auto& pw : kit->programWindows()) {
+      if (pw.handle != w) continue;
+      if (pw.window == d->settingsWindow()) return "the exceptions window";
+      if (pw.window == d->aboutWindow()) return "the About window";
+    }
+  }
+  return "window #" + std::to_string(desktop->windowNumber(w));
+}
+
+std::optional<Point> Session::point(const Arg& arg) const {
+  if (auto p = std::get_if<Point>(&arg)) return *p;
+  const auto& part = std::get<WindowPart>(arg);
+  auto w = window(part.window);
+  if (!w) return std::nullopt;
+  return desktop->partPoint(*w, partNamed(part.part));
+}
+
+void Session::launchProgram(std::int32_t pid) {
+  auto bundle = std::make_shared<desktop::ProgramBundle>(resources, bundleOptions, defaults,
+                                                         desktop::LocaleEnvironment{});
+  desktop->setProgramBundle(bundle);
+  desktop::AppHandle handle = desktop->launchProgramProcess(pid);
+  System& system = desktop->programSystem();
+  launches.push_back({handle, nullptr});
+  launches.back().delegate = VespaneMain::run(system);
+}
+
+VespaneAppDelegate* Session::program() const {
+  if (launches.empty() || !desktop->programRunning()) return nullptr;
+  if (desktop->programApp() != launches.back().app) return nullptr;
+  return launches.back().delegate.get();
+}
+
+std::shared_ptr<Window> Session::programWindow(const std::string& which) const {
+  if (launches.empty() || !launches.back().delegate) return nullptr;
+  const auto& d = *launches.back().delegate;
+  return which == "about" ? d.aboutWindow() : d.settingsWindow();
+}
+
+std::string Session::text(const std::string& key) const {
+  if (launches.empty()) return key;
+  auto bundle = desktop->programSystem().bundles->mainBundle();
+  std::string found = bundle ? bundle->localizedString(key) : std::string();
+  return found.empty() ? key : found;
+}
+
+std::string Session::sandboxPath(const std::string& path) {
+  if (sandbox.empty()) {
+    auto base = std::filesystem::temp_directory_path() / "vespane-scenario-XXXXXX";
+    std::string pattern = base.string();
+    if (char* made = mkdtemp(pattern.data())) sandbox = made;
+  }
+  std::string relative = path;
+  while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+  return sandbox + "/" + relative;
+}
+
+std::vector<std::string> Session::monitorLog() const {
+  return desktop->log().messages("CloseMonitor");
+}
+
+std::vector<std::size_t> Session::pending(Family family) const {
+  std::vector<std::size_t> out;
+  const auto& all = desktop->happenings();
+  auto it = consumed.find(family);
+  std::size_t mark = it == consumed.end() ? 0 : it->second.mark;
+  for (std::size_t i = mark; i < all.size(); ++i) {
+    if (!inFamily(family, all[i].kind)) continue;
+    if (it != consumed.end() && it->second.used.count(i)) continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+Runner::Runner(RunOptions options) : session_(std::make_unique<Session>(std::move(options))) {}
+Runner::~Runner() = default;
+
+std::string Runner::play(const Command& command) {
+  return session_->play(command);
+}
+void Runner::narrate(const std::string& text) {
+  session_->transcript.narration(text);
+}
+void Runner::pump() {
+  session_->settle();
+}
+desktop::Desktop& Runner::desktop() {
+  return *session_->desktop;
+}
+
+bool playScenario(const Scenario& scenario, RunOptions options) {
+  Runner runner(std::move(options));
+  for (const auto& command : scenario.commands)
+    if (!runner.play(command).empty()) return false;
+  return true;
+}
+
+}  // namespace vespane::scenario

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "desktop/Scheduler.hpp"
+#include "scenario/Command.hpp"
+
+namespace vespane {
+class UserDefaults;
+}
+
+namespace vespane::desktop {
+class Desktop;
+}
+
+namespace vespane::scenario {
+
+class Session;
+
+struct RunOptions {
+  desktop::Scheduler::Mode mode = desktop::Scheduler::Mode::virtualTime;
+  bool quiet = false;           // print failed expectations only
+  std::ostream* out = nullptr;  // the transcript; standard output when null
+  // The program's defaults; null keeps them in memory for the life of the runner (across
+  // launches of the program).
+  UserDefaults* defaults = nullptr;
+  // The program's resource folder (Vespane.app); empty finds it next to the executable.
+  std::string resources;
+};
+
+// Plays scenario commands on one simulated desktop with the program in it. After each command
+// every piece of work due at the current time has run, and what happened is in the transcript.
+class Runner {
+ public:
+  explicit Runner(RunOptions options = {});
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // Plays one command; returns the failure of an expectation (or of an action a person could
+  // not do), already printed in the transcript, or empty.
+  std::string play(const Command& command);
+  // Prints a line of plain words between the transcript lines (the demo's story).
+  void narrate(const std::string& text);
+  // Runs what is due now and prints what happened since the last call (the shell, between
+  // commands).
+  void pump();
+
+  desktop::Desktop& desktop();
+
+ private:
+  std::unique_ptr<Session> session_;
+};
+
+// Plays a whole scenario on a fresh runner; false when an expectation failed (the rest of the
+// scenario is then not played).
+bool playScenario(const Scenario& scenario, RunOptions options);
+
+}  // namespace vespane::scenario

@@ -1,0 +1,97 @@
+#pragma once
+
+// The state of one scenario run, shared by the files that play each family of commands.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/VespaneApp.hpp"
+#include "desktop/AppKitWorld.hpp"
+#include "desktop/DefaultsFile.hpp"
+#include "desktop/Desktop.hpp"
+#include "desktop/ProgramBundle.hpp"
+#include "scenario/Command.hpp"
+#include "scenario/Runner.hpp"
+#include "scenario/Transcript.hpp"
+
+namespace vespane::scenario {
+
+// Happenings that expectations consume, one family each.
+enum class Family { alert, openedURL, prompt, relaunch, updateCheck };
+
+class Session {
+ public:
+  explicit Session(RunOptions options);
+  ~Session();
+
+  // Plays a command; the failure text ("expected …, got …") or empty.
+  std::string play(const Command& command);
+  // After every command: run what is due, start relaunched instances of the program, print.
+  void settle();
+  void printNew();
+
+  // Names.
+  desktop::AppHandle app(const std::string& handle) const;  // 0: none (vespane not running)
+  std::optional<desktop::WindowHandle> window(const std::string& handle) const;
+  std::string appName(desktop::AppHandle app) const;
+  std::string windowName(desktop::WindowHandle window) const;
+  bool madeByScenario(desktop::WindowHandle window) const;
+  // The point a user action aims at; none when the window is not there.
+  std::optional<Point> point(const Arg& arg) const;
+
+  // The program.
+  void launchProgram(std::int32_t pid);
+  // The running instance's delegate; null when the program is not running.
+  VespaneAppDelegate* program() const;
+  std::shared_ptr<Window> programWindow(const std::string& which) const;  // exceptions, about
+  // The program's text for a catalogue key, as its string table has it now (the key itself when
+  // the table lacks it).
+  std::string text(const std::string& key) const;
+  // A path inside the scenario's sandbox (made on first use).
+  std::string sandboxPath(const std::string& path);
+
+  // Expectation cursors.
+  std::vector<std::string> monitorLog() const;
+  std::size_t logChecked = 0;
+  struct Consumed {
+    std::size_t mark = 0;        // happenings before it are out of view
+    std::set<std::size_t> used;  // indices matched by earlier expectations
+  };
+  std::map<Family, Consumed> consumed;
+  // Indices of the unconsumed happenings of `family` in view.
+  std::vector<std::size_t> pending(Family family) const;
+
+  RunOptions options;
+  std::unique_ptr<desktop::Desktop> desktop;
+  desktop::AppKitWorld* kit = nullptr;  // the desktop's
+  std::unique_ptr<desktop::MemoryDefaults> memoryDefaults;
+  UserDefaults* defaults = nullptr;
+  desktop::ProgramBundleOptions bundleOptions;
+  std::string resources;
+  struct Launch {
+    desktop::AppHandle app = 0;
+    std::shared_ptr<VespaneAppDelegate> delegate;
+  };
+  std::vector<Launch> launches;  // every launch of the program; the last is current
+  std::map<std::string, desktop::AppHandle> apps;
+  std::map<std::string, desktop::WindowHandle> windows;
+  std::string sandbox;
+  Transcript transcript;
+  std::size_t printedHappenings = 0;
+  const Command* current = nullptr;  // the command being played
+};
+
+// The families of commands; each returns the failure text, empty when the command did what it
+// says, or none when the verb is not of its family.
+std::optional<std::string> playWorld(Session& s, const Command& c);
+std::optional<std::string> playProgram(Session& s, const Command& c);
+std::optional<std::string> playUser(Session& s, const Command& c);
+std::string playExpectation(Session& s, const Command& c);
+std::optional<std::string> playMenuExpectation(Session& s, const Command& c);
+
+}  // namespace vespane::scenario

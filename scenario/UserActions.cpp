@@ -1,0 +1,117 @@
+// What the person at the desktop does: pointer and keys, the status menu, alerts, panels and
+// the program's windows.
+
+#include "desktop/MenuRows.hpp"
+#include "platform/View.hpp"
+#include "scenario/Session.hpp"
+#include "scenario/Values.hpp"
+
+namespace vespane::scenario {
+
+namespace {
+
+std::string clickFailure(ClickResult result, const std::string& what, const std::string& title) {
+  switch (result) {
+    case ClickResult::clicked:
+      return {};
+    case ClickResult::notFound:
+      return "expected a " + what + " titled \"" + title + "\" in the key window, got none";
+    case ClickResult::blocked:
+      return "expected to click \"" + title + "\", got an alert in the way";
+    case ClickResult::noSuchRow:
+      return "expected that list row, got a shorter list";
+    case ClickResult::noWindow:
+      return "expected a key window of the program, got none";
+  }
+  return {};
+}
+
+// Chooses the status menu row titled from `key`, as a person would after opening the menu.
+std::string chooseRow(Session& s, const std::string& key) {
+  VespaneAppDelegate* program = s.program();
+  if (!program) return "expected the status menu, got no running program";
+  auto choice = s.kit->chooseStatusMenuRow([&](const desktop::MenuRow& shown) {
+    // The menu has just been rebuilt by menuWillOpen: the rows it would build now are the
+    // rows shown.
+    for (const auto& row : menuLayout(program->menuState())) {
+      if (row.separator || row.key != key) continue;
+      return shown.title == menuRowTitle(row, program->texts()) && shown.action == row.selector;
+    }
+    return false;
+  });
+  using C = desktop::AppKitWorld::Choice;
+  switch (choice) {
+    case C::chosen:
+      return {};
+    case C::noMenu:
+      return "expected the status menu, got none";
+    case C::noSuchRow:
+      return "expected a menu row " + key + ", got no such row";
+    case C::disabled:
+      return "expected menu row " + key + " to be enabled, got a disabled row";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> playUser(Session& s, const Command& c) {
+  auto& d = *s.desktop;
+  const std::string& v = c.verb;
+  if (v == "press" || v == "release" || v == "drag" || v == "click") {
+    auto p = s.point(c.args[0]);
+    if (!p) {
+      return "expected window " + std::get<WindowPart>(c.args[0]).window + " to be open, got none";
+    }
+    if (v == "press" || v == "click") d.press(*p);
+    // The press's work (a quit request it posted) runs before the button comes up.
+    if (v == "click") s.settle();
+    if (v == "release" || v == "click") d.release(*p);
+    if (v == "drag") d.drag(*p);
+  } else if (v == "key") {
+    auto combo = *readCombo(c.text(0));
+    auto verdict = d.key(combo.modifiers, combo.characters, c.has("repeat"));
+    auto program = d.programApp();
+    if (verdict == desktop::InputVerdict::delivered && program && d.frontmost() == program)
+      s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
+  } else if (v == "menu") {
+    auto rows = s.kit->openStatusMenu();
+    if (!rows) return std::string("expected the status menu, got none");
+    s.printNew();
+    s.transcript.block(d.now(), "menu", desktop::renderMenuRows(*rows));
+  } else if (v == "menu choose") {
+    return chooseRow(s, c.text(0));
+  } else if (v == "alert-answer") {
+    s.kit->answerNextAlert(static_cast<int>(c.integer(0)));
+  } else if (v == "panel-answer") {
+    if (c.text(0) == "cancel") {
+      s.kit->answerNextPanel(std::nullopt);
+    } else {
+      s.kit->answerNextPanel(s.sandboxPath(c.text(0)));
+    }
+  } else if (v == "view") {
+    auto window = s.programWindow(c.text(0));
+    auto content = window ? s.kit->content(*window) : std::nullopt;
+    if (!content) return "expected the " + c.text(0) + " window, got none";
+    s.transcript.block(d.now(), c.text(0) + " window", renderView(*content));
+  } else if (v == "view-click") {
+    std::optional<int> row;
+    if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
+    std::string title = s.text(c.text(0));
+    return clickFailure(s.kit->clickInKeyWindow(title, row), "button", title);
+  } else if (v == "view-toggle") {
+    std::string title = s.text(c.text(0));
+    return clickFailure(s.kit->toggleInKeyWindow(title), "checkbox", title);
+  } else if (v == "key-window") {
+    auto window = s.programWindow(c.text(0));
+    if (!window || !s.kit->makeKey(*window))
+      return "expected the " + c.text(0) + " window to be shown, got none";
+  } else if (v == "become-active") {
+    s.kit->becomeActive();
+  } else {
+    return std::nullopt;
+  }
+  return std::string();
+}
+
+}  // namespace vespane::scenario
