@@ -93,6 +93,8 @@ class AppKitWorld {
     WindowHandle handle = 0;
   };
   std::vector<ProgramWindow> programWindows() const;
+  // The program's key window. It stays the program's key window while another application is
+  // in front; a closed window passes the part to the program's front-most shown one.
   std::shared_ptr<vespane::Window> keyWindow() const;
   // A click on a shown program window: the program comes to the front, the window becomes key.
   // False when the window is not shown.
