@@ -67,6 +67,7 @@ TEST_F(LaunchTest, StatusItemMenuAndTimerAreInPlace) {
   bundle->strings["app.name"] = "Vespane";
   launchTrusted();
   EXPECT_EQ(kit.activationPolicy(), ActivationPolicy::accessory);
+  EXPECT_TRUE(kit.updaterStarted());
   ASSERT_NE(kit.statusItem(), nullptr);
   EXPECT_EQ(kit.statusItem()->length(), kVariableStatusItemLength);
   EXPECT_EQ(kit.statusItem()->button().toolTip(), "Vespane");

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/ProgramFixture.hpp"
+#include "windows/AboutView.hpp"
+#include "windows/SettingsView.hpp"
+
+namespace vespane::testing {
+namespace {
+
+using Kind = desktop::Happening::Kind;
+
+class ProgramWindowsTest : public ProgramTest {};
+
+TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
+  const struct {
+    const char* selector;
+    Rect contentRect;
+    std::uint64_t styleMask;
+    const char* title;
+    bool about;
+  } cases[] = {
+      {"openExceptionsWindow", {{0, 0}, {560, 440}}, 7, "window.exceptions", false},
+      {"showAbout", {{0, 0}, {440, 520}}, 3, "about.title", true},
+  };
+  launchTrusted();
+  desktop.activate(desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const std::size_t windowsBefore = kit.programWindows().size();
+    app->perform(c.selector);
+    auto window = c.about ? app->aboutWindow() : app->settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->contentRect().size, c.contentRect.size);
+    EXPECT_EQ(window->styleMask(), c.styleMask);
+    EXPECT_EQ(window->title(), c.title);
+    EXPECT_FALSE(window->isReleasedWhenClosed());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(desktop.frontmost(), desktop.programApp());
+    EXPECT_EQ(kit.programWindows().size(), windowsBefore + 1);
+
+    // Opened again while shown, and again after closing: the same window, key and in front.
+    app->perform(c.selector);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    desktop.activate(desktop.launchApp({.name = "Other"}));
+    app->perform(c.selector);
+    EXPECT_EQ(c.about ? app->aboutWindow() : app->settingsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(desktop.frontmost(), desktop.programApp());
+    EXPECT_EQ(kit.programWindows().size(), windowsBefore + 1);
+  }
+}
+
+TEST_F(ProgramWindowsTest, ExceptionsWindowKeepsItsAlertAcrossClosing) {
+  launchTrusted();
+  app->perform("openExceptionsWindow");
+  kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
+  ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), ClickResult::clicked);
+  ASSERT_TRUE(app->settingsView()->errorMessage());
+  app->settingsWindow()->close();
+  app->perform("openExceptionsWindow");
+  auto content = kit.content(*app->settingsWindow());
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(content->alert);
+  EXPECT_EQ(content->alert->title, "settings.cannotAddApp");
+}
+
+TEST_F(ProgramWindowsTest, AboutWindowKeepsItsOwnSwitchAcrossClosing) {
+  launchTrusted();
+  app->perform("showAbout");
+  ASSERT_FALSE(app->aboutView()->autoCheckUpdates());
+  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  EXPECT_TRUE(kit.automaticUpdates());
+  app->aboutWindow()->close();
+  // Changed elsewhere while the window exists: reopening neither reads nor writes the switch.
+  kit.setAutomaticUpdates(false);
+  app->perform("showAbout");
+  EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
+  EXPECT_FALSE(kit.automaticUpdates());
+  auto content = kit.content(*app->aboutWindow());
+  ASSERT_TRUE(content);
+  // Each click writes the checkbox's new value.
+  EXPECT_EQ(toggleCheckbox(*content, "about.automaticUpdates"), ClickResult::clicked);
+  EXPECT_FALSE(app->aboutView()->autoCheckUpdates());
+  EXPECT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
+  EXPECT_TRUE(kit.automaticUpdates());
+}
+
+}  // namespace
+}  // namespace vespane::testing
