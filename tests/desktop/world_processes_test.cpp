@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktop/world_fixture.hpp"
+
+namespace vespane::desktop::test {
+namespace {
+
+TEST(WorldProcesses, OnCloseKinds) {
+  struct Case {
+    const char* name;
+    OnClose onClose;
+    double delay;
+    int windows;               // opened before the click, the clicked one last
+    bool clickedOpenAtOnce;    // right after the click
+    std::size_t windowsAfter;  // once the delay has passed
+    bool runningAfter;
+    const char* focusedSubrole;  // of the focused window afterwards; nullptr: none
+  };
+  const std::vector<Case> cases = {
+      {"close at once", OnClose::close, 0, 1, false, 0, true, nullptr},
+      {"close later", OnClose::close, 0.5, 1, true, 0, true, nullptr},
+      {"dialog instead", OnClose::dialog, 0, 1, true, 2, true, "AXDialog"},
+      {"reopen", OnClose::reopen, 0.3, 1, true, 1, true, "AXStandardWindow"},
+      {"keep", OnClose::keep, 0, 1, true, 1, true, "AXStandardWindow"},
+      {"quit when the last goes", OnClose::quitWhenLast, 0.2, 1, true, 0, false, nullptr},
+      {"not the last", OnClose::quitWhenLast, 0, 2, false, 1, true, "AXStandardWindow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldFixture w;
+    AppSpec spec;
+    spec.onClose = c.onClose;
+    spec.closeDelay = fromSeconds(c.delay);
+    const AppHandle a = w.app("Editor", spec);
+    WindowHandle clicked = 0;
+    for (int i = 0; i < c.windows; ++i) clicked = w.window(a);
+    w.click(w.desktop.partPoint(clicked, WindowPart::close));
+    EXPECT_EQ(w.desktop.isOpen(clicked), c.clickedOpenAtOnce);
+    w.desktop.advance(fromSeconds(c.delay));
+    if (c.onClose != OnClose::keep && c.onClose != OnClose::dialog) {
+      EXPECT_FALSE(w.desktop.isOpen(clicked));
+    }
+    EXPECT_EQ(w.desktop.openWindowCount(a), c.windowsAfter);
+    EXPECT_EQ(w.desktop.isRunning(a), c.runningAfter);
+    const AXElement focused = w.element(w.appElement(a), "AXFocusedWindow");
+    if (c.focusedSubrole) {
+      EXPECT_EQ(w.text(focused, "AXSubrole"), c.focusedSubrole);
+    } else {
+      EXPECT_TRUE(focused.isNull());
+    }
+  }
+
+  // A dialog already up is not opened twice, and it is in front.
+  WorldFixture w;
+  AppSpec spec;
+  spec.onClose = OnClose::dialog;
+  const AppHandle a = w.app("Editor", spec);
+  const WindowHandle win = w.window(a);
+  w.click(w.desktop.partPoint(win, WindowPart::close));
+  w.click(w.desktop.partPoint(win, WindowPart::close));
+  EXPECT_EQ(w.desktop.openWindowCount(a), 2u);
+  EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
+}
+
+TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
+  WorldFixture w;
+  AppSpec spec;
+  spec.pid = 600;
+  const AppHandle first = w.app("First", spec);
+  auto old = w.workspace().runningApplicationWithProcessIdentifier(600);
+  ASSERT_TRUE(old);
+  w.desktop.quitApp(first);
+  EXPECT_TRUE(old->isTerminated());
+  EXPECT_EQ(old->processIdentifier(), 600) << "an ended application keeps its pid";
+  EXPECT_EQ(w.workspace().runningApplicationWithProcessIdentifier(600), nullptr);
+
+  const AppHandle second = w.app("Second", spec);
+  auto fresh = w.workspace().runningApplicationWithProcessIdentifier(600);
+  ASSERT_TRUE(fresh);
+  EXPECT_FALSE(fresh->isEqual(*old));
+  EXPECT_FALSE(old->isEqual(*fresh));
+  EXPECT_EQ(fresh->localizedName(), "Second");
+  EXPECT_EQ(old->localizedName(), "First");
+  EXPECT_TRUE(fresh->isEqual(*w.workspace().runningApplicationWithProcessIdentifier(600)));
+  EXPECT_FALSE(old->terminate()) << "the old launch cannot quit the new process";
+  EXPECT_TRUE(w.desktop.isRunning(second));
+  EXPECT_EQ(w.desktop.appWithPid(600), second);
+}
+
+TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
+  struct Case {
+    bool accepts;
+    double quitDelay;
+  };
+  for (const Case c : {Case{true, 0}, Case{true, 0.4}, Case{false, 0}}) {
+    SCOPED_TRACE(std::string(c.accepts ? "accepts" : "refuses") + " after " +
+                 std::to_string(c.quitDelay));
+    WorldFixture w;
+    AppSpec spec;
+    spec.acceptsQuit = c.accepts;
+    spec.quitDelay = fromSeconds(c.quitDelay);
+    const AppHandle a = w.app("Mail", spec);
+    const WindowHandle win = w.window(a);
+    w.desktop.focus(win);
+    auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.pid(a));
+    EXPECT_EQ(app->terminate(), c.accepts);
+    EXPECT_FALSE(app->isTerminated()) << "an application winds down after the request";
+    w.desktop.advance(fromSeconds(c.quitDelay));
+    EXPECT_EQ(app->isTerminated(), c.accepts);
+    EXPECT_EQ(w.desktop.isOpen(win), !c.accepts);
+    EXPECT_EQ(w.desktop.frontmost().has_value(), !c.accepts)
+        << "the front application ended, so none is in front";
+    EXPECT_EQ(w.count(Happening::Kind::terminateRefused), c.accepts ? 0u : 1u);
+    EXPECT_FALSE(app->isTerminated() && app->terminate()) << "an ended application refuses";
+  }
+}
+
+TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
+  WorldFixture w;
+  const AppHandle a = w.app("A");
+  const WindowHandle aw = w.window(a);
+  const AppHandle b = w.app("B");
+  const WindowHandle bw = w.window(b);
+  EXPECT_EQ(w.desktop.frontmost(), std::nullopt)
+      << "none at start, opening windows changes nothing";
+  w.click(w.desktop.partPoint(bw, WindowPart::content));
+  EXPECT_EQ(w.desktop.frontmost(), std::nullopt) << "a click does not activate";
+  w.desktop.focus(aw);
+  EXPECT_EQ(w.desktop.frontmost(), a);
+  EXPECT_EQ(w.workspace().frontmostApplication()->processIdentifier(), w.desktop.pid(a));
+  w.desktop.activate(b);
+  EXPECT_EQ(w.desktop.frontmost(), b);
+  EXPECT_EQ(w.desktop.focusedWindow(b), bw);
+  w.desktop.activateProgram();
+  EXPECT_EQ(w.desktop.frontmost(), w.desktop.programApp());
+  EXPECT_TRUE(w.workspace().frontmostApplication()->isEqual(*w.workspace().currentApplication()));
+}
+
+TEST(WorldProcesses, FullScreenWindowsLiveOnTheirOwnSpace) {
+  WorldFixture w;
+  w.desktop.addScreen({2560, 1440});
+  const AppHandle a = w.app("Movie");
+  const WindowHandle plain = w.window(a, titled("plain"));
+  WindowSpec full = titled("full");
+  full.fullscreen = true;
+  full.screen = 1;
+  const WindowHandle big = w.window(a, full);
+  EXPECT_EQ(w.desktop.currentSpace(), 2);
+  EXPECT_EQ(w.desktop.partPoint(big, WindowPart::close), (Point{1440 + 15, 14}))
+      << "laid out on the second screen's frame";
+  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"full"}));
+
+  WindowSpec other = full;
+  other.title = "other";
+  other.screen = 0;
+  const WindowHandle second = w.window(a, other);
+  EXPECT_EQ(w.desktop.currentSpace(), 3) << "the next unused Space";
+  w.desktop.focus(plain);
+  EXPECT_EQ(w.desktop.currentSpace(), 1);
+  w.desktop.focus(big);
+  EXPECT_EQ(w.desktop.currentSpace(), 2);
+  w.desktop.closeWindow(second);
+  EXPECT_EQ(w.desktop.currentSpace(), 1) << "closing a full-screen window returns to Space 1";
+  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"plain"}));
+}
+
+TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
+  WorldFixture w;
+  AppSpec spec;
+  spec.onClose = OnClose::dialog;
+  const AppHandle a = w.app("A", spec);
+  const WindowHandle first = w.window(a);
+  WindowSpec numbered;
+  numbered.frame = Rect{{950, 100}, {300, 300}};  // beside the first, not over its button
+  const WindowHandle own = w.window(*w.desktop.programApp(), numbered);
+  numbered.number = 4'000'000'000u;
+  const WindowHandle chosen = w.window(a, numbered);
+  w.click(w.desktop.partPoint(first, WindowPart::close));  // opens a dialog
+  EXPECT_EQ(w.desktop.windowNumber(first), 1001u);
+  EXPECT_EQ(w.desktop.windowNumber(chosen), 4'000'000'000u);
+  EXPECT_EQ(w.desktop.windowNumber(own), 1002u) << "the program's windows count too";
+  EXPECT_EQ(w.desktop.windowNumber(w.desktop.windowsOf(a).front()), 1003u);
+}
+
+TEST(WorldProcesses, TheProgramsTapsEndWithItsProcess) {
+  WorldFixture w;
+  struct Seen {
+    int events = 0;
+  } seen;
+  auto callback = [](EventTapProxy*, EventType, Event* e, void* info) -> Event* {
+    ++static_cast<Seen*>(info)->events;
+    return e;
+  };
+  EventTaps& taps = *w.sys->eventTaps;
+  auto tap = taps.tapCreate(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultTap,
+                            eventMaskBit(kCGEventLeftMouseDown), callback, &seen);
+  ASSERT_TRUE(tap);
+  taps.addSourceToMainRunLoop(taps.createRunLoopSource(tap, 0));
+  w.desktop.press({1, 1});
+  EXPECT_EQ(seen.events, 1);
+  w.desktop.terminateProgram();
+  EXPECT_FALSE(w.desktop.programRunning());
+  w.desktop.press({1, 1});
+  EXPECT_EQ(seen.events, 1) << "no callback may reach an ended program";
+  EXPECT_FALSE(w.desktop.tapExists(TapKind::mouse));
+}
+
+TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
+  struct Case {
+    RelaunchOutcome outcome;
+    bool app, same, error;
+  };
+  for (const Case c : {Case{RelaunchOutcome::newProcess, true, false, false},
+                       Case{RelaunchOutcome::sameProcess, true, true, false},
+                       Case{RelaunchOutcome::error, false, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    WorldFixture w;
+    w.desktop.setRelaunchOutcome(c.outcome);
+    std::thread::id caller;
+    RunningApplicationRef launched;
+    std::optional<std::string> error;
+    bool mainQueueRan = false;
+    MainQueue* queue = w.sys->mainQueue;
+    OpenConfiguration config{
+        .createsNewApplicationInstance = true, .activates = false, .addsToRecentItems = false};
+    w.workspace().openApplication("/Applications/Vespane.app", config,
+                                  [&](RunningApplicationRef app, std::optional<std::string> err) {
+                                    caller = std::this_thread::get_id();
+                                    launched = std::move(app);
+                                    error = std::move(err);
+                                    queue->async([&] { mainQueueRan = true; });
+                                  });
+    w.desktop.runDue();  // waits for the launcher's thread, then runs what it posted
+    EXPECT_TRUE(mainQueueRan);
+    EXPECT_NE(caller, std::this_thread::get_id());
+    EXPECT_EQ(launched != nullptr, c.app);
+    EXPECT_EQ(error.has_value(), c.error);
+    if (launched) {
+      EXPECT_EQ(launched->isEqual(*w.workspace().currentApplication()), c.same);
+      EXPECT_EQ(launched->bundleIdentifier(), "app.vespane.Vespane");
+      EXPECT_FALSE(launched->isTerminated());
+    }
+    ASSERT_EQ(w.count(Happening::Kind::relaunchRequested), 1u);
+    for (const auto& h : w.desktop.happenings()) {
+      if (h.kind != Happening::Kind::relaunchRequested) continue;
+      EXPECT_EQ(h.text, "/Applications/Vespane.app");
+      EXPECT_TRUE(h.configuration.createsNewApplicationInstance);
+      EXPECT_FALSE(h.configuration.activates);
+      EXPECT_FALSE(h.configuration.addsToRecentItems);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vespane::desktop::test
