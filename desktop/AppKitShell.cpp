@@ -30,7 +30,8 @@ class ShellApplication : public Application {
   void terminate() override {
     if (!shell_.alive()) return;
     shell_.key = nullptr;
-    shell_.desktop().terminateProgram();
+    // This launch's own process, which need not be the newest (a relaunch starts another).
+    shell_.desktop().quitApp(shell_.app);
   }
   void activateIgnoringOtherApps() override { shell_.activate(); }
   bool isActive() const override { return shell_.isActive(); }

@@ -232,6 +232,18 @@ void Desktop::setRelaunchOutcome(RelaunchOutcome outcome) {
   world_->relaunchOutcome = outcome;
 }
 
+void Desktop::setProgramStarter(std::function<void(AppHandle)> starter) {
+  if (!starter) {
+    world_->relaunchProgram = nullptr;
+    return;
+  }
+  world_->relaunchProgram = [this, starter = std::move(starter)](std::int32_t pid) {
+    const AppHandle app = launchProgramProcess(pid);
+    world_->scheduler.post(world_->process(app)->owner, now(), [starter, app] { starter(app); });
+    return app;
+  };
+}
+
 void Desktop::setProgramDefaults(UserDefaults* defaults) {
   world_->programDefaults = defaults;
 }

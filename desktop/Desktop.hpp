@@ -146,6 +146,9 @@ class Desktop {
   void setTapTimeout(Micros timeout);                // default 1 s
   bool tapExists(TapKind kind) const;                // a tap of that kind is held by someone
   void setRelaunchOutcome(RelaunchOutcome outcome);  // default newProcess
+  // Starts the program in a process that its own relaunch launched: called with that process,
+  // from its main queue, right after it starts. Without a starter the new process runs nothing.
+  void setProgramStarter(std::function<void(AppHandle)> starter);
 
   // the program's process
   // Before launchProgramProcess: what its System uses. Null = the world's own (in-memory

@@ -78,7 +78,8 @@ void WorkspaceService::openApplication(const std::string& path,
       spec.bundleID = self ? self->bundleID : std::optional<std::string>(kProgramBundleID);
       spec.name = self ? self->name : std::optional<std::string>(kProgramName);
       spec.path = path;
-      launched = std::make_shared<RunningApp>(world_, world_.launch(spec));
+      launched = std::make_shared<RunningApp>(
+          world_, world_.relaunchProgram ? world_.relaunchProgram(pid) : world_.launch(spec));
       break;
     }
     case RelaunchOutcome::sameProcess:

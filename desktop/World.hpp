@@ -152,6 +152,9 @@ class World {
   Micros tapTimeout = 1'000'000;
   std::vector<std::weak_ptr<Tap>> taps;  // in creation order
   RelaunchOutcome relaunchOutcome = RelaunchOutcome::newProcess;
+  // Set while someone starts the program in relaunched processes: launches a program process
+  // with that pid and posts the start to it. None: a relaunch starts a plain process.
+  std::function<AppHandle(std::int32_t pid)> relaunchProgram;
 
   // the program's process
   UserDefaults* programDefaults = nullptr;  // none: programMemoryDefaults

@@ -238,7 +238,13 @@ std::string expectWorld(Session& s, const Command& c) {
     return "expected taps " + c.text(0) + ", got " + got;
   }
   if (v == "expect exited") {
-    if (!s.launches.empty() && !d.programRunning()) return {};
+    // Each ended process of the program is seen once: after a relaunch the old process has
+    // exited while the new one runs.
+    for (auto& launch : s.launches) {
+      if (launch.exitChecked || d.isRunning(launch.app)) continue;
+      launch.exitChecked = true;
+      return {};
+    }
     return std::string("expected the program to have exited, got ") +
            (s.launches.empty() ? "no launch" : "it running");
   }

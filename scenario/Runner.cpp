@@ -51,6 +51,8 @@ Session::Session(RunOptions o)
     defaults = memoryDefaults.get();
   }
   desktop->setProgramDefaults(defaults);
+  // The program relaunches itself into a new process of the world: it runs there too.
+  desktop->setProgramStarter([this](desktop::AppHandle app) { startProgram(app); });
   resources = options.resources;
   if (resources.empty())
     resources = desktop::findResourceBundle(desktop::currentExecutablePath()).value_or("");
@@ -164,10 +166,13 @@ void Session::launchProgram(std::int32_t pid) {
   auto bundle = std::make_shared<desktop::ProgramBundle>(resources, bundleOptions, defaults,
                                                          desktop::LocaleEnvironment{});
   desktop->setProgramBundle(bundle);
-  desktop::AppHandle handle = desktop->launchProgramProcess(pid);
-  System& system = desktop->programSystem();
+  startProgram(desktop->launchProgramProcess(pid));
+}
+
+void Session::startProgram(desktop::AppHandle handle) {
+  if (desktop->programApp() != handle) return;  // a later launch took its place
   launches.push_back({handle, nullptr});
-  launches.back().delegate = VespaneMain::run(system);
+  launches.back().delegate = VespaneMain::run(desktop->programSystem());
 }
 
 VespaneAppDelegate* Session::program() const {

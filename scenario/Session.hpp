@@ -46,6 +46,7 @@ class Session {
 
   // The program.
   void launchProgram(std::int32_t pid);
+  void startProgram(desktop::AppHandle process);
   // The running instance's delegate; null when the program is not running.
   VespaneAppDelegate* program() const;
   std::shared_ptr<Window> programWindow(const std::string& which) const;  // exceptions, about
@@ -76,6 +77,7 @@ class Session {
   struct Launch {
     desktop::AppHandle app = 0;
     std::shared_ptr<VespaneAppDelegate> delegate;
+    bool exitChecked = false;  // an `expect exited` has seen this process end
   };
   std::vector<Launch> launches;  // every launch of the program; the last is current
   std::map<std::string, desktop::AppHandle> apps;
