@@ -164,12 +164,60 @@ plist_t toPlist(const Value& value, int depth) {
   }
 }
 
+// Whether a binary property list holds a string with a NUL character. libplist 2.2 aborts on an
+// assertion when it hands out a dictionary key with one, so such files are refused before it
+// gets there (no real defaults file has one). A malformed table is left for libplist to refuse.
+bool binaryHasNulInStrings(std::string_view bytes) {
+  constexpr std::size_t kHeader = 8;
+  constexpr std::size_t kTrailer = 32;
+  if (bytes.size() < kHeader + kTrailer || bytes.substr(0, 6) != "bplist") return false;
+  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
+    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) return false;
+    out = 0;
+    for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
+    return true;
+  };
+  const std::size_t trailer = bytes.size() - kTrailer;
+  const std::size_t offsetSize = byteAt(trailer + 6);
+  std::uint64_t objects = 0;
+  std::uint64_t table = 0;
+  if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 24, 8, table)) return false;
+  if (offsetSize == 0 || offsetSize > 8 || table >= bytes.size() ||
+      objects > (bytes.size() - table) / offsetSize) {
+    return false;
+  }
+  for (std::uint64_t i = 0; i < objects; ++i) {
+    std::uint64_t offset = 0;
+    if (!readBE(table + i * offsetSize, offsetSize, offset) || offset >= bytes.size()) continue;
+    const std::uint8_t marker = byteAt(offset);
+    const int type = marker >> 4;
+    if (type != 0x5 && type != 0x6 && type != 0x7) continue;  // ASCII, UTF-16, UTF-8 text
+    std::uint64_t count = marker & 0x0F;
+    std::size_t start = offset + 1;
+    if (count == 0x0F) {
+      if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) continue;
+      const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
+      if (!readBE(start + 1, width, count)) continue;
+      start += 1 + width;
+    }
+    const std::size_t unit = type == 0x6 ? 2 : 1;
+    if (start > bytes.size() || count > (bytes.size() - start) / unit) continue;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      const std::size_t at = start + k * unit;
+      if (byteAt(at) == 0 && (unit == 1 || byteAt(at + 1) == 0)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Value> readPlist(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
   }
+  if (binaryHasNulInStrings(bytes)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
   PlistPtr owner(root);

@@ -204,6 +204,22 @@ TEST(RuntimeDefaultsFile, IntegersBeyondTheSignedRangeAreNotReadAsNegative) {
   EXPECT_EQ((*value->asArray())[1], Value(std::int64_t{-1}));
 }
 
+TEST(RuntimeDefaultsFile, BinaryKeysWithNulAreRefusedNotFatal) {
+  // libplist aborts on such a key; the reader must refuse the file before that.
+  const std::string asciiKey(
+      "bplist00\xd1\x01\x02\x53\x61\x00\x62\x09\x08\x0b\x0f\x00\x00\x00\x00\x00\x00"
+      "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x10",
+      51);
+  const std::string utf16Key(
+      "bplist00\xd1\x01\x02\x62\x4e\x2d\x00\x00\x09\x08\x0b\x10\x00\x00\x00\x00\x00"
+      "\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x11",
+      52);
+  EXPECT_FALSE(readPlist(asciiKey));
+  EXPECT_FALSE(readPlist(utf16Key));
+}
+
 TEST(RuntimeDefaultsFile, ElementsCannotBeStored) {
   TempDir dir;
   std::ostringstream diagnostics;

@@ -1,0 +1,19 @@
+// Feeds arbitrary bytes to the property-list reader that the defaults file goes through (XML and
+// binary): it must read them or refuse them, never crash, hang or read out of bounds. A dictionary
+// it accepts must be writable as XML, and that XML must read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "desktop/PlistValue.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vespane::desktop;
+  auto value = readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!value || !value->asDictionary()) return 0;
+  auto xml = writePlistXml(*value);
+  if (!xml) std::abort();
+  if (!readPlist(*xml)) std::abort();
+  return 0;
+}
