@@ -64,6 +64,10 @@ std::string expectHappening(Session& s, const Command& c, Family family, const c
 }
 
 std::string expectAlert(Session& s, const Command& c) {
+  if (c.args.empty()) {  // expect no-alert
+    return expectHappening(s, c, Family::alert, "alert",
+                           [](const desktop::Happening&) { return std::string(); });
+  }
   const std::string message = s.text(c.text(0));
   std::optional<std::vector<std::string>> buttons;
   if (auto keys = c.optionText("buttons")) {

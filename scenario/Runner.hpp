@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/Scheduler.hpp"
 #include "scenario/Command.hpp"
@@ -57,5 +58,11 @@ class Runner {
 // Plays a whole scenario on a fresh runner; false when an expectation failed (the rest of the
 // scenario is then not played).
 bool playScenario(const Scenario& scenario, RunOptions options);
+
+// Reads every file, then plays each on its own desktop; prints the transcripts and a summary
+// line "N passed, M failed". Returns 0 when every expectation held, 1 when one failed, 2 when a
+// file could not be read or parsed (`FILE:LINE: message` on `err`; nothing is played).
+int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, std::ostream& out,
+                     std::ostream& err);
 
 }  // namespace vespane::scenario

@@ -94,9 +94,12 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
     case K::windowClosed:
       return app + " closed " + s.windowName(h.window);
     case K::appLaunched:
-      return std::nullopt;
+      // Applications of `app` lines are not news; the program's processes are.
+      if (app != "vespane") return std::nullopt;
+      return "vespane starts (pid " + std::to_string(h.pid) + ")";
     case K::appTerminated:
-      return "quit   " + app + (h.byQuitRequest ? " quit when asked" : " ended");
+      return "quit   " + app + (app == "vespane" ? " (pid " + std::to_string(h.pid) + ")" : "") +
+             (h.byQuitRequest ? " quit when asked" : " ended");
     case K::terminateRefused:
       return "quit   " + app + " refused to quit";
     case K::accessibilityPrompt:

@@ -1,0 +1,46 @@
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <variant>
+
+#include "scenario/Parser.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane::scenario {
+
+int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, std::ostream& out,
+                     std::ostream& err) {
+  // Every file is read before anything is played: one bad line anywhere stops the run.
+  std::vector<Scenario> scenarios;
+  bool unreadable = false;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      err << file << ":0: cannot read the file\n";
+      unreadable = true;
+      continue;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = parseScenario(file, text.str());
+    if (auto error = std::get_if<ParseError>(&parsed)) {
+      err << error->text() << "\n";
+      unreadable = true;
+      continue;
+    }
+    scenarios.push_back(std::move(std::get<Scenario>(parsed)));
+  }
+  if (unreadable) return 2;
+
+  int passed = 0, failed = 0;
+  options.out = &out;
+  for (const auto& s : scenarios) {
+    if (!options.quiet) out << "== " << s.file << "\n";
+    (playScenario(s, options) ? passed : failed) += 1;
+    if (!options.quiet) out << "\n";
+  }
+  out << passed << " passed, " << failed << " failed\n";
+  return failed ? 1 : 0;
+}
+
+}  // namespace vespane::scenario

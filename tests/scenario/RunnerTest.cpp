@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "scenario/Parser.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane::scenario {
+namespace {
+
+// A desktop with Notes (one window), Mail (two windows) and the program, trusted.
+const char* kDesk =
+    "screen 1440x900\n"
+    "app Notes bundle=com.example.Notes\n"
+    "window n1 Notes\n"
+    "app Mail bundle=com.example.Mail\n"
+    "window m1 Mail frame=300,300,600,400\n"
+    "window m2 Mail frame=900,100,400,300\n"
+    "permission accessibility on\n"
+    "launch\n";
+
+const char* kQuitNotes = "quit requested: source=redButton kind=standard pid=501 accepted=true";
+
+RunOptions options(std::ostream& out) {
+  RunOptions o;
+  o.out = &out;
+  o.resources = VESPANE_BUNDLE_DIR;
+  return o;
+}
+
+struct Played {
+  bool passed = false;
+  std::string transcript;
+};
+
+Played play(const std::string& text) {
+  auto parsed = parseScenario("t.vsc", text);
+  if (auto error = std::get_if<ParseError>(&parsed)) {
+    ADD_FAILURE() << error->text();
+    return {};
+  }
+  std::ostringstream out;
+  Played p;
+  p.passed = playScenario(std::get<Scenario>(parsed), options(out));
+  p.transcript = out.str();
+  return p;
+}
+
+TEST(ScenarioRunner, ExpectationsHoldOrFailWithTheirLine) {
+  struct Case {
+    const char* name;
+    std::string script;   // played after kDesk (8 lines)
+    const char* failure;  // empty: every expectation holds; else a part of the failure line
+  };
+  const std::string quit = std::string("click n1.close\n");
+  const std::string log = std::string("expect log \"") + kQuitNotes + "\"\n";
+  const Case cases[] = {
+      {"red button on a last window",
+       quit + "expect swallowed\n" + log + "expect terminated Notes\n", ""},
+      {"each record is checked once", quit + log + log,
+       "t.vsc:11: expected log \"quit requested: source=redButton kind=standard pid=501 "
+       "accepted=true\", got no record"},
+      {"records are checked in order",
+       "click n1.close\nclick m1.close\nclick m2.close\n"
+       "expect log \"quit requested: source=redButton kind=standard pid=502 accepted=true\"\n",
+       "t.vsc:12: expected log \"quit requested: source=redButton kind=standard pid=502 "
+       "accepted=true\", got \"quit requested: source=redButton kind=standard pid=501"},
+      {"no-log holds once all are checked", quit + log + "expect no-log\n", ""},
+      {"no-log names the unchecked record", quit + "expect no-log\n",
+       "t.vsc:10: expected no log record, got \"quit requested"},
+      {"a second window keeps its application",
+       "click m1.close\nexpect delivered\n"
+       "expect running Mail\nexpect windows Mail 1\nexpect no-log\n",
+       ""},
+      {"the failing line stops the scenario", "expect terminated Notes\nquit Notes\n",
+       "t.vsc:9: expected Notes terminated, got running"},
+      {"time moves only by wait", "wait 0.15\nexpect time 0.150\nwait 1\nexpect time 1.15\n", ""},
+      {"menu rows are read without opening the menu",
+       "expect status status.enabled\nexpect menu-row menu.enable on enabled plain\n"
+       "expect no-menu-row menu.grantAccessibility\n",
+       ""},
+      {"a row mark that does not hold", "expect menu-row menu.enable off\n",
+       "t.vsc:9: expected menu row \"Quit Apps When Their Last Window Closes\" off, got"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(std::string(kDesk) + c.script);
+    EXPECT_EQ(p.passed, std::string(c.failure).empty()) << p.transcript;
+    if (*c.failure) {
+      EXPECT_NE(p.transcript.find(c.failure), std::string::npos) << p.transcript;
+    }
+  }
+  // Nothing after a failed expectation is played.
+  auto stopped = play(std::string(kDesk) + "expect terminated Notes\nquit Notes\n");
+  EXPECT_EQ(stopped.transcript.find("quit   Notes"), std::string::npos) << stopped.transcript;
+}
+
+TEST(ScenarioRunner, HappeningsAreConsumedPerKind) {
+  // Without Accessibility, switching monitoring on shows the alert; its first button opens
+  // System Settings.
+  const std::string noTrust = "screen 1440x900\nlaunch\nalert-answer 1\nmenu choose menu.enable\n";
+  const std::string alert =
+      "expect alert accessibility.title "
+      "buttons=\"accessibility.openSystemSettings,common.cancel\"\n";
+  const std::string url =
+      "expect opened-url "
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"alert and URL each seen once, in any order", url + alert, true},
+      {"a consumed alert is gone", alert + alert, false},
+      {"no-alert holds after the alert is consumed", alert + "expect no-alert\n" + url, true},
+      {"an unconsumed alert fails no-alert", "expect no-alert\n", false},
+      {"an alert expectation leaves URLs alone", alert + url + "expect no-opened-url\n", true},
+      {"the wrong buttons do not match", "expect alert accessibility.title buttons=common.cancel\n",
+       false},
+      {"later alerts come into view after no-alert",
+       alert + "expect no-alert\nalert-answer 2\nmenu choose menu.enable\n" + alert, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(noTrust + c.script);
+    EXPECT_EQ(p.passed, c.passes) << p.transcript;
+  }
+}
+
+TEST(ScenarioRunner, RunFilesExitStatus) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("vespane-run-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  const auto good =
+      write("good.vsc", std::string(kDesk) + "click n1.close\nexpect terminated Notes\n");
+  const auto bad = write("bad.vsc", std::string(kDesk) +
+                                        "expect running Notes\nquit Notes\n"
+                                        "expect running Notes\n");
+  const auto broken = write("broken.vsc", "screen 800x600\nscreen 800x600 at=1,2,3\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"all hold", {good}, 0, "1 passed, 0 failed", ""},
+      {"one fails", {good, bad}, 1, "1 passed, 1 failed", ""},
+      {"a parse error plays nothing", {good, broken}, 2, "", "broken.vsc:2: option at=: bad point"},
+      {"a missing file", {(dir / "none.vsc").string()}, 2, "", "none.vsc:0: cannot read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out, err;
+    RunOptions o = options(out);
+    o.quiet = true;
+    EXPECT_EQ(runScenarioFiles(c.files, o, out, err), c.status);
+    EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    if (c.status == 2) {
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+  std::ostringstream out, err;
+  RunOptions o = options(out);
+  o.quiet = true;
+  runScenarioFiles({bad}, o, out, err);
+  EXPECT_EQ(out.str(), "   0.000  " + bad + ":11: expected Notes running, got terminated\n" +
+                           "0 passed, 1 failed\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vespane::scenario
