@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/DemoCommand.hpp"
 #include "cli/RulesCommand.hpp"
 #include "cli/RunCommand.hpp"
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   run->add_option("FILE", runFiles, "Scenario files (.vsc)")->required();
   run->add_flag("--quiet", runQuiet, "Print failed expectations only");
 
+  CLI::App* demo = app.add_subcommand("demo", "Watch Vespane at work on a simulated Mac");
+  bool demoFast = false;
+  demo->add_flag("--fast", demoFast, "Play it in virtual time, without waiting");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     if (rules->count("--defaults") > 0) path = defaultsPath;
     return vespane::runRulesCommand(args, path, std::cout, std::cerr);
   }
+  if (demo->parsed()) return vespane::runDemoCommand(demoFast, std::cout);
   if (run->parsed()) return vespane::runRunCommand(runFiles, runQuiet, std::cout, std::cerr);
   std::cout << app.help();
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "scenario/Demo.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 
@@ -179,6 +180,18 @@ TEST(ScenarioRunner, RunFilesExitStatus) {
   EXPECT_EQ(out.str(), "   0.000  " + bad + ":11: expected Notes running, got terminated\n" +
                            "0 passed, 1 failed\n");
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vespane::scenario
+
+namespace vespane::scenario {
+namespace {
+
+TEST(ScenarioDemo, TellsItsWholeStoryInVirtualTime) {
+  std::ostringstream out;
+  EXPECT_TRUE(playDemo(options(out))) << out.str();
+  EXPECT_NE(out.str().find("That is all."), std::string::npos);  // it did not stop early
 }
 
 }  // namespace

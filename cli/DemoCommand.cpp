@@ -1,0 +1,18 @@
+#include "cli/DemoCommand.hpp"
+
+#include <ostream>
+
+#include "scenario/Demo.hpp"
+
+namespace vespane {
+
+int runDemoCommand(bool fast, std::ostream& out) {
+  scenario::RunOptions options;
+  options.mode = fast ? desktop::Scheduler::Mode::virtualTime : desktop::Scheduler::Mode::realTime;
+  options.out = &out;
+  out << "Vespane demo: a simulated Mac, played " << (fast ? "at once" : "in real time")
+      << ". Times are seconds since it began.\n";
+  return scenario::playDemo(options) ? 0 : 1;
+}
+
+}  // namespace vespane
