@@ -8,6 +8,7 @@
 #include "cli/DemoCommand.hpp"
 #include "cli/RulesCommand.hpp"
 #include "cli/RunCommand.hpp"
+#include "cli/ShellCommand.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
@@ -36,6 +37,15 @@ int main(int argc, char** argv) {
   bool demoFast = false;
   demo->add_flag("--fast", demoFast, "Play it in virtual time, without waiting");
 
+  CLI::App* shell = app.add_subcommand("shell", "Drive a simulated Mac by hand, in real time");
+  std::string shellFile, shellDefaults;
+  bool shellMemory = false;
+  shell->add_option("FILE", shellFile, "A scenario to play first");
+  auto* shellDefaultsOption = shell->add_option("--defaults", shellDefaults,
+                                                "Defaults file to use instead of the program's");
+  shell->add_flag("--memory", shellMemory, "Keep the defaults in memory only")
+      ->excludes(shellDefaultsOption);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -50,6 +60,12 @@ int main(int argc, char** argv) {
     std::optional<std::string> path;
     if (rules->count("--defaults") > 0) path = defaultsPath;
     return vespane::runRulesCommand(args, path, std::cout, std::cerr);
+  }
+  if (shell->parsed()) {
+    std::optional<std::string> file, defaults;
+    if (shell->count("FILE") > 0) file = shellFile;
+    if (shell->count("--defaults") > 0) defaults = shellDefaults;
+    return vespane::runShellCommand(file, defaults, shellMemory);
   }
   if (demo->parsed()) return vespane::runDemoCommand(demoFast, std::cout);
   if (run->parsed()) return vespane::runRunCommand(runFiles, runQuiet, std::cout, std::cerr);

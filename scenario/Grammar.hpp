@@ -13,10 +13,11 @@ namespace vespane::scenario {
 //            (any number), `+` the rest (at least one).
 //   options: `name=type` (`!name=type`: required), a bare `word` flag, or `a|b|c`: at most one
 //            of these bare words.
-// Types: text, key (not empty), time, int, count (>= 0), index (>= 1), pid, u32, i32, depth,
-// alpha, screen, point, xy, frame, size, newapp, newwindow, app (or `vespane`), userapp,
-// window (or `exceptions`, `about`), front (an app, `vespane` or `none`), rule, combo, axerror,
-// or a list of words `a|b|c`.
+// Types: text (also value, name, detail), key (not empty; also id, path, url, attribute,
+// field, keys: the same check, named for the help), time, int, count (>= 0), index (>= 1), pid,
+// u32, i32, depth, alpha, screen, button, point, xy, frame, size, newapp, newwindow, app (or
+// `vespane`), userapp, window (or `exceptions`, `about`), front (an app, `vespane` or `none`),
+// rule, combo, axerror, or a list of words `a|b|c`.
 struct Syntax {
   std::string_view verb;
   std::vector<std::string_view> args;

@@ -92,11 +92,12 @@ std::string LineReader::convert(std::string_view type, const Token& token, Arg& 
     out = t;
     return {};
   }
-  if (type == "text") {
+  if (type == "text" || type == "value" || type == "name" || type == "detail") {
     out = t;
     return {};
   }
-  if (type == "key") {
+  if (type == "key" || type == "id" || type == "path" || type == "url" || type == "attribute" ||
+      type == "field" || type == "keys") {
     if (t.empty()) return "empty argument";
     out = t;
     return {};
@@ -115,7 +116,7 @@ std::string LineReader::convert(std::string_view type, const Token& token, Arg& 
                      std::numeric_limits<std::int64_t>::max(), "integer", out);
   }
   if (type == "count") return integerIn(t, 0, int32Max, "count", out);
-  if (type == "index") return integerIn(t, 1, int32Max, "number", out);
+  if (type == "index" || type == "button") return integerIn(t, 1, int32Max, "number", out);
   if (type == "pid") return integerIn(t, 1, int32Max, "pid", out);
   if (type == "u32")
     return integerIn(t, 0, std::numeric_limits<std::uint32_t>::max(), "window number", out);

@@ -22,6 +22,8 @@ class Parser {
     std::optional<ParseError> error;
   };
   Line parseLine(std::string_view text, int number);
+  // The name errors and commands carry from now on (the shell reads a file, then the keyboard).
+  void setFile(std::string file) { file_ = std::move(file); }
 
  private:
   enum class HandleKind { app, window };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace vespane {
+
+// Lines typed at the keyboard, read without blocking so that the caller can sleep in poll()
+// until either a key or its next timer: with libedit's line editing and history when standard
+// input is a terminal, as plain lines otherwise.
+class LineInput {
+ public:
+  explicit LineInput(std::string prompt);
+  ~LineInput();
+  LineInput(const LineInput&) = delete;
+  LineInput& operator=(const LineInput&) = delete;
+
+  int fd() const { return 0; }
+  bool interactive() const { return interactive_; }
+  // Reads what is there now (call when fd() is readable).
+  void readAvailable();
+  std::optional<std::string> nextLine();
+  bool ended() const { return ended_ && lines_.empty(); }
+
+  // Output that arrives while the prompt is shown: printed above it, the prompt and the line
+  // being typed drawn again below.
+  void printAbovePrompt(const std::string& text);
+  // The prompt is shown only between these calls: not while a typed command runs, nor before
+  // the first showPrompt.
+  void hidePrompt();
+  void showPrompt();
+
+ private:
+  static void onLine(char* line);
+
+  std::string prompt_;
+  bool interactive_ = false;
+  bool promptShown_ = false;
+  bool ended_ = false;
+  std::string partial_;
+  std::deque<std::string> lines_;
+};
+
+}  // namespace vespane

@@ -1,0 +1,150 @@
+#include "cli/ShellCommand.hpp"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <vector>
+
+#include "cli/LineInput.hpp"
+#include "desktop/DefaultsFile.hpp"
+#include "desktop/Desktop.hpp"
+#include "monitor/CloseMonitor.hpp"
+#include "scenario/Parser.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane {
+
+namespace {
+
+// The transcript as it is written: each flushed piece goes out at once, above the prompt.
+class LiveOutput : public std::streambuf {
+ public:
+  explicit LiveOutput(LineInput& input) : input_(input) {}
+
+ protected:
+  int overflow(int ch) override {
+    if (ch != traits_type::eof()) pending_ += static_cast<char>(ch);
+    return ch;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    if (!pending_.empty()) input_.printAbovePrompt(pending_);
+    pending_.clear();
+    return 0;
+  }
+
+ private:
+  LineInput& input_;
+  std::string pending_;
+};
+
+constexpr const char* kGreeting =
+    "Vespane shell: a simulated Mac in real time. Type `help` for the commands; end of input "
+    "(Ctrl-D) quits.\n"
+    "To begin: screen 1440x900 / app Notes / window n1 Notes / permission accessibility on / "
+    "launch / click n1.close\n";
+
+// Reads and checks a whole file before anything of it is played.
+bool readFile(const std::string& file, scenario::Parser& parser,
+              std::vector<scenario::Command>& commands) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << file << ":0: cannot read the file\n";
+    return false;
+  }
+  parser.setFile(file);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    auto result = parser.parseLine(line, number);
+    if (result.error) {
+      std::cerr << result.error->text() << "\n";
+      return false;
+    }
+    if (result.command) commands.push_back(std::move(*result.command));
+  }
+  return true;
+}
+
+}  // namespace
+
+int runShellCommand(const std::optional<std::string>& file,
+                    const std::optional<std::string>& defaultsPath, bool memory) {
+  scenario::Parser parser("typed");
+  std::vector<scenario::Command> setup;
+  if (file && !readFile(*file, parser, setup)) return 2;
+  parser.setFile("typed");
+
+  std::unique_ptr<UserDefaults> defaults;
+  if (!memory) {
+    defaults = std::make_unique<desktop::FileDefaults>(
+        defaultsPath.value_or(desktop::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
+        std::cerr);
+  }
+
+  LineInput input("vespane> ");
+  LiveOutput live(input);
+  std::ostream out(&live);
+  scenario::RunOptions options;
+  options.mode = desktop::Scheduler::Mode::realTime;
+  options.out = &out;
+  options.defaults = defaults.get();
+  scenario::Runner runner(options);
+
+  out << kGreeting << std::flush;
+  for (const auto& command : setup) runner.play(command);
+  input.showPrompt();
+
+  int typed = 0;
+  auto& scheduler = runner.desktop().scheduler();
+  while (!input.ended()) {
+    while (auto line = input.nextLine()) {
+      ++typed;
+      input.hidePrompt();
+      std::string_view word = *line;
+      while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+      while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r'))
+        word.remove_suffix(1);
+      if (word == "help") {
+        out << scenario::verbHelp() << "Shell:\n"
+            << "  help                                    this list\n"
+            << "  exit                                    leave (so does the end of input)\n"
+            << std::flush;
+      } else if (word == "exit") {
+        return 0;
+      } else {
+        auto result = parser.parseLine(*line, typed);
+        if (result.error) {
+          out << "error: " << result.error->message << " (type help for the commands)\n"
+              << std::flush;
+        } else if (result.command) {
+          runner.play(*result.command);
+        }
+      }
+      input.showPrompt();
+    }
+    if (input.ended()) break;
+    // Asleep until a key or the next timer of the world; nothing wakes it otherwise.
+    int timeout = -1;
+    if (auto next = scheduler.nextDeadline()) {
+      Micros wait = *next - scheduler.now();
+      timeout = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+    }
+    pollfd fd{input.fd(), POLLIN, 0};
+    int ready = poll(&fd, 1, timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) input.readAvailable();
+    runner.pump();
+  }
+  input.hidePrompt();
+  return 0;
+}
+
+}  // namespace vespane
