@@ -119,6 +119,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
       {"the program itself in front",
        [&](ClosingWorld& w) {
          w.window(notes(w));
+         w.window(*w.desktop.programApp());
          w.desktop.activateProgram();
        },
        ""},
