@@ -163,18 +163,18 @@ TEST_F(StatusMenuTest, AddCurrentRowFollowsTheFrontApplication) {
     std::optional<std::string> title;       // none: no add row
     bool enabled;
   };
-  auto spec = [](std::optional<std::string> bundleID, std::optional<std::string> name) {
+  auto appSpec = [](std::optional<std::string> bundleID, std::optional<std::string> name) {
     desktop::AppSpec s;
     s.bundleID = std::move(bundleID);
     s.name = std::move(name);
     return s;
   };
   const Case cases[] = {
-      {"with bundle identifier", spec("com.example.Notes", "Notes"), "Add Notes", true},
-      {"listed by bundle identifier", spec("com.apple.Music", "Music"), std::nullopt, false},
-      {"listed only by name", spec("com.example.other-qq", "QQ"), std::nullopt, false},
-      {"no bundle identifier", spec(std::nullopt, "Tool"), "Add Tool", false},
-      {"no name", spec("com.example.Anon", std::nullopt), "Add this app", true},
+      {"with bundle identifier", appSpec("com.example.Notes", "Notes"), "Add Notes", true},
+      {"listed by bundle identifier", appSpec("com.apple.Music", "Music"), std::nullopt, false},
+      {"listed only by name", appSpec("com.example.other-qq", "QQ"), std::nullopt, false},
+      {"no bundle identifier", appSpec(std::nullopt, "Tool"), "Add Tool", false},
+      {"no name", appSpec("com.example.Anon", std::nullopt), "Add this app", true},
       {"own window in front", std::nullopt, "Add this app", false},
   };
   // Before any application came to the front there is none to add.
