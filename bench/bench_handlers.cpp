@@ -98,10 +98,10 @@ struct HandlerWorld {
     system.mainQueue = &queue;
     system.log = &sink;
     monitor = CloseMonitor::create(system);
-    desktop::AppSpec spec;
-    spec.name = "Notes";
-    spec.bundleID = "com.example.Notes";
-    window = desktop.openWindow(desktop.launchApp(spec), desktop::WindowSpec{});
+    desktop::AppSpec params;
+    params.name = "Notes";
+    params.bundleID = "com.example.Notes";
+    window = desktop.openWindow(desktop.launchApp(params), desktop::WindowSpec{});
     desktop.focus(window);
   }
   ~HandlerWorld() { monitor.reset(); }

@@ -85,9 +85,9 @@ void reportQueries(benchmark::State& state, const CountingAccessibility& ax) {
 void BM_TargetForCloseButton(benchmark::State& state) {
   const auto windows = static_cast<int>(state.range(0));
   BenchWorld w;
-  desktop::AppSpec spec;
-  spec.name = "Notes";
-  auto app = w.desktop.launchApp(spec);
+  desktop::AppSpec params;
+  params.name = "Notes";
+  auto app = w.desktop.launchApp(params);
   for (int i = 1; i < windows; ++i) {
     w.desktop.openWindow(app, desktop::WindowSpec{});
   }
@@ -119,16 +119,16 @@ struct CensusWorld : BenchWorld {
     const int owners = 20;
     std::vector<desktop::AppHandle> apps;
     for (int i = 0; i < owners; ++i) {
-      desktop::AppSpec spec;
-      spec.name = "App" + std::to_string(i);
-      apps.push_back(desktop.launchApp(spec));
+      desktop::AppSpec params;
+      params.name = "App" + std::to_string(i);
+      apps.push_back(desktop.launchApp(params));
     }
     pid = desktop.pid(apps[0]);
     for (int i = 0; i < entries; ++i) {
-      desktop::WindowSpec spec;
+      desktop::WindowSpec params;
       const bool big = (i / owners) % 4 == 0;
-      spec.frame = big ? Rect{{0, 0}, {1440, 900}} : Rect{{10, 10}, {300, 200}};
-      desktop::WindowHandle h = desktop.openWindow(apps[i % owners], spec);
+      params.frame = big ? Rect{{0, 0}, {1440, 900}} : Rect{{10, 10}, {300, 200}};
+      desktop::WindowHandle h = desktop.openWindow(apps[i % owners], params);
       if (i == 0) closing = desktop.windowNumber(h);
     }
   }

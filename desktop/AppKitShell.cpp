@@ -298,7 +298,7 @@ Rect ShellWindow::contentRect() const {
 void ShellWindow::setTitle(std::string title) {
   title_ = std::move(title);
   if (handle_ == 0 || !shell_.alive()) return;
-  if (auto* w = shell_.desktop().world().window(handle_)) w->spec.title = title_;
+  if (auto* w = shell_.desktop().world().window(handle_)) w->params.title = title_;
 }
 
 void ShellWindow::center() {
@@ -315,11 +315,11 @@ void ShellWindow::makeKeyAndOrderFront() {
   if (!shell_.alive()) return;
   Desktop& desktop = shell_.desktop();
   if (handle_ == 0) {
-    WindowSpec spec;
-    spec.title = title_;
-    spec.frame = frame();
-    spec.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
-    handle_ = desktop.openWindow(shell_.app, spec);
+    WindowSpec params;
+    params.title = title_;
+    params.frame = frame();
+    params.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
+    handle_ = desktop.openWindow(shell_.app, params);
   } else {
     if (!visible_) desktop.setWindowVisible(handle_, true);
     World& world = desktop.world();

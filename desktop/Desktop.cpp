@@ -74,15 +74,15 @@ void Desktop::setCurrentSpace(int space) {
   world_->setCurrentSpace(space);
 }
 
-AppHandle Desktop::launchApp(const AppSpec& spec) {
+AppHandle Desktop::launchApp(const AppSpec& params) {
   const int index = world_->appLines++;
-  AppSpec filled = spec;
+  AppSpec filled = params;
   if (!filled.pid) filled.pid = 501 + index;
   return world_->launch(filled);
 }
 
-WindowHandle Desktop::openWindow(AppHandle app, const WindowSpec& spec) {
-  return world_->openWindow(app, spec);
+WindowHandle Desktop::openWindow(AppHandle app, const WindowSpec& params) {
+  return world_->openWindow(app, params);
 }
 
 void Desktop::focus(WindowHandle w) {
@@ -255,12 +255,12 @@ void Desktop::addLogEcho(LogSink* sink) {
 }
 
 AppHandle Desktop::launchProgramProcess(std::int32_t pid) {
-  AppSpec spec;
-  spec.pid = pid;
-  spec.bundleID = kProgramBundleID;
-  spec.name = kProgramName;
-  if (world_->programBundle) spec.path = world_->programBundle->bundlePath();
-  const AppHandle app = world_->launch(spec);
+  AppSpec params;
+  params.pid = pid;
+  params.bundleID = kProgramBundleID;
+  params.name = kProgramName;
+  if (world_->programBundle) params.path = world_->programBundle->bundlePath();
+  const AppHandle app = world_->launch(params);
   world_->process(app)->isProgram = true;
   world_->programs.push_back(std::make_unique<ProgramProcess>(*world_, app));
   if (!world_->programBundle) {

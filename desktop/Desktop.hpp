@@ -98,8 +98,8 @@ class Desktop {
   void setCurrentSpace(int space);
 
   // applications and windows
-  AppHandle launchApp(const AppSpec& spec);
-  WindowHandle openWindow(AppHandle app, const WindowSpec& spec);
+  AppHandle launchApp(const AppSpec& params);
+  WindowHandle openWindow(AppHandle app, const WindowSpec& params);
   void focus(WindowHandle w);
   void activate(AppHandle app);
   void minimize(WindowHandle w, bool minimized);

@@ -29,24 +29,24 @@ Point centre(const Rect& r) {
 
 }  // namespace
 
-ElementTree::ElementTree(const Rect& frame, const WindowSpec& spec) : frame_(frame) {
+ElementTree::ElementTree(const Rect& frame, const WindowSpec& params) : frame_(frame) {
   const double x = frame.origin.x, y = frame.origin.y;
   const double w = frame.size.width, h = frame.size.height;
 
-  // The window's own subrole is answered by the Accessibility service from the spec (it may be
+  // The window's own subrole is answered by the Accessibility service from the params (it may be
   // missing or of a wrong type); the node keeps the kind's subrole for reference.
-  add(ElementNode::Part::window, "AXWindow", subroleOfKind(spec.kind), -1, frame);
+  add(ElementNode::Part::window, "AXWindow", subroleOfKind(params.kind), -1, frame);
 
-  if (spec.hasCloseButton) {
+  if (params.hasCloseButton) {
     const Rect button{{x + 8, y + 7}, {14, 14}};
     int parent = 0;
-    const int depth = std::clamp(spec.closeDepth, 1, kMaxDepth);
+    const int depth = std::clamp(params.closeDepth, 1, kMaxDepth);
     for (int level = 1; level < depth; ++level)
       parent = add(ElementNode::Part::closeGroup, "AXGroup", std::nullopt, parent, button);
     const int closeIndex =
         add(ElementNode::Part::closeButton, "AXButton", "AXCloseButton", parent, button);
     closeButton_ = static_cast<std::size_t>(closeIndex);
-    if (spec.closeInner)
+    if (params.closeInner)
       add(ElementNode::Part::closeInner, "AXImage", std::nullopt, closeIndex,
           Rect{{x + 11, y + 10}, {8, 8}});
   }
@@ -59,7 +59,7 @@ ElementTree::ElementTree(const Rect& frame, const WindowSpec& spec) : frame_(fra
 
   const Rect content{{x, y + 52}, {w, std::max(0.0, h - 52)}};
   int parent = 0;
-  const int depth = std::clamp(spec.contentDepth, 1, kMaxDepth);
+  const int depth = std::clamp(params.contentDepth, 1, kMaxDepth);
   for (int level = 1; level < depth; ++level)
     parent = add(ElementNode::Part::contentGroup, "AXGroup", std::nullopt, parent, content);
   add(ElementNode::Part::content, "AXTextArea", std::nullopt, parent, content);

@@ -37,7 +37,7 @@ struct ElementNode {
 class ElementTree {
  public:
   ElementTree() = default;
-  ElementTree(const Rect& frame, const WindowSpec& spec);
+  ElementTree(const Rect& frame, const WindowSpec& params);
 
   const std::vector<ElementNode>& nodes() const { return nodes_; }
   const ElementNode& node(std::size_t index) const { return nodes_[index]; }

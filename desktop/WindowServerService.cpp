@@ -18,8 +18,8 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     const Process* p = world_.process(w->app);
     Dictionary entry{
         {"kCGWindowOwnerPID", Value(p ? p->pid : 0)},
-        {"kCGWindowLayer", Value(w->spec.layer)},
-        {"kCGWindowAlpha", Value(w->spec.alpha)},
+        {"kCGWindowLayer", Value(w->params.layer)},
+        {"kCGWindowAlpha", Value(w->params.alpha)},
         {"kCGWindowBounds", Value(Dictionary{{"X", Value(w->frame.origin.x)},
                                              {"Y", Value(w->frame.origin.y)},
                                              {"Width", Value(w->frame.size.width)},
@@ -30,7 +30,7 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
         {"kCGWindowStoreType", Value(1)},
     };
     if (p && p->name) entry.emplace("kCGWindowOwnerName", Value(*p->name));
-    if (!w->spec.title.empty()) entry.emplace("kCGWindowName", Value(w->spec.title));
+    if (!w->params.title.empty()) entry.emplace("kCGWindowName", Value(w->params.title));
     for (const auto& [key, missing] : w->fieldFaults) {
       if (missing) {
         entry.erase(key);

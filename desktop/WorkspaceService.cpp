@@ -73,13 +73,13 @@ void WorkspaceService::openApplication(const std::string& path,
     case RelaunchOutcome::newProcess: {
       std::int32_t pid = (self ? self->pid : 100) + 1;
       while (world_.liveProcessWithPid(pid)) ++pid;
-      AppSpec spec;
-      spec.pid = pid;
-      spec.bundleID = self ? self->bundleID : std::optional<std::string>(kProgramBundleID);
-      spec.name = self ? self->name : std::optional<std::string>(kProgramName);
-      spec.path = path;
+      AppSpec params;
+      params.pid = pid;
+      params.bundleID = self ? self->bundleID : std::optional<std::string>(kProgramBundleID);
+      params.name = self ? self->name : std::optional<std::string>(kProgramName);
+      params.path = path;
       launched = std::make_shared<RunningApp>(
-          world_, world_.relaunchProgram ? world_.relaunchProgram(pid) : world_.launch(spec));
+          world_, world_.relaunchProgram ? world_.relaunchProgram(pid) : world_.launch(params));
       break;
     }
     case RelaunchOutcome::sameProcess:

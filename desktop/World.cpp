@@ -23,55 +23,55 @@ World::~World() {
   for (auto& [handle, p] : processes) scheduler.dropOwner(p.owner);
 }
 
-AppHandle World::launch(const AppSpec& spec) {
-  const std::int32_t pid = spec.pid.value_or(0);
+AppHandle World::launch(const AppSpec& params) {
+  const std::int32_t pid = params.pid.value_or(0);
   if (liveProcessWithPid(pid)) throw std::logic_error("pid in use: " + std::to_string(pid));
   Process p;
   p.handle = nextApp_++;
   p.pid = pid;
-  p.bundleID = spec.bundleID;
-  p.name = spec.name;
-  p.path = spec.path.value_or("/Applications/" + spec.name.value_or("Untitled") + ".app");
-  p.acceptsQuit = spec.acceptsQuit;
-  p.quitDelay = spec.quitDelay;
-  p.onClose = spec.onClose;
-  p.closeDelay = spec.closeDelay;
-  p.axLatency = spec.axLatency;
-  p.axDead = spec.axDead;
-  p.onCloseRequest = spec.onCloseRequest;
+  p.bundleID = params.bundleID;
+  p.name = params.name;
+  p.path = params.path.value_or("/Applications/" + params.name.value_or("Untitled") + ".app");
+  p.acceptsQuit = params.acceptsQuit;
+  p.quitDelay = params.quitDelay;
+  p.onClose = params.onClose;
+  p.closeDelay = params.closeDelay;
+  p.axLatency = params.axLatency;
+  p.axDead = params.axDead;
+  p.onCloseRequest = params.onCloseRequest;
   p.owner = scheduler.newOwner();
   const AppHandle handle = p.handle;
   processes.emplace(handle, std::move(p));
   record(Happening{.kind = Happening::Kind::appLaunched,
                    .app = handle,
                    .pid = pid,
-                   .text = spec.name.value_or("")});
+                   .text = params.name.value_or("")});
   return handle;
 }
 
-WindowHandle World::openWindow(AppHandle app, const WindowSpec& spec) {
+WindowHandle World::openWindow(AppHandle app, const WindowSpec& params) {
   Process* p = process(app);
   if (!p || !p->running) throw std::logic_error("no running application to open a window");
   Window w;
   w.handle = nextWindow_++;
   w.app = app;
-  w.spec = spec;
-  w.number = spec.number ? *spec.number : nextNumber_++;
-  w.minimized = spec.minimized;
-  w.frame = spec.frame.value_or(kDefaultFrame);
-  w.space = spec.space.value_or(currentSpace);
-  if (spec.fullscreen) {
-    const std::size_t index = static_cast<std::size_t>(std::max(0, spec.screen.value_or(0)));
+  w.params = params;
+  w.number = params.number ? *params.number : nextNumber_++;
+  w.minimized = params.minimized;
+  w.frame = params.frame.value_or(kDefaultFrame);
+  w.space = params.space.value_or(currentSpace);
+  if (params.fullscreen) {
+    const std::size_t index = static_cast<std::size_t>(std::max(0, params.screen.value_or(0)));
     if (index < screens.size()) w.frame = screens[index];
     w.space = unusedSpace();
     w.ownsSpace = true;
     currentSpace = w.space;
   }
-  w.tree = ElementTree(w.frame, spec);
+  w.tree = ElementTree(w.frame, params);
   const WindowHandle handle = w.handle;
   windows.emplace(handle, std::move(w));
   zOrder.insert(zOrder.begin(), handle);
-  if (!spec.minimized) p->focused = handle;
+  if (!params.minimized) p->focused = handle;
   record(Happening{
       .kind = Happening::Kind::windowOpened, .app = app, .window = handle, .pid = p->pid});
   return handle;
@@ -126,8 +126,9 @@ std::vector<const Window*> World::windowsFrontToBack() const {
     const Window* w = window(h);
     if (w && w->visible) result.push_back(w);
   }
-  std::stable_sort(result.begin(), result.end(),
-                   [](const Window* a, const Window* b) { return a->spec.layer > b->spec.layer; });
+  std::stable_sort(result.begin(), result.end(), [](const Window* a, const Window* b) {
+    return a->params.layer > b->params.layer;
+  });
   return result;
 }
 

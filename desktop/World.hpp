@@ -52,7 +52,7 @@ struct Process {
 struct Window {
   WindowHandle handle = 0;
   AppHandle app = 0;
-  WindowSpec spec;
+  WindowSpec params;
   Rect frame;
   int space = 1;
   bool ownsSpace = false;  // a full-screen window made its Space
@@ -90,8 +90,8 @@ class World {
   ~World();
 
   // processes and windows
-  AppHandle launch(const AppSpec& spec);  // spec.pid is set
-  WindowHandle openWindow(AppHandle app, const WindowSpec& spec);
+  AppHandle launch(const AppSpec& params);  // params.pid is set
+  WindowHandle openWindow(AppHandle app, const WindowSpec& params);
   Process* process(AppHandle app);
   const Process* process(AppHandle app) const;
   Process* liveProcessWithPid(std::int32_t pid);

@@ -31,7 +31,7 @@ class CloseMonitor : public std::enable_shared_from_this<CloseMonitor> {
     AXElement closeButton;
     bool isStandardWindow = false;
     bool isFullScreen = false;
-    std::optional<std::uint32_t> windowID;  // only ever present when isFullScreen
+    std::optional<std::uint32_t> windowID;            // only ever present when isFullScreen
     std::optional<std::int64_t> standardWindowCount;  // absent: window list unreadable
   };
 

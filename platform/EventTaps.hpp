@@ -19,7 +19,9 @@ inline constexpr EventType kCGEventKeyUp = 11;
 inline constexpr EventType kCGEventTapDisabledByTimeout = 0xFFFFFFFE;
 inline constexpr EventType kCGEventTapDisabledByUserInput = 0xFFFFFFFF;
 
-constexpr std::uint64_t eventMaskBit(EventType t) { return std::uint64_t{1} << t; }
+constexpr std::uint64_t eventMaskBit(EventType t) {
+  return std::uint64_t{1} << t;
+}
 
 // Modifier flags, with the NSEvent (and CGEventFlags) bit values.
 inline constexpr std::uint64_t kModifierCapsLock = 0x10000;
@@ -38,14 +40,16 @@ enum class TapOptions { defaultTap, listenOnly };  // kCGEventTapOptionDefault =
 // A CGEvent. Owned by whoever posts it; a tap callback sees it for the duration of the call.
 struct Event {
   EventType type = 0;
-  Point location;              // CGEventGetLocation
-  std::uint64_t flags = 0;     // modifier flags
-  bool isRepeat = false;       // key events: an auto-repeat of a held key
-  std::string characters;      // key events: characters ignoring modifiers
+  Point location;           // CGEventGetLocation
+  std::uint64_t flags = 0;  // modifier flags
+  bool isRepeat = false;    // key events: an auto-repeat of a held key
+  std::string characters;   // key events: characters ignoring modifiers
   std::uint16_t keyCode = 0;
 };
 
-inline Point eventGetLocation(const Event& event) { return event.location; }
+inline Point eventGetLocation(const Event& event) {
+  return event.location;
+}
 
 // The NSEvent view of a key event (eventWithCGEvent:).
 struct NSEventView {

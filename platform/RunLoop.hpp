@@ -10,8 +10,12 @@ namespace vespane {
 // shell and the demo.
 using Micros = std::int64_t;
 
-constexpr Micros fromSeconds(double s) { return static_cast<Micros>(s * 1'000'000.0 + (s < 0 ? -0.5 : 0.5)); }
-constexpr double toSeconds(Micros us) { return static_cast<double>(us) / 1'000'000.0; }
+constexpr Micros fromSeconds(double s) {
+  return static_cast<Micros>(s * 1'000'000.0 + (s < 0 ? -0.5 : 0.5));
+}
+constexpr double toSeconds(Micros us) {
+  return static_cast<double>(us) / 1'000'000.0;
+}
 
 class Clock {
  public:

@@ -34,58 +34,59 @@ desktop::OnClose onClose(const std::string& word) {
 }
 
 AppSpec appSpec(const Command& c) {
-  AppSpec spec;
-  if (auto pid = opt<std::int64_t>(c, "pid")) spec.pid = static_cast<std::int32_t>(*pid);
-  if (auto bundle = c.optionText("bundle"); bundle && *bundle != "none") spec.bundleID = *bundle;
-  spec.name = c.text(0);
+  AppSpec params;
+  if (auto pid = opt<std::int64_t>(c, "pid")) params.pid = static_cast<std::int32_t>(*pid);
+  if (auto bundle = c.optionText("bundle"); bundle && *bundle != "none") params.bundleID = *bundle;
+  params.name = c.text(0);
   if (auto name = c.optionText("name")) {
-    spec.name = *name == "none" ? std::nullopt : std::optional<std::string>(*name);
+    params.name = *name == "none" ? std::nullopt : std::optional<std::string>(*name);
   }
-  if (auto path = c.optionText("path")) spec.path = *path;
-  if (auto quit = c.optionText("quit")) spec.acceptsQuit = *quit == "accept";
-  spec.quitDelay = optTime(c, "quit-delay").value_or(0);
-  if (auto word = c.optionText("on-close")) spec.onClose = onClose(*word);
-  spec.closeDelay = optTime(c, "close-delay").value_or(0);
-  spec.axLatency = optTime(c, "ax-latency").value_or(0);
-  if (auto ax = c.optionText("ax")) spec.axDead = *ax == "dead";
-  return spec;
+  if (auto path = c.optionText("path")) params.path = *path;
+  if (auto quit = c.optionText("quit")) params.acceptsQuit = *quit == "accept";
+  params.quitDelay = optTime(c, "quit-delay").value_or(0);
+  if (auto word = c.optionText("on-close")) params.onClose = onClose(*word);
+  params.closeDelay = optTime(c, "close-delay").value_or(0);
+  params.axLatency = optTime(c, "ax-latency").value_or(0);
+  if (auto ax = c.optionText("ax")) params.axDead = *ax == "dead";
+  return params;
 }
 
 WindowSpec windowSpec(const Command& c) {
-  WindowSpec spec;
-  spec.title = c.text(0);
+  WindowSpec params;
+  params.title = c.text(0);
   if (auto kind = c.optionText("kind")) {
     using K = desktop::WindowKind;
-    spec.kind = *kind == "dialog"          ? K::dialog
-                : *kind == "floating"      ? K::floating
-                : *kind == "system-dialog" ? K::systemDialog
-                                           : K::standard;
+    params.kind = *kind == "dialog"          ? K::dialog
+                  : *kind == "floating"      ? K::floating
+                  : *kind == "system-dialog" ? K::systemDialog
+                                             : K::standard;
   }
   if (auto subrole = c.optionText("subrole")) {
     using S = WindowSpec::Subrole;
-    spec.subroleMode = *subrole == "none" ? S::none : *subrole == "bad" ? S::bad : S::text;
-    spec.subrole = *subrole;
+    params.subroleMode = *subrole == "none" ? S::none : *subrole == "bad" ? S::bad : S::text;
+    params.subrole = *subrole;
   }
-  spec.frame = opt<Rect>(c, "frame");
-  if (auto screen = opt<std::int64_t>(c, "screen")) spec.screen = static_cast<int>(*screen);
-  spec.fullscreen = c.has("fullscreen");
+  params.frame = opt<Rect>(c, "frame");
+  if (auto screen = opt<std::int64_t>(c, "screen")) params.screen = static_cast<int>(*screen);
+  params.fullscreen = c.has("fullscreen");
   if (auto attr = c.optionText("fullscreen-attr")) {
     using F = WindowSpec::FullScreenAttr;
-    spec.fullScreenAttr = *attr == "none" ? F::none : F::bad;
+    params.fullScreenAttr = *attr == "none" ? F::none : F::bad;
   }
-  if (auto space = opt<std::int64_t>(c, "space")) spec.space = static_cast<int>(*space);
-  if (auto layer = opt<std::int64_t>(c, "layer")) spec.layer = static_cast<int>(*layer);
-  if (auto alpha = opt<double>(c, "alpha")) spec.alpha = *alpha;
-  spec.minimized = c.has("minimized");
+  if (auto space = opt<std::int64_t>(c, "space")) params.space = static_cast<int>(*space);
+  if (auto layer = opt<std::int64_t>(c, "layer")) params.layer = static_cast<int>(*layer);
+  if (auto alpha = opt<double>(c, "alpha")) params.alpha = *alpha;
+  params.minimized = c.has("minimized");
   if (auto number = opt<std::int64_t>(c, "number"))
-    spec.number = static_cast<std::uint32_t>(*number);
-  if (auto ax = c.optionText("ax")) spec.hasAX = *ax != "no";
-  if (auto button = c.optionText("close-button")) spec.hasCloseButton = *button != "no";
-  spec.closeInner = c.has("close-inner");
-  if (auto depth = opt<std::int64_t>(c, "close-depth")) spec.closeDepth = static_cast<int>(*depth);
+    params.number = static_cast<std::uint32_t>(*number);
+  if (auto ax = c.optionText("ax")) params.hasAX = *ax != "no";
+  if (auto button = c.optionText("close-button")) params.hasCloseButton = *button != "no";
+  params.closeInner = c.has("close-inner");
+  if (auto depth = opt<std::int64_t>(c, "close-depth"))
+    params.closeDepth = static_cast<int>(*depth);
   if (auto depth = opt<std::int64_t>(c, "content-depth"))
-    spec.contentDepth = static_cast<int>(*depth);
-  return spec;
+    params.contentDepth = static_cast<int>(*depth);
+  return params;
 }
 
 // Writes an application bundle directory; what a scenario's `bundle` line makes.

@@ -103,10 +103,10 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorldFixture w;
-    AppSpec spec;
-    spec.axLatency = fromSeconds(c.latency);
-    spec.axDead = c.dead;
-    const AppHandle a = w.app("Slow", spec);
+    AppSpec params;
+    params.axLatency = fromSeconds(c.latency);
+    params.axDead = c.dead;
+    const AppHandle a = w.app("Slow", params);
     for (float t : c.systemWide)
       ASSERT_EQ(w.ax().setMessagingTimeout(w.ax().createSystemWide(), t), AXError::success);
     const AXElement element = w.appElement(a);
@@ -120,9 +120,9 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
 
 TEST(WorldAccessibility, ATimeoutHoldsForOneReferenceOnly) {
   WorldFixture w;
-  AppSpec spec;
-  spec.axLatency = fromSeconds(0.5);
-  const AppHandle a = w.app("Slow", spec);
+  AppSpec params;
+  params.axLatency = fromSeconds(0.5);
+  const AppHandle a = w.app("Slow", params);
   w.window(a, titled("doc"));
   const AXElement bounded = w.appElement(a);
   const AXElement other = w.appElement(a);
@@ -215,10 +215,10 @@ TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
                        Case{10, false, 10}}) {
     SCOPED_TRACE("close-depth " + std::to_string(c.closeDepth) + (c.inner ? " inner" : ""));
     WorldFixture w;
-    WindowSpec spec;
-    spec.closeDepth = c.closeDepth;
-    spec.closeInner = c.inner;
-    const WindowHandle win = w.window(w.app("Deep"), spec);
+    WindowSpec params;
+    params.closeDepth = c.closeDepth;
+    params.closeInner = c.inner;
+    const WindowHandle win = w.window(w.app("Deep"), params);
     AXElement e = w.at(w.desktop.partPoint(win, WindowPart::close));
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(w.text(e, "AXRole"), c.inner ? "AXImage" : "AXButton");
@@ -316,10 +316,10 @@ TEST(WorldAccessibility, WindowAttributesBySpec) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorldFixture w;
-    WindowSpec spec;
-    c.setup(spec);
+    WindowSpec params;
+    c.setup(params);
     const AppHandle a = w.app("Notes");
-    w.window(a, spec);
+    w.window(a, params);
     const AXElement window = w.element(w.appElement(a), "AXFocusedWindow");
     ASSERT_FALSE(window.isNull());
     auto r = w.ax().copyAttributeValue(window, c.attribute);

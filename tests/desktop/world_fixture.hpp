@@ -30,11 +30,11 @@ struct WorldFixture {
   Accessibility& ax() { return *sys->accessibility; }
   Workspace& workspace() { return *sys->workspace; }
 
-  AppHandle app(const std::string& name, AppSpec spec = {}) {
-    spec.name = name;
-    return desktop.launchApp(spec);
+  AppHandle app(const std::string& name, AppSpec params = {}) {
+    params.name = name;
+    return desktop.launchApp(params);
   }
-  WindowHandle window(AppHandle a, WindowSpec spec = {}) { return desktop.openWindow(a, spec); }
+  WindowHandle window(AppHandle a, WindowSpec params = {}) { return desktop.openWindow(a, params); }
 
   AXElement appElement(AppHandle a) { return ax().createApplication(desktop.pid(a)); }
 
@@ -79,9 +79,9 @@ struct WorldFixture {
   }
 };
 
-inline WindowSpec titled(const std::string& title, WindowSpec spec = {}) {
-  spec.title = title;
-  return spec;
+inline WindowSpec titled(const std::string& title, WindowSpec params = {}) {
+  params.title = title;
+  return params;
 }
 
 }  // namespace vespane::desktop::test

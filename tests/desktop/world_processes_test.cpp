@@ -33,10 +33,10 @@ TEST(WorldProcesses, OnCloseKinds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorldFixture w;
-    AppSpec spec;
-    spec.onClose = c.onClose;
-    spec.closeDelay = fromSeconds(c.delay);
-    const AppHandle a = w.app("Editor", spec);
+    AppSpec params;
+    params.onClose = c.onClose;
+    params.closeDelay = fromSeconds(c.delay);
+    const AppHandle a = w.app("Editor", params);
     WindowHandle clicked = 0;
     for (int i = 0; i < c.windows; ++i) clicked = w.window(a);
     w.click(w.desktop.partPoint(clicked, WindowPart::close));
@@ -57,9 +57,9 @@ TEST(WorldProcesses, OnCloseKinds) {
 
   // A dialog already up is not opened twice, and it is in front.
   WorldFixture w;
-  AppSpec spec;
-  spec.onClose = OnClose::dialog;
-  const AppHandle a = w.app("Editor", spec);
+  AppSpec params;
+  params.onClose = OnClose::dialog;
+  const AppHandle a = w.app("Editor", params);
   const WindowHandle win = w.window(a);
   w.click(w.desktop.partPoint(win, WindowPart::close));
   w.click(w.desktop.partPoint(win, WindowPart::close));
@@ -69,9 +69,9 @@ TEST(WorldProcesses, OnCloseKinds) {
 
 TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
   WorldFixture w;
-  AppSpec spec;
-  spec.pid = 600;
-  const AppHandle first = w.app("First", spec);
+  AppSpec params;
+  params.pid = 600;
+  const AppHandle first = w.app("First", params);
   auto old = w.workspace().runningApplicationWithProcessIdentifier(600);
   ASSERT_TRUE(old);
   w.desktop.quitApp(first);
@@ -79,7 +79,7 @@ TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
   EXPECT_EQ(old->processIdentifier(), 600) << "an ended application keeps its pid";
   EXPECT_EQ(w.workspace().runningApplicationWithProcessIdentifier(600), nullptr);
 
-  const AppHandle second = w.app("Second", spec);
+  const AppHandle second = w.app("Second", params);
   auto fresh = w.workspace().runningApplicationWithProcessIdentifier(600);
   ASSERT_TRUE(fresh);
   EXPECT_FALSE(fresh->isEqual(*old));
@@ -101,10 +101,10 @@ TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
     SCOPED_TRACE(std::string(c.accepts ? "accepts" : "refuses") + " after " +
                  std::to_string(c.quitDelay));
     WorldFixture w;
-    AppSpec spec;
-    spec.acceptsQuit = c.accepts;
-    spec.quitDelay = fromSeconds(c.quitDelay);
-    const AppHandle a = w.app("Mail", spec);
+    AppSpec params;
+    params.acceptsQuit = c.accepts;
+    params.quitDelay = fromSeconds(c.quitDelay);
+    const AppHandle a = w.app("Mail", params);
     const WindowHandle win = w.window(a);
     w.desktop.focus(win);
     auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.pid(a));
@@ -171,9 +171,9 @@ TEST(WorldProcesses, FullScreenWindowsLiveOnTheirOwnSpace) {
 
 TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
   WorldFixture w;
-  AppSpec spec;
-  spec.onClose = OnClose::dialog;
-  const AppHandle a = w.app("A", spec);
+  AppSpec params;
+  params.onClose = OnClose::dialog;
+  const AppHandle a = w.app("A", params);
   const WindowHandle first = w.window(a);
   WindowSpec numbered;
   numbered.frame = Rect{{950, 100}, {300, 300}};  // beside the first, not over its button

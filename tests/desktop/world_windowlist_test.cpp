@@ -51,13 +51,13 @@ TEST(WorldWindowList, OnScreenOnlyOrEveryWindowFrontToBack) {
 
 TEST(WorldWindowList, EntriesCarryTheWindowServerKeys) {
   WorldFixture w;
-  AppSpec spec;
-  spec.pid = 777;
+  AppSpec params;
+  params.pid = 777;
   WindowSpec ws;
   ws.frame = Rect{{10, 20}, {300, 200}};
   ws.alpha = 0.5;
   ws.layer = 3;
-  w.window(w.app("A", spec), ws);
+  w.window(w.app("A", params), ws);
   auto list = w.sys->windowServer->copyWindowInfo(0x11, kCGNullWindowID);
   ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 1);
   const Value& entry = list->asArray()->front();

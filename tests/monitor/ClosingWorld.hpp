@@ -83,9 +83,9 @@ struct ClosingWorld : MonitorWorld {
 
   // One application with one standard window, focused and in front.
   std::pair<desktop::AppHandle, desktop::WindowHandle> lastWindowApp(
-      desktop::AppSpec spec = {}, std::string name = "Notes",
+      desktop::AppSpec params = {}, std::string name = "Notes",
       std::optional<std::string> bundle = "com.example.Notes") {
-    desktop::AppHandle a = app(std::move(name), std::move(bundle), std::move(spec));
+    desktop::AppHandle a = app(std::move(name), std::move(bundle), std::move(params));
     desktop::WindowHandle w = window(a);
     desktop.focus(w);
     return {a, w};

@@ -36,21 +36,21 @@ struct MonitorWorld {
   }
 
   desktop::AppHandle app(std::string name, std::optional<std::string> bundleID = std::nullopt,
-                         desktop::AppSpec spec = {}) {
-    spec.name = std::move(name);
-    spec.bundleID = std::move(bundleID);
-    return desktop.launchApp(spec);
+                         desktop::AppSpec params = {}) {
+    params.name = std::move(name);
+    params.bundleID = std::move(bundleID);
+    return desktop.launchApp(params);
   }
 
-  desktop::WindowHandle window(desktop::AppHandle owner, desktop::WindowSpec spec = {}) {
-    return desktop.openWindow(owner, spec);
+  desktop::WindowHandle window(desktop::AppHandle owner, desktop::WindowSpec params = {}) {
+    return desktop.openWindow(owner, params);
   }
 
   // A window with the given frame, on the current Space.
   desktop::WindowHandle window(desktop::AppHandle owner, Rect frame) {
-    desktop::WindowSpec spec;
-    spec.frame = frame;
-    return desktop.openWindow(owner, spec);
+    desktop::WindowSpec params;
+    params.frame = frame;
+    return desktop.openWindow(owner, params);
   }
 
   Point at(desktop::WindowHandle w, desktop::WindowPart part = desktop::WindowPart::close) const {

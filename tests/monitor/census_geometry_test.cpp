@@ -40,10 +40,10 @@ TEST(CensusGeometry, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimension
     MonitorWorld w(/*withScreen=*/false);
     for (Size s : c.screens) w.desktop.addScreen(s);
     auto app = w.app("Player");
-    desktop::WindowSpec spec;
-    spec.frame = Rect{{0, 0}, c.window};
-    spec.alpha = c.alpha;
-    auto win = w.window(app, spec);
+    desktop::WindowSpec params;
+    params.frame = Rect{{0, 0}, c.window};
+    params.alpha = c.alpha;
+    auto win = w.window(app, params);
 
     std::optional<std::uint32_t> id = w.monitor->screenSizedWindowID(w.pid(app));
     EXPECT_EQ(id, c.screenSized ? std::optional(w.number(win)) : std::nullopt);

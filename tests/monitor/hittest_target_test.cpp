@@ -25,7 +25,7 @@ struct Expect {
 struct Case {
   const char* name;
   WindowPart part;
-  std::function<void(WindowSpec&)> spec;
+  std::function<void(WindowSpec&)> params;
   // Anything else the world needs after the window is open.
   std::function<void(MonitorWorld&, AppHandle, WindowHandle)> then;
   Expect expect;
@@ -175,9 +175,9 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
     MonitorWorld w;
     w.desktop.setAccessibilityTrusted(true);
     AppHandle app = w.app("Notes", "com.example.Notes");
-    WindowSpec spec;
-    c.spec(spec);
-    WindowHandle win = w.window(app, spec);
+    WindowSpec params;
+    c.params(params);
+    WindowHandle win = w.window(app, params);
     c.then(w, app, win);
 
     std::optional<CloseMonitor::Target> target = w.hitTest(win, c.part);
@@ -241,10 +241,10 @@ TEST(HitTest, ASlowApplicationCostsOneTimeoutPerQuery) {
     SCOPED_TRACE(c.name);
     MonitorWorld w;
     w.desktop.setAccessibilityTrusted(true);
-    desktop::AppSpec spec;
-    spec.axLatency = fromSeconds(c.latency);
-    spec.axDead = c.dead;
-    AppHandle slow = w.app("Slow", std::nullopt, spec);
+    desktop::AppSpec params;
+    params.axLatency = fromSeconds(c.latency);
+    params.axDead = c.dead;
+    AppHandle slow = w.app("Slow", std::nullopt, params);
     WindowHandle win = w.window(slow);
     const Micros before = w.desktop.now();
     EXPECT_FALSE(w.hitTest(win));  // the element under the pointer never comes
@@ -255,9 +255,9 @@ TEST(HitTest, ASlowApplicationCostsOneTimeoutPerQuery) {
 TEST(HitTest, AnApplicationWithinTheTimeoutIsWaitedFor) {
   MonitorWorld w;
   w.desktop.setAccessibilityTrusted(true);
-  desktop::AppSpec spec;
-  spec.axLatency = fromSeconds(0.1);
-  AppHandle app = w.app("Steady", std::nullopt, spec);
+  desktop::AppSpec params;
+  params.axLatency = fromSeconds(0.1);
+  AppHandle app = w.app("Steady", std::nullopt, params);
   WindowHandle win = w.window(app);
   const Micros before = w.desktop.now();
   auto target = w.hitTest(win);

@@ -278,25 +278,25 @@ class RandomRun {
 
   void launch(const AppPlan& plan, int index) {
     auto& d = w_.desktop;
-    AppSpec spec{.pid = 501 + index,
-                 .acceptsQuit = plan.acceptsQuit,
-                 .quitDelay = plan.quitDelay,
-                 .onClose = plan.onClose,
-                 .closeDelay = plan.closeDelay};
-    if (plan.bundle) spec.bundleID = bundleOf(index);
-    if (plan.name) spec.name = nameOf(index);
-    const AppHandle handle = d.launchApp(spec);
+    AppSpec params{.pid = 501 + index,
+                   .acceptsQuit = plan.acceptsQuit,
+                   .quitDelay = plan.quitDelay,
+                   .onClose = plan.onClose,
+                   .closeDelay = plan.closeDelay};
+    if (plan.bundle) params.bundleID = bundleOf(index);
+    if (plan.name) params.name = nameOf(index);
+    const AppHandle handle = d.launchApp(params);
     apps_.push_back({handle, plan, index});
     for (std::size_t k = 0; k < plan.windows.size() && k < 3; ++k) {
       const int kind = plan.windows[k];
       const double offset = 40.0 * static_cast<double>(windows_.size() % 8);
-      WindowSpec spec{.frame = Rect{{60 + offset * 3, 60 + offset}, {520, 380}}};
-      if (kind == 3) spec.kind = WindowKind::dialog;
-      if (kind == 4) spec.kind = WindowKind::floating;
-      if (kind == 5) spec.fullscreen = true;
-      if (kind == 6) spec.minimized = true;
-      windows_.push_back(d.openWindow(handle, spec));
-      if (spec.fullscreen) fullScreen_.insert(windows_.back());
+      WindowSpec params{.frame = Rect{{60 + offset * 3, 60 + offset}, {520, 380}}};
+      if (kind == 3) params.kind = WindowKind::dialog;
+      if (kind == 4) params.kind = WindowKind::floating;
+      if (kind == 5) params.fullscreen = true;
+      if (kind == 6) params.minimized = true;
+      windows_.push_back(d.openWindow(handle, params));
+      if (params.fullscreen) fullScreen_.insert(windows_.back());
     }
   }
 

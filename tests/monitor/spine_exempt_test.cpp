@@ -34,10 +34,10 @@ TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
     SCOPED_TRACE(c.name);
     test::MonitorWorld w;
     w.monitor->setRules(rules);
-    desktop::AppSpec spec;
-    spec.bundleID = c.bundleID;
-    spec.name = c.localizedName;
-    auto app = w.desktop.launchApp(spec);
+    desktop::AppSpec params;
+    params.bundleID = c.bundleID;
+    params.name = c.localizedName;
+    auto app = w.desktop.launchApp(params);
     RunningApplicationRef running = w.running(app);
     ASSERT_TRUE(running);
     EXPECT_EQ(w.monitor->isExempt(*running), c.exempt);
@@ -46,9 +46,9 @@ TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
 
 TEST(CloseMonitorExempt, AnUnnamedApplicationIsExemptWithoutAnyRules) {
   test::MonitorWorld w;
-  desktop::AppSpec spec;
-  spec.name = std::nullopt;
-  auto app = w.desktop.launchApp(spec);
+  desktop::AppSpec params;
+  params.name = std::nullopt;
+  auto app = w.desktop.launchApp(params);
   EXPECT_TRUE(w.monitor->isExempt(*w.running(app)));
   auto named = w.app("Notes");
   EXPECT_FALSE(w.monitor->isExempt(*w.running(named)));
