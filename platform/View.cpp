@@ -93,7 +93,10 @@ void renderInto(const ViewNode& n, int depth, std::string& out) {
   std::string line(static_cast<std::size_t>(depth) * 2, ' ');
   line += kindName(n.kind);
   if (n.kind == ViewNode::Kind::row) line += " " + n.id;
-  if (isLabelled(n.kind)) line += " " + quoted(n.text);
+  if (isLabelled(n.kind)) {
+    line += ' ';
+    line += quoted(n.text);
+  }
   if (n.kind == ViewNode::Kind::link) line += " -> " + n.url;
   if (n.kind == ViewNode::Kind::checkbox) line += n.isOn ? " [on]" : " [off]";
   if (n.kind == ViewNode::Kind::image) line += n.image ? " " + n.image->name : " (none)";
