@@ -10,20 +10,6 @@ namespace {
 
 constexpr float kStandardTimeout = 6.0f;
 
-const char* subroleOfKind(WindowKind kind) {
-  switch (kind) {
-    case WindowKind::standard:
-      return "AXStandardWindow";
-    case WindowKind::dialog:
-      return "AXDialog";
-    case WindowKind::floating:
-      return "AXFloatingWindow";
-    case WindowKind::systemDialog:
-      return "AXSystemDialog";
-  }
-  return "AXStandardWindow";
-}
-
 // A value of another type than the attribute's own, as a misbehaving application answers.
 Value wrongTypeFor(const std::optional<Value>& real) {
   if (real && real->asString()) return Value(7);

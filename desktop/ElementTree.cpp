@@ -9,6 +9,12 @@ namespace {
 // Deeper nesting than this is no window a person meets; the cap keeps node numbers in range.
 constexpr int kMaxDepth = 1000;
 
+Point centre(const Rect& r) {
+  return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+}  // namespace
+
 const char* subroleOfKind(WindowKind kind) {
   switch (kind) {
     case WindowKind::standard:
@@ -22,12 +28,6 @@ const char* subroleOfKind(WindowKind kind) {
   }
   return "AXStandardWindow";
 }
-
-Point centre(const Rect& r) {
-  return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
-}
-
-}  // namespace
 
 ElementTree::ElementTree(const Rect& frame, const WindowSpec& params) : frame_(frame) {
   const double x = frame.origin.x, y = frame.origin.y;

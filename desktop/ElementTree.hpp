@@ -69,4 +69,7 @@ inline constexpr std::uint64_t windowNode(WindowHandle w, std::size_t index) {
   return (w << kNodeBits) | index;
 }
 
+// The "AXSubrole" of a window of that kind.
+const char* subroleOfKind(WindowKind kind);
+
 }  // namespace vespane::desktop
