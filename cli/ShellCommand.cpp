@@ -96,6 +96,7 @@ int runShellCommand(const std::optional<std::string>& file,
   options.mode = desktop::Scheduler::Mode::realTime;
   options.out = &out;
   options.defaults = defaults.get();
+  options.locale = desktop::LocaleEnvironment::fromProcess();
   scenario::Runner runner(options);
 
   out << kGreeting << std::flush;

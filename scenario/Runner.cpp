@@ -56,8 +56,12 @@ Session::Session(RunOptions o)
   resources = options.resources;
   if (resources.empty())
     resources = desktop::findResourceBundle(desktop::currentExecutablePath()).value_or("");
-  bundleOptions.table = desktop::ProgramBundleOptions::Table::language;
-  bundleOptions.language = "en";
+  if (options.locale) {
+    bundleOptions.table = desktop::ProgramBundleOptions::Table::automatic;
+  } else {
+    bundleOptions.table = desktop::ProgramBundleOptions::Table::language;
+    bundleOptions.language = "en";
+  }
   // Log records are printed as they are written, after whatever happened before them.
   desktop->log().setListener([this](const desktop::TimedLogRecord& r) {
     printNew();
@@ -163,8 +167,8 @@ std::optional<Point> Session::point(const Arg& arg) const {
 }
 
 void Session::launchProgram(std::int32_t pid) {
-  auto bundle = std::make_shared<desktop::ProgramBundle>(resources, bundleOptions, defaults,
-                                                         desktop::LocaleEnvironment{});
+  auto bundle = std::make_shared<desktop::ProgramBundle>(
+      resources, bundleOptions, defaults, options.locale.value_or(desktop::LocaleEnvironment{}));
   desktop->setProgramBundle(bundle);
   startProgram(desktop->launchProgramProcess(pid));
 }

@@ -2,9 +2,11 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/ProgramBundle.hpp"
 #include "desktop/Scheduler.hpp"
 #include "scenario/Command.hpp"
 
@@ -29,6 +31,10 @@ struct RunOptions {
   UserDefaults* defaults = nullptr;
   // The program's resource folder (Vespane.app); empty finds it next to the executable.
   std::string resources;
+  // The person's locale, for the shell: the program then picks its language as it would on
+  // their machine ("AppleLanguages", then this). Absent, the program speaks English, so a
+  // scenario plays the same for whoever runs it.
+  std::optional<desktop::LocaleEnvironment> locale;
 };
 
 // Plays scenario commands on one simulated desktop with the program in it. After each command
