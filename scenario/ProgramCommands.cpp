@@ -1,5 +1,7 @@
 // The program's commands: permissions, taps, defaults, its bundle, and launching it.
 
+#include <stdexcept>
+
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
 #include "scenario/Session.hpp"
@@ -75,7 +77,11 @@ std::optional<std::string> playProgram(Session& s, const Command& c) {
       return std::string("the program's resources (Vespane.app) were not found");
     std::int32_t pid = 100;
     if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
-    s.launchProgram(pid);
+    try {
+      s.launchProgram(pid);
+    } catch (const std::logic_error& e) {
+      return std::string("cannot launch the program: ") + e.what();
+    }
   } else {
     return std::nullopt;
   }

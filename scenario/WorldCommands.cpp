@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stdexcept>
+
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {
@@ -143,7 +145,12 @@ std::optional<std::string> playWorld(Session& s, const Command& c) {
   } else if (v == "screens none") {
     d.removeAllScreens();
   } else if (v == "app") {
-    s.apps[c.text(0)] = d.launchApp(appSpec(c));
+    // Two live processes never share a pid; a scenario that asks for that cannot be played on.
+    try {
+      s.apps[c.text(0)] = d.launchApp(appSpec(c));
+    } catch (const std::logic_error& e) {
+      return std::string("cannot launch ") + c.text(0) + ": " + e.what();
+    }
   } else if (v == "window") {
     desktop::AppHandle app = s.app(c.text(1));
     s.windows[c.text(0)] = d.openWindow(app, windowSpec(c));

@@ -182,6 +182,30 @@ TEST(ScenarioRunner, RunFilesExitStatus) {
   fs::remove_all(dir);
 }
 
+TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
+  // A second live process with the same pid cannot exist; the run used to abort on it.
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"two applications", "screen 1440x900\napp A pid=600\napp B pid=600\n",
+       "t.vsc:3: cannot launch B: pid in use: 600"},
+      {"the program's pid", "screen 1440x900\napp A pid=100\nlaunch\n",
+       "t.vsc:3: cannot launch the program: pid in use: 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(c.script);
+    EXPECT_FALSE(p.passed);
+    EXPECT_NE(p.transcript.find(c.failure), std::string::npos) << p.transcript;
+  }
+  // A pid is free again once its process has ended.
+  EXPECT_TRUE(
+      play("screen 1440x900\napp A pid=600\nquit A\napp B pid=600\nexpect running B\n").passed);
+}
+
 }  // namespace
 }  // namespace vespane::scenario
 
