@@ -142,10 +142,7 @@ AppKitWorld::Choice AppKitWorld::chooseStatusMenuRow(
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].separator || !which(rows[i])) continue;
     if (!rows[i].enabled) return Choice::disabled;
-    Happening h;
-    h.kind = Happening::Kind::menuItemChosen;
-    h.app = shell->app;
-    h.pid = desktop_.pid(shell->app);
+    Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
     h.text = rows[i].title;
     h.detail = rows[i].action;
     record(std::move(h));
@@ -173,10 +170,7 @@ std::optional<std::string> AppKitWorld::performKeyEquivalent(std::uint64_t modif
   if (!shell || !shell->mainMenu || !shell->isActive()) return std::nullopt;
   auto item = itemForKeyEquivalent(*shell->mainMenu, modifierFlags, character);
   if (!item) return std::nullopt;
-  Happening h;
-  h.kind = Happening::Kind::menuItemChosen;
-  h.app = shell->app;
-  h.pid = desktop_.pid(shell->app);
+  Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
   h.text = (*item)->title();
   h.detail = (*item)->action();
   record(std::move(h));
@@ -258,12 +252,7 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
       byDefault = false;
     }
   }
-  Happening h;
-  h.kind = Happening::Kind::alertShown;
-  if (auto app = desktop_.programApp()) {
-    h.app = *app;
-    h.pid = desktop_.pid(*app);
-  }
+  Happening h = happeningOf(Happening::Kind::alertShown, desktop_.programApp());
   h.text = alert.messageText;
   h.detail = alert.informativeText;
   h.items = std::move(buttons);
@@ -274,12 +263,7 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
 }
 
 AppKitWorld::PanelAnswer AppKitWorld::runPanel(const OpenPanel& panel) {
-  Happening h;
-  h.kind = Happening::Kind::openPanelShown;
-  if (auto app = desktop_.programApp()) {
-    h.app = *app;
-    h.pid = desktop_.pid(*app);
-  }
+  Happening h = happeningOf(Happening::Kind::openPanelShown, desktop_.programApp());
   h.text = panel.message;
   h.detail = panel.directoryURL.value_or("");
   h.items = panelSettings(panel);
@@ -305,12 +289,9 @@ AppKitWorld::PanelAnswer AppKitWorld::runPanel(const OpenPanel& panel) {
 }
 
 std::optional<std::string> AppKitWorld::changeLoginItem(bool registering) {
-  Happening h;
-  h.kind = registering ? Happening::Kind::loginItemRegister : Happening::Kind::loginItemUnregister;
-  if (auto app = desktop_.programApp()) {
-    h.app = *app;
-    h.pid = desktop_.pid(*app);
-  }
+  Happening h = happeningOf(
+      registering ? Happening::Kind::loginItemRegister : Happening::Kind::loginItemUnregister,
+      desktop_.programApp());
   std::optional<std::string> failure = std::move(loginFailure_);
   loginFailure_.reset();
   if (failure) {
@@ -320,6 +301,16 @@ std::optional<std::string> AppKitWorld::changeLoginItem(bool registering) {
   }
   record(std::move(h));
   return failure;
+}
+
+Happening AppKitWorld::happeningOf(Happening::Kind kind, std::optional<AppHandle> app) const {
+  Happening h;
+  h.kind = kind;
+  if (app) {
+    h.app = *app;
+    h.pid = desktop_.pid(*app);
+  }
+  return h;
 }
 
 void AppKitWorld::record(Happening h) {

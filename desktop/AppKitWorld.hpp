@@ -114,6 +114,8 @@ class AppKitWorld {
   };
   PanelAnswer runPanel(const OpenPanel& panel);
   std::optional<std::string> changeLoginItem(bool registering);
+  // A happening of the program process `app` (none: no program is running).
+  Happening happeningOf(Happening::Kind kind, std::optional<AppHandle> app) const;
   void record(Happening h);
 
  private:
