@@ -1,6 +1,6 @@
 #include "app/MenuLayout.hpp"
 
-#include "app/L10n.hpp"
+#include "l10n/L10n.hpp"
 
 namespace vespane {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/L10n.hpp"
 #include "app/MenuLayout.hpp"
+#include "l10n/L10n.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/AppKit.hpp"
 #include "platform/RunLoop.hpp"

@@ -8,7 +8,7 @@ namespace vespane {
 
 int runDemoCommand(bool fast, std::ostream& out) {
   scenario::RunOptions options;
-  options.mode = fast ? desktop::Scheduler::Mode::virtualTime : desktop::Scheduler::Mode::realTime;
+  options.mode = fast ? host::Scheduler::Mode::virtualTime : host::Scheduler::Mode::realTime;
   options.out = &out;
   out << "Vespane demo: a simulated Mac, played " << (fast ? "at once" : "in real time")
       << ". Times are seconds since it began.\n";

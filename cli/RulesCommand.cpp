@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "desktop/DefaultsFile.hpp"
+#include "host/FileDefaults.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/Workspace.hpp"
@@ -70,8 +70,8 @@ int runRulesCommand(const std::vector<std::string>& args,
     }
   }
 
-  desktop::FileDefaults defaults(
-      defaultsPath.value_or(desktop::FileDefaults::defaultPath(kVespaneBundleIdentifier)), err);
+  host::FileDefaults defaults(
+      defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)), err);
   NoBundles bundles;
   RuleStore store(defaults, bundles);
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/LineInput.hpp"
-#include "desktop/DefaultsFile.hpp"
 #include "desktop/Desktop.hpp"
+#include "host/FileDefaults.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
@@ -84,8 +84,8 @@ int runShellCommand(const std::optional<std::string>& file,
 
   std::unique_ptr<UserDefaults> defaults;
   if (!memory) {
-    defaults = std::make_unique<desktop::FileDefaults>(
-        defaultsPath.value_or(desktop::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
+    defaults = std::make_unique<host::FileDefaults>(
+        defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
         std::cerr);
   }
 
@@ -93,10 +93,10 @@ int runShellCommand(const std::optional<std::string>& file,
   LiveOutput live(input);
   std::ostream out(&live);
   scenario::RunOptions options;
-  options.mode = desktop::Scheduler::Mode::realTime;
+  options.mode = host::Scheduler::Mode::realTime;
   options.out = &out;
   options.defaults = defaults.get();
-  options.locale = desktop::LocaleEnvironment::fromProcess();
+  options.locale = host::LocaleEnvironment::fromProcess();
   scenario::Runner runner(options);
 
   out << kGreeting << std::flush;

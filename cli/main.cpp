@@ -9,10 +9,11 @@
 #include "cli/RulesCommand.hpp"
 #include "cli/RunCommand.hpp"
 #include "cli/ShellCommand.hpp"
+#include "vespane/BuildInfo.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
-  app.set_version_flag("--version", std::string("vespane ") + VESPANE_VERSION);
+  app.set_version_flag("--version", std::string("vespane ") + vespane::kVespaneVersion);
   app.require_subcommand(0, 1);
 
   CLI::App* rules = app.add_subcommand("rules", "List, add or remove exception rules");

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "desktop/AccessibilityService.hpp"
-#include "desktop/AppKitWorld.hpp"
 #include "desktop/EventTapService.hpp"
 #include "desktop/ProgramProcess.hpp"
 #include "desktop/World.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
 
 namespace vespane::desktop {
 
@@ -25,11 +25,11 @@ std::uint16_t keyCodeOf(const std::string& character) {
 
 }  // namespace
 
-Desktop::Desktop(Scheduler::Mode mode)
+Desktop::Desktop(host::Scheduler::Mode mode)
     : appKit_(std::make_unique<AppKitWorld>(*this)), world_(std::make_unique<World>(mode)) {}
 Desktop::~Desktop() = default;
 
-Scheduler& Desktop::scheduler() {
+host::Scheduler& Desktop::scheduler() {
   return world_->scheduler;
 }
 AppKitWorld& Desktop::appKit() {
@@ -257,7 +257,7 @@ void Desktop::addLogEcho(LogSink* sink) {
 AppHandle Desktop::launchProgramProcess(std::int32_t pid) {
   AppSpec params;
   params.pid = pid;
-  params.bundleID = kProgramBundleID;
+  params.bundleID = kVespaneBundleIdentifier;
   params.name = kProgramName;
   if (world_->programBundle) params.path = world_->programBundle->bundlePath();
   const AppHandle app = world_->launch(params);
@@ -364,7 +364,7 @@ const std::vector<Happening>& Desktop::happenings() const {
 void Desktop::record(Happening h) {
   world_->record(std::move(h));
 }
-MemoryLogSink& Desktop::log() {
+host::MemoryLogSink& Desktop::log() {
   return world_->memoryLog;
 }
 

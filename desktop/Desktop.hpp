@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/Happening.hpp"
-#include "desktop/Scheduler.hpp"
+#include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/Geometry.hpp"
@@ -22,9 +22,12 @@ class LogSink;
 class UserDefaults;
 }  // namespace vespane
 
+namespace vespane::host {
+class MemoryLogSink;
+}  // namespace vespane::host
+
 namespace vespane::desktop {
 
-class MemoryLogSink;
 class World;
 class AppKitWorld;
 
@@ -78,12 +81,12 @@ struct WindowSpec {
 // driving (main) thread.
 class Desktop {
  public:
-  explicit Desktop(Scheduler::Mode mode = Scheduler::Mode::virtualTime);
+  explicit Desktop(host::Scheduler::Mode mode = host::Scheduler::Mode::virtualTime);
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  Scheduler& scheduler();
+  host::Scheduler& scheduler();
 
   // time
   Micros now() const;
@@ -181,8 +184,8 @@ class Desktop {
 
   // what happened (since construction; consumers keep their own cursor)
   const std::vector<Happening>& happenings() const;
-  void record(Happening h);  // time is stamped with now()
-  MemoryLogSink& log();      // the unified log (records of every logger)
+  void record(Happening h);    // time is stamped with now()
+  host::MemoryLogSink& log();  // the unified log (records of every logger)
 
   World& world();  // the services' shared state; for desktop/ internals
   // The AppKit side: status item and menus, arranged answers for alerts and open panels,

@@ -1,12 +1,12 @@
 #include "desktop/ProgramProcess.hpp"
 
 #include "desktop/AccessibilityService.hpp"
-#include "desktop/BundleDirectory.hpp"
 #include "desktop/EventTapService.hpp"
-#include "desktop/ProgramBundle.hpp"
 #include "desktop/WindowServerService.hpp"
 #include "desktop/WorkspaceService.hpp"
 #include "desktop/World.hpp"
+#include "host/DirectoryBundle.hpp"
+#include "host/ProgramBundle.hpp"
 
 namespace vespane::desktop {
 
@@ -17,7 +17,7 @@ void FanOutLogSink::write(const LogRecord& record) {
 
 ProgramProcess::ProgramProcess(World& world, AppHandle app) : app_(app) {
   const Process* self = world.process(app);
-  const Scheduler::Owner owner = self ? self->owner : 0;
+  const host::Scheduler::Owner owner = self ? self->owner : 0;
   accessibility_ = std::make_unique<AccessibilityService>(world, app);
   taps_ = std::make_unique<EventTapService>(world, app);
   windowServer_ = std::make_unique<WindowServerService>(world);
@@ -32,12 +32,12 @@ ProgramProcess::ProgramProcess(World& world, AppHandle app) : app_(app) {
   if (!main) {
     // The resources built with the program, in English whatever the machine's locale, so
     // that a run does not depend on where it runs.
-    const std::string path =
-        findResourceBundle(currentExecutablePath()).value_or("/Applications/Vespane.app");
-    main = std::make_shared<ProgramBundle>(path, ProgramBundleOptions{}, defaults,
-                                           LocaleEnvironment{});
+    const std::string path = host::findResourceBundle(host::currentExecutablePath())
+                                 .value_or("/Applications/Vespane.app");
+    main = std::make_shared<host::ProgramBundle>(path, host::ProgramBundleOptions{}, defaults,
+                                                 host::LocaleEnvironment{});
   }
-  bundles_ = std::make_unique<DirectoryBundles>(std::move(main));
+  bundles_ = std::make_unique<host::DirectoryBundles>(std::move(main));
   log_ = std::make_unique<FanOutLogSink>(world.memoryLog, world.logEchoes);
 
   system_.accessibility = accessibility_.get();

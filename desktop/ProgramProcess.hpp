@@ -10,6 +10,7 @@
 #include "platform/RunLoop.hpp"
 #include "platform/System.hpp"
 #include "platform/UserDefaults.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane::desktop {
 
@@ -20,7 +21,6 @@ class WindowServerService;
 class ScreensService;
 class WorkspaceService;
 
-inline constexpr const char* kProgramBundleID = "app.vespane.Vespane";
 inline constexpr const char* kProgramName = "Vespane";
 
 // Every record goes to the world's log and to each echo.

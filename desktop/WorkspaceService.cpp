@@ -75,7 +75,8 @@ void WorkspaceService::openApplication(const std::string& path,
       while (world_.liveProcessWithPid(pid)) ++pid;
       AppSpec params;
       params.pid = pid;
-      params.bundleID = self ? self->bundleID : std::optional<std::string>(kProgramBundleID);
+      params.bundleID =
+          self ? self->bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
       params.name = self ? self->name : std::optional<std::string>(kProgramName);
       params.path = path;
       launched = std::make_shared<RunningApp>(

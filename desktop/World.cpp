@@ -13,7 +13,7 @@ const Rect kDefaultFrame{{100, 100}, {800, 600}};
 
 }  // namespace
 
-World::World(Scheduler::Mode mode)
+World::World(host::Scheduler::Mode mode)
     : scheduler(mode), clock(scheduler.makeClock()), memoryLog(clock.get()) {}
 
 World::~World() {

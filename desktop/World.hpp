@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/DefaultsFile.hpp"
 #include "desktop/Desktop.hpp"
 #include "desktop/ElementTree.hpp"
-#include "desktop/LogSinks.hpp"
-#include "desktop/Scheduler.hpp"
+#include "host/MemoryDefaults.hpp"
+#include "host/MemoryLogSink.hpp"
+#include "host/Scheduler.hpp"
 #include "platform/EventTaps.hpp"
 
 namespace vespane::desktop {
@@ -41,7 +41,7 @@ struct Process {
   Micros axLatency = 0;
   bool axDead = false;
   std::function<void(WindowHandle)> onCloseRequest;
-  Scheduler::Owner owner = 0;
+  host::Scheduler::Owner owner = 0;
   bool running = true;
   bool hidden = false;
   bool isProgram = false;
@@ -86,7 +86,7 @@ struct TapSource : RunLoopSource {
 
 class World {
  public:
-  explicit World(Scheduler::Mode mode);
+  explicit World(host::Scheduler::Mode mode);
   ~World();
 
   // processes and windows
@@ -127,9 +127,9 @@ class World {
   // relaunch completions run on their own threads; joined before the world goes away
   void runOnThread(std::function<void()> work);
 
-  Scheduler scheduler;
+  host::Scheduler scheduler;
   std::unique_ptr<Clock> clock;
-  MemoryLogSink memoryLog;
+  host::MemoryLogSink memoryLog;
   std::map<AppHandle, Process> processes;
   std::map<WindowHandle, Window> windows;
   std::vector<WindowHandle> zOrder;  // open windows, front first
@@ -158,7 +158,7 @@ class World {
 
   // the program's process
   UserDefaults* programDefaults = nullptr;  // none: programMemoryDefaults
-  MemoryDefaults programMemoryDefaults;
+  host::MemoryDefaults programMemoryDefaults;
   std::shared_ptr<Bundle> programBundle;
   std::vector<LogSink*> logEchoes;
   std::vector<std::unique_ptr<ProgramProcess>> programs;  // every launch; the last is current

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/PlistValue.hpp"
+#include "formats/PlistValue.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vespane::desktop;
+  using namespace vespane::formats;
   auto value = readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!value || !value->asDictionary()) return 0;
   auto xml = writePlistXml(*value);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/StringsFile.hpp"
+#include "formats/StringsTable.hpp"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vespane::desktop;
+  using namespace vespane::formats;
   const StringsResult result =
       parseStrings(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!result.ok()) {

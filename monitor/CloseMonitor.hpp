@@ -14,11 +14,11 @@
 #include "platform/Value.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/AppRule.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 
 // The bundle identifier of the program; the subsystem of its log.
-inline constexpr const char* kVespaneBundleIdentifier = "app.vespane.Vespane";
 
 // Watches the user close windows of other applications: a mouse tap for the red close button
 // and a keyboard tap for Cmd-W. Shared-owned: the owner and queued quit requests hold it

@@ -1,7 +1,8 @@
 // Expectations about the world, the log, happenings and the program's stored state. Each looks
 // and changes nothing but its own cursor.
 
-#include "desktop/AppKitWorld.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
+#include "desktop/appkit/ViewInteraction.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/View.hpp"
 #include "rules/AppRule.hpp"
@@ -287,12 +288,12 @@ std::string expectWindowContent(Session& s, const Command& c) {
   auto content = window ? s.kit->content(*window) : std::nullopt;
   if (!content) return "expected the " + which + " window's content, got no window";
   if (c.verb == "expect view-text") {
-    for (const auto& text : visibleTexts(*content))
+    for (const auto& text : desktop::visibleTexts(*content))
       if (text == c.text(1)) return {};
     return "expected text " + quoted(c.text(1)) + " in the " + which + " window, got none";
   }
-  auto rows = listRows(*content);
-  auto shown = [&](const ListRowTexts& row, std::size_t line) {
+  auto rows = desktop::listRows(*content);
+  auto shown = [&](const desktop::ListRowTexts& row, std::size_t line) {
     return line < row.lines.size() ? row.lines[line] : std::string();
   };
   if (c.verb == "expect list") {

@@ -3,7 +3,7 @@
 // application and so change what it looks at).
 
 #include "app/MenuLayout.hpp"
-#include "desktop/AppKitWorld.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {

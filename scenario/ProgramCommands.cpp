@@ -51,7 +51,7 @@ std::optional<std::string> playProgram(Session& s, const Command& c) {
   } else if (v == "defaults delete") {
     s.defaults->remove(c.text(0));
   } else if (v == "strings") {
-    using T = desktop::ProgramBundleOptions::Table;
+    using T = host::ProgramBundleOptions::Table;
     s.bundleOptions.table = c.text(0) == "none" ? T::none : T::language;
     s.bundleOptions.language = c.text(0) == "none" ? "" : c.text(0);
   } else if (v == "string") {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "desktop/LogSinks.hpp"
+#include "host/MemoryLogSink.hpp"
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {
@@ -47,7 +47,7 @@ Session::Session(RunOptions o)
   if (options.defaults) {
     defaults = options.defaults;
   } else {
-    memoryDefaults = std::make_unique<desktop::MemoryDefaults>();
+    memoryDefaults = std::make_unique<host::MemoryDefaults>();
     defaults = memoryDefaults.get();
   }
   desktop->setProgramDefaults(defaults);
@@ -55,15 +55,15 @@ Session::Session(RunOptions o)
   desktop->setProgramStarter([this](desktop::AppHandle app) { startProgram(app); });
   resources = options.resources;
   if (resources.empty())
-    resources = desktop::findResourceBundle(desktop::currentExecutablePath()).value_or("");
+    resources = host::findResourceBundle(host::currentExecutablePath()).value_or("");
   if (options.locale) {
-    bundleOptions.table = desktop::ProgramBundleOptions::Table::automatic;
+    bundleOptions.table = host::ProgramBundleOptions::Table::automatic;
   } else {
-    bundleOptions.table = desktop::ProgramBundleOptions::Table::language;
+    bundleOptions.table = host::ProgramBundleOptions::Table::language;
     bundleOptions.language = "en";
   }
   // Log records are printed as they are written, after whatever happened before them.
-  desktop->log().setListener([this](const desktop::TimedLogRecord& r) {
+  desktop->log().setListener([this](const host::TimedLogRecord& r) {
     printNew();
     std::string category =
         r.record.category == "CloseMonitor" ? "" : "[" + r.record.category + "] ";
@@ -167,8 +167,8 @@ std::optional<Point> Session::point(const Arg& arg) const {
 }
 
 void Session::launchProgram(std::int32_t pid) {
-  auto bundle = std::make_shared<desktop::ProgramBundle>(
-      resources, bundleOptions, defaults, options.locale.value_or(desktop::LocaleEnvironment{}));
+  auto bundle = std::make_shared<host::ProgramBundle>(
+      resources, bundleOptions, defaults, options.locale.value_or(host::LocaleEnvironment{}));
   desktop->setProgramBundle(bundle);
   startProgram(desktop->launchProgramProcess(pid));
 }

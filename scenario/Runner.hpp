@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ProgramBundle.hpp"
-#include "desktop/Scheduler.hpp"
+#include "host/ProgramBundle.hpp"
+#include "host/Scheduler.hpp"
 #include "scenario/Command.hpp"
 
 namespace vespane {
@@ -23,7 +23,7 @@ namespace vespane::scenario {
 class Session;
 
 struct RunOptions {
-  desktop::Scheduler::Mode mode = desktop::Scheduler::Mode::virtualTime;
+  host::Scheduler::Mode mode = host::Scheduler::Mode::virtualTime;
   bool quiet = false;           // print failed expectations only
   std::ostream* out = nullptr;  // the transcript; standard output when null
   // The program's defaults; null keeps them in memory for the life of the runner (across
@@ -34,7 +34,7 @@ struct RunOptions {
   // The person's locale, for the shell: the program then picks its language as it would on
   // their machine ("AppleLanguages", then this). Absent, the program speaks English, so a
   // scenario plays the same for whoever runs it.
-  std::optional<desktop::LocaleEnvironment> locale;
+  std::optional<host::LocaleEnvironment> locale;
 };
 
 // Plays scenario commands on one simulated desktop with the program in it. After each command

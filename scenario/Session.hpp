@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/VespaneApp.hpp"
-#include "desktop/AppKitWorld.hpp"
-#include "desktop/DefaultsFile.hpp"
 #include "desktop/Desktop.hpp"
-#include "desktop/ProgramBundle.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
+#include "host/MemoryDefaults.hpp"
+#include "host/ProgramBundle.hpp"
 #include "scenario/Command.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Transcript.hpp"
@@ -70,9 +70,9 @@ class Session {
   RunOptions options;
   std::unique_ptr<desktop::Desktop> desktop;
   desktop::AppKitWorld* kit = nullptr;  // the desktop's
-  std::unique_ptr<desktop::MemoryDefaults> memoryDefaults;
+  std::unique_ptr<host::MemoryDefaults> memoryDefaults;
   UserDefaults* defaults = nullptr;
-  desktop::ProgramBundleOptions bundleOptions;
+  host::ProgramBundleOptions bundleOptions;
   std::string resources;
   struct Launch {
     desktop::AppHandle app = 0;

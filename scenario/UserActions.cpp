@@ -1,7 +1,8 @@
 // What the person at the desktop does: pointer and keys, the status menu, alerts, panels and
 // the program's windows.
 
-#include "desktop/MenuRows.hpp"
+#include "desktop/appkit/MenuRow.hpp"
+#include "desktop/appkit/ViewInteraction.hpp"
 #include "platform/View.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -10,17 +11,18 @@ namespace vespane::scenario {
 
 namespace {
 
-std::string clickFailure(ClickResult result, const std::string& what, const std::string& title) {
+std::string clickFailure(desktop::ClickResult result, const std::string& what,
+                         const std::string& title) {
   switch (result) {
-    case ClickResult::clicked:
+    case desktop::ClickResult::clicked:
       return {};
-    case ClickResult::notFound:
+    case desktop::ClickResult::notFound:
       return "expected a " + what + " titled \"" + title + "\" in the key window, got none";
-    case ClickResult::blocked:
+    case desktop::ClickResult::blocked:
       return "expected to click \"" + title + "\", got an alert in the way";
-    case ClickResult::noSuchRow:
+    case desktop::ClickResult::noSuchRow:
       return "expected that list row, got a shorter list";
-    case ClickResult::noWindow:
+    case desktop::ClickResult::noWindow:
       return "expected a key window of the program, got none";
   }
   return {};
@@ -93,7 +95,7 @@ std::optional<std::string> playUser(Session& s, const Command& c) {
     auto window = s.programWindow(c.text(0));
     auto content = window ? s.kit->content(*window) : std::nullopt;
     if (!content) return "expected the " + c.text(0) + " window, got none";
-    s.transcript.block(d.now(), c.text(0) + " window", renderView(*content));
+    s.transcript.block(d.now(), c.text(0) + " window", desktop::renderView(*content));
   } else if (v == "view-click") {
     std::optional<int> row;
     if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));

@@ -1,6 +1,6 @@
 #include "windows/AboutView.hpp"
 
-#include "app/L10n.hpp"
+#include "l10n/L10n.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane {

@@ -1,6 +1,6 @@
 #include "windows/SettingsView.hpp"
 
-#include "app/L10n.hpp"
+#include "l10n/L10n.hpp"
 #include "platform/AppKit.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/UserDefaults.hpp"

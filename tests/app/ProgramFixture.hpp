@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/VespaneApp.hpp"
-#include "desktop/AppKitWorld.hpp"
 #include "desktop/Desktop.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/UserDefaults.hpp"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/LogSinks.hpp"
+#include "host/MemoryLogSink.hpp"
 #include "tests/monitor/MonitorWorld.hpp"
 
 namespace vespane::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/DefaultsFile.hpp"
 #include "desktop/Desktop.hpp"
+#include "host/MemoryDefaults.hpp"
 #include "rules/RuleStore.hpp"
 #include "tests/rules/RulesFixture.hpp"
 
@@ -123,7 +123,7 @@ TEST_F(RulesWorld, NamesEqualButForCaseKeepSetOrder) {
 }
 
 TEST(RuleOrder, UserLocaleComesFromTheDefaultsFirst) {
-  desktop::MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   defaults.set("AppleLanguages", Value(Array{Value("zh-Hans"), Value("en")}));
   EXPECT_EQ(userLocaleName(defaults), "zh-Hans");
   defaults.set("AppleLocale", Value("sv_SE"));

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "desktop/DefaultsFile.hpp"
+#include "host/FileDefaults.hpp"
+#include "host/MemoryDefaults.hpp"
 #include "tests/rules/RulesFixture.hpp"
 
 namespace vespane {
 namespace {
 
 using M = AppRule::Match;
-using desktop::MemoryDefaults;
+using host::MemoryDefaults;
 
 constexpr const char* kKey = "applicationRules";
 
@@ -58,7 +59,7 @@ TEST(RuleStore, LoadingFallsBackToBuiltInRulesWithoutWriting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryDefaults defaults;
+    host::MemoryDefaults defaults;
     if (c.stored) defaults.set(kKey, *c.stored);
     const Dictionary before = defaults.values();
     TestBundles bundles;
@@ -83,7 +84,7 @@ TEST(RuleStore, LoadsStoredRulesAsDecodedEvenWhenEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryDefaults defaults;
+    host::MemoryDefaults defaults;
     defaults.set(kKey, dataOf(c.json));
     TestBundles bundles;
     RuleStore store(defaults, bundles);
@@ -92,7 +93,7 @@ TEST(RuleStore, LoadsStoredRulesAsDecodedEvenWhenEmpty) {
 }
 
 TEST(RuleStore, EveryWriteTellsObserversThenStoresThenCallsListener) {
-  MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
   std::vector<std::string> events;
@@ -122,7 +123,7 @@ TEST(RuleStore, EveryWriteTellsObserversThenStoresThenCallsListener) {
 }
 
 TEST(RuleStore, RemovingEveryRuleStoresEmptyArrayAndStaysEmpty) {
-  MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   TestBundles bundles;
   {
     RuleStore store(defaults, bundles);
@@ -136,7 +137,7 @@ TEST(RuleStore, RemovingEveryRuleStoresEmptyArrayAndStaysEmpty) {
 }
 
 TEST(RuleStore, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusChange) {
-  MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   defaults.set(kKey, dataOf("not json"));
   TestBundles bundles;
   RuleStore store(defaults, bundles);
@@ -149,7 +150,7 @@ TEST(RuleStore, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusChange)
 }
 
 TEST(RuleStore, AddingAPresentRuleStillStoresAndCallsListener) {
-  MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
   int calls = 0;
@@ -178,7 +179,7 @@ TEST(RuleStore, AddApplicationAtReadsTheBundleIdentifier) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    MemoryDefaults defaults;
+    host::MemoryDefaults defaults;
     TestBundles bundles;
     RuleStore store(defaults, bundles);
     int calls = 0;
@@ -202,7 +203,7 @@ TEST(RuleStore, AddApplicationAtReadsTheBundleIdentifier) {
 }
 
 TEST(RuleStore, MissingBundleIDIsDescribedByTheMainBundlesText) {
-  MemoryDefaults defaults;
+  host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
   EXPECT_EQ(store.describe(RuleStore::RuleError::missingBundleID),
@@ -214,7 +215,7 @@ TEST(RuleStore, ReadsRulesFromDefaultsFilesOfEitherFormat) {
   for (const char* file : {"xml.plist", "binary.plist"}) {
     SCOPED_TRACE(file);
     std::string path = std::string(VESPANE_FIXTURES_DIR) + "/defaults/" + file;
-    desktop::FileDefaults defaults(path);
+    host::FileDefaults defaults(path);
     TestBundles bundles;
     RuleStore store(defaults, bundles);
     EXPECT_EQ(store.rules(), (RuleSet{AppRule(M::bundleID, "com.example.Editor"),

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/BundleDirectory.hpp"
+#include "host/DirectoryBundle.hpp"
 #include "platform/Bundle.hpp"
 
 namespace vespane {
@@ -25,9 +25,9 @@ class TableBundle : public Bundle {
 };
 
 // Bundle folders on disk, with a table main bundle.
-class TestBundles : public desktop::DirectoryBundles {
+class TestBundles : public host::DirectoryBundles {
  public:
-  TestBundles() : DirectoryBundles(makeMain()) {}
+  TestBundles() : host::DirectoryBundles(makeMain()) {}
 
   static std::shared_ptr<Bundle> makeMain() {
     auto main = std::make_shared<TableBundle>();

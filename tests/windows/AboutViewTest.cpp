@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/app/ProgramFixture.hpp"
 #include "windows/AboutView.hpp"
 
@@ -42,7 +43,7 @@ TEST_F(AboutViewTest, VersionLineShowsADashForWhatIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bundle->info = c.info;
-    auto texts = visibleTexts(content());
+    auto texts = desktop::visibleTexts(content());
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.expected), texts.end());
   }
 }
@@ -52,7 +53,7 @@ TEST_F(AboutViewTest, LayoutFollowsTheWindowDesign) {
   EXPECT_EQ(content().children.at(0).children.at(0).imageScaling,
             kImageScaleProportionallyUpOrDown);
   const std::string icon = "icon:" + bundle->path;
-  EXPECT_EQ(renderView(content()),
+  EXPECT_EQ(desktop::renderView(content()),
             "VStack spacing=20 padding=28 frame=440x520\n"
             "  VStack spacing=8\n"
             "    Image " +
@@ -81,11 +82,11 @@ TEST_F(AboutViewTest, UpdateControlsDriveTheUpdater) {
   kit.setAutomaticUpdates(true);
   open();
   EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
-  ASSERT_EQ(kit.clickInKeyWindow("about.checkForUpdates"), ClickResult::clicked);
+  ASSERT_EQ(kit.clickInKeyWindow("about.checkForUpdates"), desktop::ClickResult::clicked);
   EXPECT_EQ(newHappenings(Kind::updateCheck).size(), 1u);
-  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
   EXPECT_FALSE(kit.automaticUpdates());
-  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
   EXPECT_TRUE(kit.automaticUpdates());
   EXPECT_TRUE(newHappenings(Kind::updateCheck).empty());
 }
@@ -113,8 +114,8 @@ TEST_F(AboutViewTest, LinksOpenInTheBrowser) {
   } cases[] = {{"about.repository", kRepositoryURL}, {kCreditsLabel, kCreditsURL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ASSERT_EQ(openLink(content(), c.label, *desktop.programSystem().workspace),
-              ClickResult::clicked);
+    ASSERT_EQ(desktop::openLink(content(), c.label, *desktop.programSystem().workspace),
+              desktop::ClickResult::clicked);
     auto urls = newHappenings(Kind::openedURL);
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0].text, c.url);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/app/ProgramFixture.hpp"
 #include "windows/AboutView.hpp"
 #include "windows/SettingsView.hpp"
@@ -57,7 +58,7 @@ TEST_F(ProgramWindowsTest, ExceptionsWindowKeepsItsAlertAcrossClosing) {
   launchTrusted();
   app->perform("openExceptionsWindow");
   kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
-  ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), ClickResult::clicked);
+  ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
   ASSERT_TRUE(app->settingsView()->errorMessage());
   app->settingsWindow()->close();
   app->perform("openExceptionsWindow");
@@ -71,7 +72,7 @@ TEST_F(ProgramWindowsTest, AboutWindowKeepsItsOwnSwitchAcrossClosing) {
   launchTrusted();
   app->perform("showAbout");
   ASSERT_FALSE(app->aboutView()->autoCheckUpdates());
-  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
   EXPECT_TRUE(kit.automaticUpdates());
   app->aboutWindow()->close();
   // Changed elsewhere while the window exists: reopening neither reads nor writes the switch.
@@ -82,9 +83,10 @@ TEST_F(ProgramWindowsTest, AboutWindowKeepsItsOwnSwitchAcrossClosing) {
   auto content = kit.content(*app->aboutWindow());
   ASSERT_TRUE(content);
   // Each click writes the checkbox's new value.
-  EXPECT_EQ(toggleCheckbox(*content, "about.automaticUpdates"), ClickResult::clicked);
+  EXPECT_EQ(desktop::toggleCheckbox(*content, "about.automaticUpdates"),
+            desktop::ClickResult::clicked);
   EXPECT_FALSE(app->aboutView()->autoCheckUpdates());
-  EXPECT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), ClickResult::clicked);
+  EXPECT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
   EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
   EXPECT_TRUE(kit.automaticUpdates());
 }

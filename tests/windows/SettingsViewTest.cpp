@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/app/ProgramFixture.hpp"
 #include "windows/SettingsView.hpp"
 
@@ -23,7 +24,7 @@ class SettingsViewTest : public ProgramTest {
   ViewNode content() { return *kit.content(*app->settingsWindow()); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const auto& row : listRows(content())) out.push_back(row.lines.at(0));
+    for (const auto& row : desktop::listRows(content())) out.push_back(row.lines.at(0));
     return out;
   }
 };
@@ -34,7 +35,7 @@ TEST_F(SettingsViewTest, ListsRulesInFinderOrderWithTheirDetails) {
                  AppRule(M::applicationName, "Swish"), AppRule(M::applicationName, "Tool 10"),
                  AppRule(M::applicationName, "Tool 2"), AppRule(M::bundleID, "com.example.Gone"),
                  AppRule(M::bundleID, "com.example.Installed")});
-  auto rows = listRows(content());
+  auto rows = desktop::listRows(content());
   struct Expected {
     const char* id;
     const char* name;
@@ -59,7 +60,7 @@ TEST_F(SettingsViewTest, ListsRulesInFinderOrderWithTheirDetails) {
 
 TEST_F(SettingsViewTest, LayoutFollowsTheWindowDesign) {
   openWithRules({AppRule(M::applicationName, "Swish")});
-  EXPECT_EQ(renderView(content()),
+  EXPECT_EQ(desktop::renderView(content()),
             "VStack leading spacing=14 padding=20 frame=560x440\n"
             "  Text \"settings.title\" title2 bold\n"
             "  Text \"settings.description\" secondary\n"
@@ -79,17 +80,17 @@ TEST_F(SettingsViewTest, LayoutFollowsTheWindowDesign) {
 
 TEST_F(SettingsViewTest, RemoveWritesTheRulesWithoutThatRow) {
   openWithRules({AppRule(M::applicationName, "Swish"), AppRule(M::applicationName, "WeType")});
-  ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 2), ClickResult::clicked);
+  ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 2), desktop::ClickResult::clicked);
   EXPECT_EQ(names(), (std::vector<std::string>{"Swish"}));
   EXPECT_EQ(app->monitor()->rules(), (RuleSet{AppRule(M::applicationName, "Swish")}));
 
   // The last rule goes too: an empty list, and an empty array stored rather than the defaults.
-  ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 1), ClickResult::clicked);
-  EXPECT_TRUE(listRows(content()).empty());
+  ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 1), desktop::ClickResult::clicked);
+  EXPECT_TRUE(desktop::listRows(content()).empty());
   EXPECT_EQ(defaults().dataForKey("applicationRules"), (Data{'[', ']'}));
-  EXPECT_EQ(kit.clickInKeyWindow("settings.remove", 1), ClickResult::noSuchRow);
+  EXPECT_EQ(kit.clickInKeyWindow("settings.remove", 1), desktop::ClickResult::noSuchRow);
   // The rest of the window stays.
-  auto texts = visibleTexts(content());
+  auto texts = desktop::visibleTexts(content());
   for (const char* key :
        {"settings.title", "settings.description", "settings.addApp", "settings.footer"}) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), key), texts.end()) << key;
@@ -116,7 +117,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     SCOPED_TRACE(c.name);
     RuleSet before = app->store().rules();
     kit.answerNextPanel(c.chosen);
-    ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), ClickResult::clicked);
+    ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
 
     auto panels = newHappenings(Kind::openPanelShown);
     ASSERT_EQ(panels.size(), 1u);
@@ -138,8 +139,8 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     EXPECT_EQ(shown.alert->buttons[0].title, "common.okay");
     EXPECT_TRUE(shown.alert->buttons[0].isCancel);
     // While the alert is up nothing else can be clicked; its button clears it.
-    EXPECT_EQ(kit.clickInKeyWindow("settings.addApp"), ClickResult::blocked);
-    ASSERT_EQ(kit.clickInKeyWindow("common.okay"), ClickResult::clicked);
+    EXPECT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::blocked);
+    ASSERT_EQ(kit.clickInKeyWindow("common.okay"), desktop::ClickResult::clicked);
     EXPECT_FALSE(content().alert);
     EXPECT_FALSE(app->settingsView()->errorMessage());
   }
@@ -148,7 +149,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
 TEST_F(SettingsViewTest, AlertDismissedAnyOtherWayClearsTheMessage) {
   openWithRules({});
   kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
-  ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), ClickResult::clicked);
+  ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
   ViewNode shown = content();
   ASSERT_TRUE(shown.alert && shown.alert->onDismiss);
   shown.alert->onDismiss();

@@ -1,0 +1,320 @@
+#include "desktop/appkit/AppKitWorld.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "desktop/Desktop.hpp"
+#include "desktop/appkit/ProgramShell.hpp"
+
+namespace vespane::desktop {
+
+namespace {
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool isApplicationBundlePath(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  std::string lower;
+  for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == ".app";
+}
+
+// What the panel lets a person pick. An application bundle is a package: it counts as a file.
+bool choosable(const OpenPanel& panel, const std::string& path) {
+  const bool bundle = isApplicationBundlePath(path);
+  const bool onlyBundles =
+      std::find(panel.allowedContentTypes.begin(), panel.allowedContentTypes.end(),
+                ContentType::applicationBundle) != panel.allowedContentTypes.end();
+  if (onlyBundles && !bundle) return false;
+  std::error_code ec;
+  const bool directory = !bundle && std::filesystem::is_directory(path, ec);
+  return directory ? panel.canChooseDirectories : panel.canChooseFiles;
+}
+
+std::vector<std::string> panelSettings(const OpenPanel& panel) {
+  std::string types;
+  for (ContentType t : panel.allowedContentTypes) {
+    if (!types.empty()) types += ",";
+    if (t == ContentType::applicationBundle) types += "application-bundle";
+  }
+  auto yesNo = [](bool b) { return std::string(b ? "yes" : "no"); };
+  return {"types=" + (types.empty() ? std::string("any") : types),
+          "directories=" + yesNo(panel.canChooseDirectories),
+          "files=" + yesNo(panel.canChooseFiles),
+          "multiple=" + yesNo(panel.allowsMultipleSelection)};
+}
+
+}  // namespace
+
+AppKitWorld::AppKitWorld(Desktop& desktop) : desktop_(desktop) {}
+
+AppKitWorld::~AppKitWorld() = default;
+
+void AppKitWorld::attach(AppHandle app, System& system) {
+  if (pendingAutomaticUpdates_ && system.defaults) {
+    system.defaults->set(kAutomaticChecksKey, Value(*pendingAutomaticUpdates_));
+    pendingAutomaticUpdates_.reset();
+  }
+  shells_.push_back(std::make_unique<ProgramShell>(*this, app, system.defaults));
+  ProgramShell* shell = shells_.back().get();
+  shell->fill(system);
+  // A close request (its close button, Cmd-W) only orders the window out.
+  desktop_.setOnCloseRequest(app, [shell](WindowHandle handle) {
+    if (ShellWindow* w = shell->windowWithHandle(handle)) w->close();
+  });
+}
+
+ProgramShell* AppKitWorld::latest() const {
+  return shells_.empty() ? nullptr : shells_.back().get();
+}
+
+ProgramShell* AppKitWorld::current() const {
+  ProgramShell* shell = latest();
+  return shell && shell->alive() ? shell : nullptr;
+}
+
+void AppKitWorld::answerNextAlert(int button) {
+  alertAnswers_.push_back(button);
+}
+
+void AppKitWorld::answerNextPanel(std::optional<std::string> path) {
+  panelAnswers_.push_back(std::move(path));
+}
+
+void AppKitWorld::setLoginItem(LoginItem::Status status, std::optional<std::string> failNext) {
+  loginStatus_ = status;
+  loginFailure_ = std::move(failNext);
+}
+
+void AppKitWorld::setAutomaticUpdates(bool on) {
+  ProgramShell* shell = latest();
+  if (shell && shell->defaults) {
+    shell->defaults->set(kAutomaticChecksKey, Value(on));
+  } else {
+    pendingAutomaticUpdates_ = on;
+  }
+}
+
+bool AppKitWorld::automaticUpdates() const {
+  ProgramShell* shell = latest();
+  if (shell && shell->defaults) return shell->defaults->boolForKey(kAutomaticChecksKey);
+  return pendingAutomaticUpdates_.value_or(false);
+}
+
+bool AppKitWorld::updaterStarted() const {
+  ProgramShell* shell = current();
+  return shell && shell->updaterStarted;
+}
+
+const StatusItem* AppKitWorld::statusItem() const {
+  ProgramShell* shell = current();
+  return shell ? shell->statusItem.get() : nullptr;
+}
+
+std::vector<MenuRow> AppKitWorld::statusMenuRows() const {
+  const StatusItem* item = statusItem();
+  if (!item || !item->menu()) return {};
+  return menuRows(*item->menu());
+}
+
+std::optional<std::vector<MenuRow>> AppKitWorld::openStatusMenu() {
+  ProgramShell* shell = current();
+  if (!shell || !shell->statusItem || !shell->statusItem->menu()) return std::nullopt;
+  MenuRef menu = shell->statusItem->menu();
+  if (MenuDelegate* delegate = menu->delegate()) delegate->menuWillOpen(*menu);
+  if (!shell->alive()) return std::nullopt;
+  shell->record(Happening::Kind::statusMenuOpened);
+  return menuRows(*menu);
+}
+
+AppKitWorld::Choice AppKitWorld::chooseStatusMenuRow(
+    const std::function<bool(const MenuRow&)>& which) {
+  if (!openStatusMenu()) return Choice::noMenu;
+  ProgramShell* shell = current();
+  MenuRef menu = shell->statusItem->menu();
+  // Copies: the action may rebuild the menu while it runs.
+  const std::vector<MenuItemRef> items = menu->items();
+  const std::vector<MenuRow> rows = menuRows(*menu);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].separator || !which(rows[i])) continue;
+    if (!rows[i].enabled) return Choice::disabled;
+    Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
+    h.text = rows[i].title;
+    h.detail = rows[i].action;
+    record(std::move(h));
+    items[i]->performAction();
+    return Choice::chosen;
+  }
+  return Choice::noSuchRow;
+}
+
+std::optional<ActivationPolicy> AppKitWorld::activationPolicy() const {
+  ProgramShell* shell = current();
+  if (!shell) return std::nullopt;
+  return shell->policy;
+}
+
+std::vector<MenuRow> AppKitWorld::mainMenuRows() const {
+  ProgramShell* shell = current();
+  if (!shell || !shell->mainMenu) return {};
+  return menuRows(*shell->mainMenu);
+}
+
+std::optional<std::string> AppKitWorld::performKeyEquivalent(std::uint64_t modifierFlags,
+                                                             const std::string& character) {
+  ProgramShell* shell = current();
+  if (!shell || !shell->mainMenu || !shell->isActive()) return std::nullopt;
+  auto item = itemForKeyEquivalent(*shell->mainMenu, modifierFlags, character);
+  if (!item) return std::nullopt;
+  Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
+  h.text = (*item)->title();
+  h.detail = (*item)->action();
+  record(std::move(h));
+  // Without a target the action goes to the first responder of the key window, which the
+  // program's views do not implement: nothing more happens.
+  (*item)->performAction();
+  return (*item)->action();
+}
+
+void AppKitWorld::becomeActive() {
+  ProgramShell* shell = current();
+  if (!shell) return;
+  desktop_.activateProgram();
+  shell->postDidBecomeActive();
+}
+
+std::vector<AppKitWorld::ProgramWindow> AppKitWorld::programWindows() const {
+  std::vector<ProgramWindow> result;
+  ProgramShell* shell = current();
+  if (!shell) return result;
+  for (const auto& w : shell->windows) result.push_back({w, w->handle()});
+  return result;
+}
+
+std::shared_ptr<vespane::Window> AppKitWorld::keyWindow() const {
+  ProgramShell* shell = current();
+  if (!shell || !shell->key) return nullptr;
+  for (const auto& w : shell->windows) {
+    if (w.get() == shell->key) return w;
+  }
+  return nullptr;
+}
+
+bool AppKitWorld::makeKey(const vespane::Window& window) {
+  ProgramShell* shell = current();
+  if (!shell) return false;
+  ShellWindow* w = shell->windowFor(window);
+  if (!w || !w->isVisible()) return false;
+  const bool wasActive = shell->isActive();
+  desktop_.focus(w->handle());
+  shell->key = w;
+  if (!wasActive) shell->postDidBecomeActive();
+  return true;
+}
+
+std::optional<ViewNode> AppKitWorld::content(const vespane::Window& window) const {
+  auto view = window.contentView();
+  if (!view) return std::nullopt;
+  return view->body();
+}
+
+ClickResult AppKitWorld::clickInKeyWindow(const std::string& title, std::optional<int> row) {
+  auto window = keyWindow();
+  if (!window) return ClickResult::noWindow;
+  auto tree = content(*window);
+  if (!tree) return ClickResult::notFound;
+  return clickButton(*tree, title, row);
+}
+
+ClickResult AppKitWorld::toggleInKeyWindow(const std::string& title) {
+  auto window = keyWindow();
+  if (!window) return ClickResult::noWindow;
+  auto tree = content(*window);
+  if (!tree) return ClickResult::notFound;
+  return toggleCheckbox(*tree, title);
+}
+
+ModalResponse AppKitWorld::runAlert(const Alert& alert) {
+  std::vector<std::string> buttons = alert.buttons();
+  if (buttons.empty()) buttons.push_back("OK");  // NSAlert's own default button
+  const int count = static_cast<int>(buttons.size());
+  int answer = count;
+  bool byDefault = true;
+  if (!alertAnswers_.empty()) {
+    const int arranged = alertAnswers_.front();
+    alertAnswers_.pop_front();
+    if (arranged >= 1 && arranged <= count) {
+      answer = arranged;
+      byDefault = false;
+    }
+  }
+  Happening h = happeningOf(Happening::Kind::alertShown, desktop_.programApp());
+  h.text = alert.messageText;
+  h.detail = alert.informativeText;
+  h.items = std::move(buttons);
+  h.answer = answer;
+  h.byDefault = byDefault;
+  record(std::move(h));
+  return kAlertFirstButtonReturn + answer - 1;
+}
+
+AppKitWorld::PanelAnswer AppKitWorld::runPanel(const OpenPanel& panel) {
+  Happening h = happeningOf(Happening::Kind::openPanelShown, desktop_.programApp());
+  h.text = panel.message;
+  h.detail = panel.directoryURL.value_or("");
+  h.items = panelSettings(panel);
+  h.byDefault = true;
+  PanelAnswer answer;
+  if (!panelAnswers_.empty()) {
+    std::optional<std::string> arranged = panelAnswers_.front();
+    panelAnswers_.pop_front();
+    if (!arranged) {
+      h.byDefault = false;  // cancelled as arranged
+    } else {
+      h.chosen = withoutTrailingSlash(*arranged);
+      if (choosable(panel, h.chosen)) {
+        h.byDefault = false;
+        h.answer = 1;
+        answer.response = kModalResponseOK;
+        answer.url = h.chosen;
+      }
+    }
+  }
+  record(std::move(h));
+  return answer;
+}
+
+std::optional<std::string> AppKitWorld::changeLoginItem(bool registering) {
+  Happening h = happeningOf(
+      registering ? Happening::Kind::loginItemRegister : Happening::Kind::loginItemUnregister,
+      desktop_.programApp());
+  std::optional<std::string> failure = std::move(loginFailure_);
+  loginFailure_.reset();
+  if (failure) {
+    h.detail = *failure;
+  } else {
+    loginStatus_ = registering ? LoginItem::Status::enabled : LoginItem::Status::notRegistered;
+  }
+  record(std::move(h));
+  return failure;
+}
+
+Happening AppKitWorld::happeningOf(Happening::Kind kind, std::optional<AppHandle> app) const {
+  Happening h;
+  h.kind = kind;
+  if (app) {
+    h.app = *app;
+    h.pid = desktop_.pid(*app);
+  }
+  return h;
+}
+
+void AppKitWorld::record(Happening h) {
+  desktop_.record(std::move(h));
+}
+
+}  // namespace vespane::desktop

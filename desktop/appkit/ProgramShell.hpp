@@ -1,0 +1,125 @@
+#pragma once
+
+// The AppKit services of one launch of the program (desktop/ internals; drive them through
+// AppKitWorld).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/Desktop.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
+#include "platform/AppKit.hpp"
+#include "platform/Notifications.hpp"
+#include "platform/Updater.hpp"
+#include "platform/UserDefaults.hpp"
+
+namespace vespane::desktop {
+
+class ProgramShell;
+
+// A window of the program's own process. It enters the world the first time it is shown and
+// keeps its window number from then on; closing orders it out.
+class ShellWindow : public vespane::Window {
+ public:
+  ShellWindow(ProgramShell& shell, Rect contentRect, std::uint64_t styleMask);
+
+  Rect contentRect() const override;
+  std::uint64_t styleMask() const override { return styleMask_; }
+  std::string title() const override { return title_; }
+  void setTitle(std::string title) override;
+  bool isReleasedWhenClosed() const override { return releasedWhenClosed_; }
+  void setReleasedWhenClosed(bool released) override { releasedWhenClosed_ = released; }
+  std::shared_ptr<View> contentView() const override { return view_; }
+  void setContentView(std::shared_ptr<View> view) override { view_ = std::move(view); }
+  void center() override;
+  void makeKeyAndOrderFront() override;
+  void close() override;
+  bool isVisible() const override;
+  bool isKeyWindow() const override;
+
+  WindowHandle handle() const { return handle_; }
+  Rect frame() const { return {origin_, {size_.width, size_.height + kTitleBarHeight}}; }
+
+  static constexpr double kTitleBarHeight = 28;
+
+ private:
+  ProgramShell& shell_;
+  Point origin_;  // of the frame, title bar included
+  Size size_;     // of the content
+  std::uint64_t styleMask_;
+  std::string title_;
+  // AppKit's default; the world keeps a closed window either way, as nothing of the program
+  // reaches a released one.
+  bool releasedWhenClosed_ = true;
+  std::shared_ptr<View> view_;
+  WindowHandle handle_ = 0;
+  bool visible_ = false;
+};
+
+class ShellApplication;
+class ShellStatusBar;
+class ShellAlerts;
+class ShellOpenPanels;
+class ShellWindows;
+class ShellLoginItem;
+class ShellSoftwareUpdate;
+
+class ShellNotifications : public NotificationCenter {
+ public:
+  explicit ShellNotifications(ProgramShell& shell) : shell_(shell) {}
+  ObserverToken addObserver(const std::string& name, std::function<void()> callback) override;
+  void removeObserver(ObserverToken token) override;
+  void post(const std::string& name);
+
+ private:
+  ProgramShell& shell_;
+  ObserverToken next_ = 1;
+  std::map<ObserverToken, std::pair<std::string, std::function<void()>>> observers_;
+};
+
+class ProgramShell {
+ public:
+  ProgramShell(AppKitWorld& kit, AppHandle app, UserDefaults* defaults);
+  ~ProgramShell();
+
+  void fill(System& system);
+  bool alive() const;
+  Desktop& desktop() { return kit.desktop(); }
+  bool isActive();
+  // The program comes to the front; its did-become-active notification goes out when it was
+  // not in front before.
+  void activate();
+  void postDidBecomeActive();
+  ShellWindow* windowWithHandle(WindowHandle handle);
+  ShellWindow* windowFor(const vespane::Window& window);
+  // A window was ordered out: the key window passes to the front-most shown one.
+  void windowOrderedOut(const ShellWindow& window);
+  void record(Happening::Kind kind);
+
+  AppKitWorld& kit;
+  const AppHandle app;
+  UserDefaults* const defaults;
+
+  // Declared before the state below so they outlive it: a window's content may still call
+  // them while it is torn down.
+  std::unique_ptr<ShellNotifications> notifications;
+  std::unique_ptr<ShellApplication> application;
+  std::unique_ptr<ShellStatusBar> statusBar;
+  std::unique_ptr<ShellAlerts> alerts;
+  std::unique_ptr<ShellOpenPanels> openPanels;
+  std::unique_ptr<ShellWindows> windowFactory;
+  std::unique_ptr<ShellLoginItem> loginItem;
+  std::unique_ptr<ShellSoftwareUpdate> softwareUpdate;
+
+  ActivationPolicy policy = ActivationPolicy::regular;
+  MenuRef mainMenu;
+  ApplicationDelegate* delegate = nullptr;
+  std::shared_ptr<StatusItem> statusItem;
+  bool updaterStarted = false;
+  std::vector<std::shared_ptr<ShellWindow>> windows;  // in order of creation
+  ShellWindow* key = nullptr;
+};
+
+}  // namespace vespane::desktop

@@ -1,0 +1,239 @@
+#include "formats/PlistValue.hpp"
+
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <memory>
+
+namespace vespane::formats {
+
+namespace {
+
+constexpr int kMaxDepth = 256;
+
+struct PlistFree {
+  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// libplist 2.2 keeps the sign of an integer only in the node's private width, so a value with the
+// top bit set is either a negative number or an unsigned one above INT64_MAX. Its XML text tells.
+Value integerValue(plist_t node, std::uint64_t raw) {
+  if (raw <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return Value(static_cast<std::int64_t>(raw));
+  }
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  PlistPtr copy(plist_copy(node));
+  plist_to_xml(copy.get(), &xml, &length);
+  const bool negative =
+      xml != nullptr && std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
+  if (xml) plist_to_xml_free(xml);
+  if (negative) return Value(static_cast<std::int64_t>(raw));
+  return Value(static_cast<double>(raw));
+}
+
+std::string dateText(plist_t node) {
+  std::int32_t sec = 0;
+  std::int32_t usec = 0;
+  plist_get_date_val(node, &sec, &usec);
+  constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
+  std::time_t t = kAppleEpoch + sec;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
+}
+
+std::optional<Value> toValue(plist_t node, int depth) {
+  if (node == nullptr || depth > kMaxDepth) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      std::uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      return Value(b != 0);
+    }
+    case PLIST_UINT: {
+      std::uint64_t v = 0;
+      plist_get_uint_val(node, &v);
+      return integerValue(node, v);
+    }
+    case PLIST_UID: {
+      std::uint64_t v = 0;
+      plist_get_uid_val(node, &v);
+      return Value(static_cast<std::int64_t>(v));
+    }
+    case PLIST_REAL: {
+      double d = 0;
+      plist_get_real_val(node, &d);
+      return Value(d);
+    }
+    case PLIST_STRING: {
+      std::uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      return Value(std::string(s ? s : "", s ? length : 0));
+    }
+    case PLIST_DATA: {
+      std::uint64_t length = 0;
+      const char* p = plist_get_data_ptr(node, &length);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(p);
+      return Value(p ? Data(bytes, bytes + length) : Data());
+    }
+    case PLIST_DATE:
+      return Value(dateText(node));
+    case PLIST_ARRAY: {
+      Array array;
+      const std::uint32_t n = plist_array_get_size(node);
+      array.reserve(n);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        auto item = toValue(plist_array_get_item(node, i), depth + 1);
+        if (!item) return std::nullopt;
+        array.push_back(std::move(*item));
+      }
+      return Value(std::move(array));
+    }
+    case PLIST_DICT: {
+      Dictionary dict;
+      plist_dict_iter iter = nullptr;
+      plist_dict_new_iter(node, &iter);
+      if (iter == nullptr) return std::nullopt;
+      std::optional<Value> result;
+      for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iter, &key, &item);
+        if (item == nullptr) {
+          std::free(key);
+          result = Value(std::move(dict));
+          break;
+        }
+        auto value = toValue(item, depth + 1);
+        std::string name = key ? key : "";
+        std::free(key);
+        if (!value) break;
+        dict.insert_or_assign(std::move(name), std::move(*value));
+      }
+      std::free(iter);
+      return result;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+plist_t toPlist(const Value& value, int depth) {
+  if (depth > kMaxDepth) return nullptr;
+  switch (value.kind()) {
+    case Value::Kind::boolean:
+      return plist_new_bool(*value.asBool() ? 1 : 0);
+    case Value::Kind::integer:
+      // A negative number keeps its sign: libplist writes the 64-bit pattern as signed.
+      return plist_new_uint(static_cast<std::uint64_t>(*value.asInteger()));
+    case Value::Kind::real:
+      return plist_new_real(*value.asReal());
+    case Value::Kind::string:
+      return plist_new_string(value.asString()->c_str());
+    case Value::Kind::data: {
+      const Data& d = *value.asData();
+      return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+    }
+    case Value::Kind::array: {
+      PlistPtr array(plist_new_array());
+      for (const Value& item : *value.asArray()) {
+        plist_t node = toPlist(item, depth + 1);
+        if (node == nullptr) return nullptr;
+        plist_array_append_item(array.get(), node);
+      }
+      return array.release();
+    }
+    case Value::Kind::dictionary: {
+      PlistPtr dict(plist_new_dict());
+      for (const auto& [key, item] : *value.asDictionary()) {
+        plist_t node = toPlist(item, depth + 1);
+        if (node == nullptr) return nullptr;
+        plist_dict_set_item(dict.get(), key.c_str(), node);
+      }
+      return dict.release();
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Whether a binary property list holds a string with a NUL character. libplist 2.2 aborts on an
+// assertion when it hands out a dictionary key with one, so such files are refused before it
+// gets there (no real defaults file has one). A malformed table is left for libplist to refuse.
+bool binaryHasNulInStrings(std::string_view bytes) {
+  constexpr std::size_t kHeader = 8;
+  constexpr std::size_t kTrailer = 32;
+  if (bytes.size() < kHeader + kTrailer || bytes.substr(0, 6) != "bplist") return false;
+  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
+    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) return false;
+    out = 0;
+    for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
+    return true;
+  };
+  const std::size_t trailer = bytes.size() - kTrailer;
+  const std::size_t offsetSize = byteAt(trailer + 6);
+  std::uint64_t objects = 0;
+  std::uint64_t table = 0;
+  if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 24, 8, table)) return false;
+  if (offsetSize == 0 || offsetSize > 8 || table >= bytes.size() ||
+      objects > (bytes.size() - table) / offsetSize) {
+    return false;
+  }
+  for (std::uint64_t i = 0; i < objects; ++i) {
+    std::uint64_t offset = 0;
+    if (!readBE(table + i * offsetSize, offsetSize, offset) || offset >= bytes.size()) continue;
+    const std::uint8_t marker = byteAt(offset);
+    const int type = marker >> 4;
+    if (type != 0x5 && type != 0x6 && type != 0x7) continue;  // ASCII, UTF-16, UTF-8 text
+    std::uint64_t count = marker & 0x0F;
+    std::size_t start = offset + 1;
+    if (count == 0x0F) {
+      if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) continue;
+      const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
+      if (!readBE(start + 1, width, count)) continue;
+      start += 1 + width;
+    }
+    const std::size_t unit = type == 0x6 ? 2 : 1;
+    if (start > bytes.size() || count > (bytes.size() - start) / unit) continue;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      const std::size_t at = start + k * unit;
+      if (byteAt(at) == 0 && (unit == 1 || byteAt(at + 1) == 0)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Value> readPlist(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  if (binaryHasNulInStrings(bytes)) return std::nullopt;
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+  PlistPtr owner(root);
+  return toValue(root, 0);
+}
+
+std::optional<std::string> writePlistXml(const Value& value) {
+  PlistPtr root(toPlist(value, 0));
+  if (!root) return std::nullopt;
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(root.get(), &xml, &length);
+  if (xml == nullptr) return std::nullopt;
+  std::string out(xml, length);
+  plist_to_xml_free(xml);
+  return out;
+}
+
+}  // namespace vespane::formats

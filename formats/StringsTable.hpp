@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vespane::formats {
+
+using StringsTable = std::map<std::string, std::string>;
+
+struct StringsError {
+  int line = 0;  // 1-based line of the decoded text where reading stopped
+  std::string message;
+};
+
+// The outcome of reading a .strings file. On error `table` holds the entries before the fault;
+// a caller treats the file as having no table.
+struct StringsResult {
+  StringsTable table;
+  std::size_t entries = 0;  // entries read, a repeated key counted each time
+  std::optional<StringsError> error;
+
+  bool ok() const { return !error.has_value(); }
+};
+
+// Reads the text of a .strings file: `"key" = "value";` entries, where keys and values may also
+// be unquoted runs of letters, digits and `_$/:.-`, and `"key";` means the value is the key.
+// Quoted text takes the escapes \" \\ \n \t \r \' and \U with four hex digits (two in a row
+// make a surrogate pair). `/* */` and `//` comments may stand between any two tokens. A later
+// entry for the same key wins. The bytes are UTF-8 (an optional byte-order mark is skipped) or
+// UTF-16 in either byte order with its byte-order mark. Never throws.
+StringsResult parseStrings(std::string_view bytes);
+
+// Reads the file at `path`; an error when it cannot be read.
+StringsResult readStringsFile(const std::string& path);
+
+}  // namespace vespane::formats

@@ -1,0 +1,58 @@
+#include "host/MemoryLogSink.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace vespane::host {
+
+void MemoryLogSink::write(const LogRecord& record) {
+  TimedLogRecord timed{clock_ ? clock_->now() : 0, record};
+  std::function<void(const TimedLogRecord&)> listener;
+  {
+    std::lock_guard lock(mutex_);
+    records_.push_back(timed);
+    listener = listener_;
+  }
+  if (listener) listener(timed);
+}
+
+std::size_t MemoryLogSink::count() const {
+  std::lock_guard lock(mutex_);
+  return records_.size();
+}
+
+std::vector<LogRecord> MemoryLogSink::records() const {
+  std::lock_guard lock(mutex_);
+  std::vector<LogRecord> out;
+  out.reserve(records_.size());
+  for (const auto& r : records_) out.push_back(r.record);
+  return out;
+}
+
+std::vector<TimedLogRecord> MemoryLogSink::timedRecords() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+std::vector<std::string> MemoryLogSink::messages(const std::string& category) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& r : records_) {
+    if (r.record.category == category) out.push_back(r.record.message);
+  }
+  return out;
+}
+
+void MemoryLogSink::clear() {
+  std::lock_guard lock(mutex_);
+  records_.clear();
+}
+
+void MemoryLogSink::setListener(std::function<void(const TimedLogRecord&)> listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+}  // namespace vespane::host

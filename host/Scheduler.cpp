@@ -1,0 +1,289 @@
+#include "host/Scheduler.hpp"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace vespane::host {
+
+namespace {
+
+class SchedulerClock final : public Clock {
+ public:
+  explicit SchedulerClock(const Scheduler& scheduler) : scheduler_(scheduler) {}
+  Micros now() const override { return scheduler_.now(); }
+
+ private:
+  const Scheduler& scheduler_;
+};
+
+class SchedulerMainQueue final : public MainQueue {
+ public:
+  SchedulerMainQueue(Scheduler& scheduler, Scheduler::Owner owner)
+      : scheduler_(scheduler), owner_(owner) {}
+  void async(std::function<void()> work) override {
+    scheduler_.post(owner_, scheduler_.now(), std::move(work));
+  }
+  void asyncAfter(Micros delay, std::function<void()> work) override {
+    scheduler_.post(owner_, scheduler_.now() + std::max<Micros>(delay, 0), std::move(work));
+  }
+
+ private:
+  Scheduler& scheduler_;
+  const Scheduler::Owner owner_;
+};
+
+// An NSTimer. The queued firing holds the timer strongly, as the run loop retains a scheduled
+// timer; invalidating only marks it, and the queued firing then does nothing.
+class SchedulerTimer final : public Timer, public std::enable_shared_from_this<SchedulerTimer> {
+ public:
+  SchedulerTimer(Scheduler& scheduler, Scheduler::Owner owner, Micros interval, bool repeats,
+                 std::function<void()> action)
+      : scheduler_(scheduler),
+        owner_(owner),
+        // NSTimer treats a non-positive interval of a repeating timer as 0.1 ms.
+        interval_(repeats && interval <= 0 ? 100 : std::max<Micros>(interval, 0)),
+        repeats_(repeats),
+        action_(std::move(action)) {}
+
+  void invalidate() override { valid_ = false; }
+  bool isValid() const override { return valid_; }
+
+  void arm(Micros deadline) {
+    scheduler_.post(owner_, deadline,
+                    [self = shared_from_this(), deadline] { self->fire(deadline); });
+  }
+
+ private:
+  void fire(Micros deadline) {
+    if (!valid_) return;
+    if (!repeats_) valid_ = false;
+    action_();
+    if (!repeats_ || !valid_) return;
+    // The next firing follows the scheduled one, not the late actual one. Firings missed while
+    // the main thread was busy collapse into one, as the run loop does.
+    Micros next = deadline + interval_;
+    const Micros now = scheduler_.now();
+    if (next <= now) next += ((now - next) / interval_ + 1) * interval_;
+    arm(next);
+  }
+
+  Scheduler& scheduler_;
+  const Scheduler::Owner owner_;
+  const Micros interval_;
+  const bool repeats_;
+  std::function<void()> action_;
+  std::atomic<bool> valid_{true};
+};
+
+class SchedulerRunLoop final : public RunLoop {
+ public:
+  SchedulerRunLoop(Scheduler& scheduler, Scheduler::Owner owner)
+      : scheduler_(scheduler), owner_(owner) {}
+  std::shared_ptr<Timer> scheduleTimer(Micros interval, bool repeats,
+                                       std::function<void()> action) override {
+    auto timer =
+        std::make_shared<SchedulerTimer>(scheduler_, owner_, interval, repeats, std::move(action));
+    timer->arm(scheduler_.now() + std::max<Micros>(interval, 0));
+    return timer;
+  }
+
+ private:
+  Scheduler& scheduler_;
+  const Scheduler::Owner owner_;
+};
+
+}  // namespace
+
+Scheduler::Scheduler(Mode mode) : mode_(mode), start_(std::chrono::steady_clock::now()) {}
+
+Scheduler::~Scheduler() {
+  // Queued work may hold objects whose destructors post again; release it outside the lock.
+  for (;;) {
+    std::map<Key, Entry> doomed;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) break;
+      doomed.swap(queue_);
+    }
+  }
+}
+
+Micros Scheduler::now() const {
+  if (mode_ == Mode::virtualTime) return virtualNow_.load();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start_)
+      .count();
+}
+
+Scheduler::Owner Scheduler::newOwner() {
+  std::lock_guard lock(mutex_);
+  return nextOwner_++;
+}
+
+void Scheduler::post(Owner owner, Micros deadline, std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (dropped_.count(owner)) return;  // `work` is released after the lock
+    queue_.emplace(Key{deadline, sequence_++}, Entry{owner, std::move(work)});
+    ++wakeups_;
+  }
+  changed_.notify_all();
+}
+
+void Scheduler::dropOwner(Owner owner) {
+  if (owner == 0) return;
+  std::vector<Entry> doomed;
+  {
+    std::lock_guard lock(mutex_);
+    dropped_.insert(owner);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (it->second.owner == owner) {
+        doomed.push_back(std::move(it->second));
+        it = queue_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+bool Scheduler::isDropped(Owner owner) const {
+  std::lock_guard lock(mutex_);
+  return dropped_.count(owner) != 0;
+}
+
+bool Scheduler::popDueLocked(Micros limit, Entry& out) {
+  if (queue_.empty() || queue_.begin()->first.first > limit) return false;
+  out = std::move(queue_.begin()->second);
+  queue_.erase(queue_.begin());
+  return true;
+}
+
+void Scheduler::awaitExternalsLocked(std::unique_lock<std::mutex>& lock) {
+  const std::uint64_t seen = wakeups_;
+  changed_.wait(lock, [&] { return externals_ == 0 || wakeups_ != seen; });
+}
+
+void Scheduler::runDue() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Entry entry;
+    if (popDueLocked(now(), entry)) {
+      lock.unlock();
+      entry.work();
+      entry = Entry{};  // release what the work captured before taking the lock again
+      lock.lock();
+      continue;
+    }
+    if (mode_ == Mode::virtualTime && externals_ > 0) {
+      awaitExternalsLocked(lock);
+      continue;
+    }
+    return;
+  }
+}
+
+void Scheduler::advanceBy(Micros delta) {
+  advanceTo(now() + std::max<Micros>(delta, 0), false);
+}
+
+void Scheduler::runUntilIdleOr(Micros deadline) {
+  advanceTo(deadline, true);
+}
+
+void Scheduler::advanceTo(Micros target, bool stopWhenIdle) {
+  if (mode_ == Mode::virtualTime) {
+    for (;;) {
+      runDue();
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) {
+        if (stopWhenIdle) return;
+        break;
+      }
+      const Micros next = queue_.begin()->first.first;
+      if (next > target) break;
+      if (next > virtualNow_.load()) virtualNow_.store(next);
+    }
+    if (target > virtualNow_.load()) virtualNow_.store(target);
+    runDue();
+    return;
+  }
+  for (;;) {
+    runDue();
+    std::unique_lock lock(mutex_);
+    if (woken_) {
+      woken_ = false;
+      return;
+    }
+    if (stopWhenIdle && queue_.empty()) return;
+    const Micros current = now();
+    if (current >= target) return;
+    Micros wake = target;
+    if (!queue_.empty()) wake = std::min(wake, queue_.begin()->first.first);
+    if (wake <= current) continue;
+    const std::uint64_t seen = wakeups_;
+    changed_.wait_until(lock, realTimePoint(wake), [&] { return wakeups_ != seen; });
+  }
+}
+
+void Scheduler::consume(Micros delta) {
+  if (delta <= 0) return;
+  if (mode_ == Mode::virtualTime) {
+    virtualNow_.fetch_add(delta);
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(delta));
+  }
+}
+
+void Scheduler::beginExternal() {
+  std::lock_guard lock(mutex_);
+  ++externals_;
+}
+
+void Scheduler::endExternal() {
+  {
+    std::lock_guard lock(mutex_);
+    if (externals_ > 0) --externals_;
+    ++wakeups_;
+  }
+  changed_.notify_all();
+}
+
+void Scheduler::wakeUp() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    ++wakeups_;
+  }
+  changed_.notify_all();
+}
+
+std::size_t Scheduler::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+std::optional<Micros> Scheduler::nextDeadline() const {
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return std::nullopt;
+  return queue_.begin()->first.first;
+}
+
+std::chrono::steady_clock::time_point Scheduler::realTimePoint(Micros t) const {
+  return start_ + std::chrono::microseconds(t);
+}
+
+std::unique_ptr<Clock> Scheduler::makeClock() {
+  return std::make_unique<SchedulerClock>(*this);
+}
+
+std::unique_ptr<MainQueue> Scheduler::makeMainQueue(Owner owner) {
+  return std::make_unique<SchedulerMainQueue>(*this, owner);
+}
+
+std::unique_ptr<RunLoop> Scheduler::makeRunLoop(Owner owner) {
+  return std::make_unique<SchedulerRunLoop>(*this, owner);
+}
+
+}  // namespace vespane::host

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/StringsTable.hpp"
+
+namespace vespane::formats {
+namespace {
+
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+TEST(RuntimeStrings, ReadsEntries) {
+  struct Case {
+    const char* name;
+    std::string text;
+    StringsTable expected;
+  };
+  const Case cases[] = {
+      {"quoted", "\"menu.quit\" = \"Quit\";", {{"menu.quit", "Quit"}}},
+      {"unquoted key and value", "menu_quit = Quit-It.$/:;", {{"menu_quit", "Quit-It.$/:"}}},
+      {"key alone means itself", "\"OK\";\nAlso;", {{"OK", "OK"}, {"Also", "Also"}}},
+      {"no blanks", "\"a\"=\"b\";\"c\"=\"d\";", {{"a", "b"}, {"c", "d"}}},
+      {"escapes", R"("k" = "say \"hi\"\\ \n\t\'x\'";)", {{"k", "say \"hi\"\\ \n\t'x'"}}},
+      {"unicode escape", R"("k" = "Caf\U00e9 \U4E2D";)", {{"k", "Caf\xC3\xA9 \xE4\xB8\xAD"}}},
+      {"surrogate pair", R"("k" = "\UD83D\UDE00";)", {{"k", "\xF0\x9F\x98\x80"}}},
+      {"comments everywhere",
+       "/* head */ \"a\" /* mid */ = // line\n \"b\" /* * / */ ; // tail",
+       {{"a", "b"}}},
+      {"comment text in a value is text",
+       "\"a\" = \"/* not */ // a comment\";",
+       {{"a", "/* not */ // a comment"}}},
+      {"later duplicate wins",
+       "\"a\" = \"1\";\n\"b\" = \"2\";\n\"a\" = \"3\";",
+       {{"a", "3"}, {"b", "2"}}},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF\"a\" = \"\xE4\xB8\xAD\";", {{"a", "\xE4\xB8\xAD"}}},
+      {"newline inside a value", "\"a\" = \"x\ny\";", {{"a", "x\ny"}}},
+      {"empty", "", {}},
+      {"only comments", "/* nothing */\n// here\n", {}},
+      {"UTF-16 LE",
+       utf16(u"/* c */\n\"a\" = \"\u4E2D\U0001F600\";", false),
+       {{"a", "\xE4\xB8\xAD\xF0\x9F\x98\x80"}}},
+      {"UTF-16 BE", utf16(u"\"a\" = \"Caf\u00E9\";", true), {{"a", "Caf\xC3\xA9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StringsResult result = parseStrings(c.text);
+    EXPECT_TRUE(result.ok()) << result.error->line << ": " << result.error->message;
+    EXPECT_EQ(result.table, c.expected);
+  }
+}
+
+TEST(RuntimeStrings, MalformedTextNamesItsLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+  };
+  const Case cases[] = {
+      {"missing semicolon", "\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";", 3},
+      {"missing semicolon at the end", "\"a\" = \"1\";\n\"b\" = \"2\"\n", 3},
+      {"unterminated string", "\"a\" = \"1\";\n\n\"b\" = \"2;\n\"c\" = \"3\";\n", 3},
+      {"unterminated comment", "\"a\" = \"1\";\n/* open\n\n", 2},
+      {"nothing after =", "\"a\" = ;", 1},
+      {"stray character", "\"a\" = \"1\";\n@", 2},
+      {"two values", "\"a\" = \"1\" \"2\";", 1},
+      {"short unicode escape", "\n\"a\" = \"\\U12\";", 2},
+      {"lone high surrogate", "\"a\" = \"\\UD83D\";", 1},
+      {"lone low surrogate", "\"a\" = \"\\UDE00\";", 1},
+      {"invalid UTF-8", "\"a\" = \"1\";\n\n\"b\" = \"\xC3\x28\";", 3},
+      {"UTF-16 odd length", utf16(u"\"a\" = \"1\";", false) + "x", 1},
+      {"UTF-16 unpaired surrogate", utf16(u"\"a\";\n\"b\" = \"\xD800\";", false), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StringsResult result = parseStrings(c.text);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error->line, c.line) << result.error->message;
+    EXPECT_FALSE(result.error->message.empty());
+  }
+}
+
+TEST(RuntimeStrings, ReadsRealTablesWithRepeatedKeys) {
+  struct Case {
+    const char* file;
+    std::size_t entries;
+    std::size_t distinct;
+  };
+  const Case cases[] = {
+      {"zh-Hans.Main.strings", 175, 174},
+      {"de.Main.strings", 262, 261},
+      {"ja.Main.strings", 265, 261},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const StringsResult result =
+        readStringsFile(std::string(VESPANE_FIXTURES_DIR) + "/strings/" + c.file);
+    ASSERT_TRUE(result.ok()) << result.error->line << ": " << result.error->message;
+    EXPECT_EQ(result.entries, c.entries);
+    EXPECT_EQ(result.table.size(), c.distinct);
+    EXPECT_EQ(result.table.count("Fx0-sm-DrT.title"), 1u);
+  }
+  const StringsResult zh =
+      readStringsFile(std::string(VESPANE_FIXTURES_DIR) + "/strings/zh-Hans.Main.strings");
+  EXPECT_EQ(zh.table.at("Fx0-sm-DrT.title"), "Reflow Todo") << "the first entry won, not the last";
+}
+
+TEST(RuntimeStrings, MissingFileIsAnError) {
+  EXPECT_FALSE(readStringsFile("/nonexistent/Localizable.strings").ok());
+  EXPECT_FALSE(readStringsFile(VESPANE_FIXTURES_DIR).ok()) << "a folder is not a table";
+}
+
+}  // namespace
+}  // namespace vespane::formats
