@@ -13,6 +13,8 @@
 
 namespace vespane::scenario {
 
+struct Verb;
+
 // A point named by a part of a window, `n1.close`: resolved against the world when played,
 // because the window may move or go full screen in between.
 struct WindowPart {
@@ -35,6 +37,7 @@ struct Command {
   std::string file;
   int line = 0;
   std::string verb;
+  const Verb* row = nullptr;  // its row of the grammar, which plays it; never null once parsed
   std::vector<Arg> args;
   std::map<std::string, Arg, std::less<>> options;
   std::set<std::string, std::less<>> flags;  // bare words: fullscreen, repeat, on, grey, …

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.hpp"
 #include "platform/View.hpp"
 #include "rules/AppRule.hpp"
+#include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
 
@@ -17,22 +18,6 @@ std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
-std::string expectLog(Session& s, const Command& c) {
-  auto log = s.monitorLog();
-  if (c.verb == "expect no-log") {
-    if (s.logChecked >= log.size()) return {};
-    std::string got = quoted(log[s.logChecked]);
-    std::size_t more = log.size() - s.logChecked - 1;
-    if (more) got += " and " + std::to_string(more) + " more";
-    s.logChecked = log.size();
-    return "expected no log record, got " + got;
-  }
-  if (s.logChecked >= log.size()) return "expected log " + quoted(c.text(0)) + ", got no record";
-  const std::string& got = log[s.logChecked++];
-  if (got != c.text(0)) return "expected log " + quoted(c.text(0)) + ", got " + quoted(got);
-  return {};
-}
-
 std::string yesNo(bool b, const char* yes, const char* no) {
   return b ? yes : no;
 }
@@ -41,21 +26,12 @@ std::string yesNo(bool b, const char* yes, const char* no) {
 // negative one holds when none is in view, and from then on only later ones are.
 std::string expectHappening(Session& s, const Command& c, Family family, const char* what,
                             const std::function<std::string(const desktop::Happening&)>& mismatch) {
-  auto pending = s.pending(family);
   const auto& all = s.desktop->happenings();
-  auto& consumed = s.consumed[family];
-  if (c.verb.rfind("expect no-", 0) == 0) {
-    consumed.mark = all.size();
-    if (pending.empty()) return {};
-    const auto& h = all[pending.front()];
-    std::string got = h.text.empty() ? std::string(what) : quoted(h.text);
-    return std::string("expected no ") + what + ", got " + got;
-  }
   std::string nearest;
-  for (std::size_t i : pending) {
+  for (std::size_t i : s.pending(family)) {
     std::string why = mismatch(all[i]);
     if (why.empty()) {
-      consumed.used.insert(i);
+      s.consumed[family].used.insert(i);
       return {};
     }
     if (nearest.empty()) nearest = why;
@@ -64,56 +40,18 @@ std::string expectHappening(Session& s, const Command& c, Family family, const c
   return std::string("expected ") + what + (c.args.empty() ? "" : " " + c.text(0)) + ", got none";
 }
 
-std::string expectAlert(Session& s, const Command& c) {
-  if (c.args.empty()) {  // expect no-alert
-    return expectHappening(s, c, Family::alert, "alert",
-                           [](const desktop::Happening&) { return std::string(); });
-  }
-  const std::string message = s.text(c.text(0));
-  std::optional<std::vector<std::string>> buttons;
-  if (auto keys = c.optionText("buttons")) {
-    buttons.emplace();
-    std::size_t start = 0;
-    while (start <= keys->size()) {
-      auto comma = keys->find(',', start);
-      auto key =
-          keys->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      buttons->push_back(s.text(key));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  return expectHappening(s, c, Family::alert, "alert", [&](const desktop::Happening& h) {
-    if (h.text != message)
-      return "expected alert " + quoted(message) + ", got alert " + quoted(h.text);
-    if (auto info = c.optionText("info"); info && *info != h.detail)
-      return "expected alert info " + quoted(*info) + ", got " + quoted(h.detail);
-    if (buttons && *buttons != h.items) {
-      std::string got;
-      for (const auto& b : h.items) got += (got.empty() ? "" : ",") + b;
-      std::string want;
-      for (const auto& b : *buttons) want += (want.empty() ? "" : ",") + b;
-      return "expected alert buttons " + quoted(want) + ", got " + quoted(got);
-    }
-    return std::string();
-  });
+std::string expectNoHappening(Session& s, Family family, const char* what) {
+  auto pending = s.pending(family);
+  const auto& all = s.desktop->happenings();
+  s.consumed[family].mark = all.size();
+  if (pending.empty()) return {};
+  const auto& h = all[pending.front()];
+  std::string got = h.text.empty() ? std::string(what) : quoted(h.text);
+  return std::string("expected no ") + what + ", got " + got;
 }
 
-std::string expectRelaunched(Session& s, const Command& c) {
-  std::string ownPath =
-      s.launches.empty() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
-  return expectHappening(s, c, Family::relaunch, "relaunch", [&](const desktop::Happening& h) {
-    const auto& config = h.configuration;
-    if (h.text != ownPath) return "expected a relaunch of " + ownPath + ", got " + h.text;
-    if (!config.createsNewApplicationInstance || config.activates || config.addsToRecentItems)
-      return std::string(
-                 "expected a relaunch as a new instance, in the background, not in "
-                 "recent items, got ") +
-             yesNo(config.createsNewApplicationInstance, "new instance", "same instance") + ", " +
-             yesNo(config.activates, "activating", "background") + ", " +
-             yesNo(config.addsToRecentItems, "in recent items", "not in recent items");
-    return std::string();
-  });
+std::string anyHappening(const desktop::Happening&) {
+  return {};
 }
 
 // True when a JSON text has no blank outside its strings.
@@ -159,12 +97,116 @@ std::string describeValue(const Value& v) {
   }
 }
 
+}  // namespace
+
+std::string expectLog(Session& s, const Command& c) {
+  auto log = s.monitorLog();
+  if (s.logChecked >= log.size()) return "expected log " + quoted(c.text(0)) + ", got no record";
+  const std::string& got = log[s.logChecked++];
+  if (got != c.text(0)) return "expected log " + quoted(c.text(0)) + ", got " + quoted(got);
+  return {};
+}
+
+std::string expectNoLog(Session& s, const Command&) {
+  auto log = s.monitorLog();
+  if (s.logChecked >= log.size()) return {};
+  std::string got = quoted(log[s.logChecked]);
+  std::size_t more = log.size() - s.logChecked - 1;
+  if (more) got += " and " + std::to_string(more) + " more";
+  s.logChecked = log.size();
+  return "expected no log record, got " + got;
+}
+
+std::string expectAlert(Session& s, const Command& c) {
+  const std::string message = s.text(c.text(0));
+  std::optional<std::vector<std::string>> buttons;
+  if (auto keys = c.optionText("buttons")) {
+    buttons.emplace();
+    std::size_t start = 0;
+    while (start <= keys->size()) {
+      auto comma = keys->find(',', start);
+      auto key =
+          keys->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      buttons->push_back(s.text(key));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return expectHappening(s, c, Family::alert, "alert", [&](const desktop::Happening& h) {
+    if (h.text != message)
+      return "expected alert " + quoted(message) + ", got alert " + quoted(h.text);
+    if (auto info = c.optionText("info"); info && *info != h.detail)
+      return "expected alert info " + quoted(*info) + ", got " + quoted(h.detail);
+    if (buttons && *buttons != h.items) {
+      std::string got;
+      for (const auto& b : h.items) got += (got.empty() ? "" : ",") + b;
+      std::string want;
+      for (const auto& b : *buttons) want += (want.empty() ? "" : ",") + b;
+      return "expected alert buttons " + quoted(want) + ", got " + quoted(got);
+    }
+    return std::string();
+  });
+}
+
+std::string expectNoAlert(Session& s, const Command&) {
+  return expectNoHappening(s, Family::alert, "alert");
+}
+
+std::string expectRelaunched(Session& s, const Command& c) {
+  std::string ownPath =
+      s.launches.empty() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
+  return expectHappening(s, c, Family::relaunch, "relaunch", [&](const desktop::Happening& h) {
+    const auto& config = h.configuration;
+    if (h.text != ownPath) return "expected a relaunch of " + ownPath + ", got " + h.text;
+    if (!config.createsNewApplicationInstance || config.activates || config.addsToRecentItems)
+      return std::string(
+                 "expected a relaunch as a new instance, in the background, not in "
+                 "recent items, got ") +
+             yesNo(config.createsNewApplicationInstance, "new instance", "same instance") + ", " +
+             yesNo(config.activates, "activating", "background") + ", " +
+             yesNo(config.addsToRecentItems, "in recent items", "not in recent items");
+    return std::string();
+  });
+}
+
+std::string expectNoRelaunch(Session& s, const Command&) {
+  return expectNoHappening(s, Family::relaunch, "relaunch");
+}
+
+std::string expectOpenedURL(Session& s, const Command& c) {
+  return expectHappening(s, c, Family::openedURL, "opened URL", [&](const desktop::Happening& h) {
+    return h.text == c.text(0) ? std::string()
+                               : "expected opened URL " + c.text(0) + ", got " + h.text;
+  });
+}
+
+std::string expectNoOpenedURL(Session& s, const Command&) {
+  return expectNoHappening(s, Family::openedURL, "opened URL");
+}
+
+std::string expectPrompt(Session& s, const Command& c) {
+  return expectHappening(s, c, Family::prompt, "prompt", [&](const desktop::Happening& h) {
+    std::string got = h.kind == desktop::Happening::Kind::accessibilityPrompt ? "accessibility"
+                                                                              : "input-monitoring";
+    return got == c.text(0) ? std::string()
+                            : "expected prompt " + c.text(0) + ", got prompt " + got;
+  });
+}
+
+std::string expectNoPrompt(Session& s, const Command&) {
+  return expectNoHappening(s, Family::prompt, "prompt");
+}
+
+std::string expectUpdateCheck(Session& s, const Command& c) {
+  return expectHappening(s, c, Family::updateCheck, "update check", anyHappening);
+}
+
+std::string expectNoUpdateCheck(Session& s, const Command&) {
+  return expectNoHappening(s, Family::updateCheck, "update check");
+}
+
 std::string expectDefaults(Session& s, const Command& c) {
   auto value = s.defaults->object(c.text(0));
-  if (c.verb == "expect no-defaults") {
-    if (!value) return {};
-    return "expected no value for " + c.text(0) + ", got " + describeValue(*value);
-  }
   const std::string& type = c.text(1);
   const std::string& want = c.text(2);
   const std::string expected = "expected " + c.text(0) + " " + type + " " + want;
@@ -173,7 +215,7 @@ std::string expectDefaults(Session& s, const Command& c) {
   if (type == "bool") {
     ok = value->asBool() && *value->asBool() == (want == "true");
   } else if (type == "int") {
-    ok = value->asInteger() && *value->asInteger() == std::stoll(want);
+    ok = value->asInteger() && *value->asInteger() == readInteger(want);
   } else if (type == "string") {
     ok = value->asString() && *value->asString() == want;
   } else if (type == "data") {
@@ -190,167 +232,185 @@ std::string expectDefaults(Session& s, const Command& c) {
   return ok ? std::string() : expected + ", got " + describeValue(*value);
 }
 
-std::string expectWorld(Session& s, const Command& c) {
-  auto& d = *s.desktop;
-  const std::string& v = c.verb;
-  if (v == "expect running" || v == "expect terminated") {
-    bool wantRunning = v == "expect running";
-    desktop::AppHandle app = s.app(c.text(0));
-    bool running = app && d.isRunning(app);
-    if (running == wantRunning) return {};
-    return "expected " + c.text(0) + " " + yesNo(wantRunning, "running", "terminated") + ", got " +
-           yesNo(running, "running", app ? "terminated" : "never launched");
-  }
-  if (v == "expect windows") {
-    desktop::AppHandle app = s.app(c.text(0));
-    std::size_t count = app ? d.openWindowCount(app) : 0;
-    if (static_cast<std::int64_t>(count) == c.integer(1)) return {};
-    return "expected " + c.text(0) + " to have " + std::to_string(c.integer(1)) +
-           " open windows, got " + std::to_string(count);
-  }
-  if (v == "expect front") {
-    auto front = d.frontmost();
-    std::string got = front ? s.appName(*front) : "none";
-    if (got == c.text(0)) return {};
-    return "expected " + c.text(0) + " in front, got " + got;
-  }
-  if (v == "expect key-window") {
-    auto key = s.kit->keyWindow();
-    std::string got = "none";
-    if (key && key == s.programWindow("exceptions"))
-      got = "exceptions";
-    else if (key && key == s.programWindow("about"))
-      got = "about";
-    else if (key)
-      got = "another window";
-    if (got == c.text(0)) return {};
-    return "expected key window " + c.text(0) + ", got " + got;
-  }
-  if (v == "expect delivered" || v == "expect swallowed") {
-    auto verdict = d.lastInputVerdict();
-    std::string got = !verdict                                       ? "no input"
-                      : *verdict == desktop::InputVerdict::delivered ? "delivered"
-                                                                     : "swallowed";
-    std::string want = v.substr(7);
-    if (got == want) return {};
-    return "expected the last input " + want + ", got " + got;
-  }
-  if (v == "expect taps") {
-    bool mouse = d.tapExists(desktop::TapKind::mouse);
-    bool keyboard = d.tapExists(desktop::TapKind::keyboard);
-    std::string got = mouse && keyboard ? "both" : mouse ? "mouse" : keyboard ? "keyboard" : "none";
-    if (got == c.text(0)) return {};
-    return "expected taps " + c.text(0) + ", got " + got;
-  }
-  if (v == "expect exited") {
-    // Each ended process of the program is seen once: after a relaunch the old process has
-    // exited while the new one runs.
-    for (auto& launch : s.launches) {
-      if (launch.exitChecked || d.isRunning(launch.app)) continue;
-      launch.exitChecked = true;
-      return {};
-    }
-    return std::string("expected the program to have exited, got ") +
-           (s.launches.empty() ? "no launch" : "it running");
-  }
-  if (v == "expect setting") {
-    bool on = s.kit->automaticUpdates();
-    if (on == (c.text(1) == "true")) return {};
-    return "expected automaticUpdates " + c.text(1) + ", got " + yesNo(on, "true", "false");
-  }
-  if (v == "expect time") {
-    if (d.now() == c.time(0)) return {};
-    return "expected time " + formatTime(c.time(0)) + ", got " + formatTime(d.now());
-  }
-  return "internal: no expectation " + v;
+std::string expectNoDefaults(Session& s, const Command& c) {
+  auto value = s.defaults->object(c.text(0));
+  if (!value) return {};
+  return "expected no value for " + c.text(0) + ", got " + describeValue(*value);
 }
 
-std::string expectRules(Session& s, const Command& c) {
+namespace {
+
+std::string expectRunningIs(Session& s, const Command& c, bool wantRunning) {
+  desktop::AppHandle app = s.app(c.text(0));
+  bool running = app && s.desktop->isRunning(app);
+  if (running == wantRunning) return {};
+  return "expected " + c.text(0) + " " + yesNo(wantRunning, "running", "terminated") + ", got " +
+         yesNo(running, "running", app ? "terminated" : "never launched");
+}
+
+std::string expectLastInput(Session& s, desktop::InputVerdict want) {
+  auto verdict = s.desktop->lastInputVerdict();
+  auto word = [](desktop::InputVerdict v) {
+    return v == desktop::InputVerdict::delivered ? "delivered" : "swallowed";
+  };
+  if (verdict == want) return {};
+  return std::string("expected the last input ") + word(want) + ", got " +
+         (verdict ? word(*verdict) : "no input");
+}
+
+std::string expectRuleIs(Session& s, const Command& c, bool want) {
   VespaneAppDelegate* program = s.program();
   if (!program) return "expected the rule store of a running program, got none";
-  const auto& rules = program->store().rules();
-  if (c.verb == "expect rules") {
-    if (static_cast<std::int64_t>(rules.size()) == c.integer(0)) return {};
-    return "expected " + std::to_string(c.integer(0)) + " rules, got " +
-           std::to_string(rules.size());
-  }
   auto rule = parseRuleID(c.text(0));
-  bool has = rule && rules.count(*rule);
-  bool want = c.verb == "expect rule";
+  bool has = rule && program->store().rules().count(*rule);
   if (has == want) return {};
   return "expected " + yesNo(want, "rule ", "no rule ") + c.text(0) + ", got " +
          yesNo(has, "it in the store", "none");
 }
 
-std::string expectWindowContent(Session& s, const Command& c) {
-  const std::string which = c.verb == "expect view-text" ? c.text(0) : "exceptions";
+// The exceptions window's content as it is drawn now; none with the failure when it is not there.
+std::optional<ViewNode> windowContent(Session& s, const std::string& which, std::string& failure) {
   auto window = s.programWindow(which);
   auto content = window ? s.kit->content(*window) : std::nullopt;
-  if (!content) return "expected the " + which + " window's content, got no window";
-  if (c.verb == "expect view-text") {
-    for (const auto& text : desktop::visibleTexts(*content))
-      if (text == c.text(1)) return {};
-    return "expected text " + quoted(c.text(1)) + " in the " + which + " window, got none";
-  }
-  auto rows = desktop::listRows(*content);
-  auto shown = [&](const desktop::ListRowTexts& row, std::size_t line) {
-    return line < row.lines.size() ? row.lines[line] : std::string();
-  };
-  if (c.verb == "expect list") {
-    std::vector<std::string> names;
-    for (const auto& row : rows) names.push_back(shown(row, 0));
-    std::vector<std::string> want;
-    for (std::size_t i = 0; i < c.args.size(); ++i) want.push_back(c.text(i));
-    if (names == want) return {};
-    std::string got;
-    for (const auto& n : names) got += (got.empty() ? "" : " ") + quoted(n);
-    std::string expected;
-    for (const auto& w : want) expected += (expected.empty() ? "" : " ") + quoted(w);
-    return "expected the list " + (expected.empty() ? "empty" : expected) + ", got " +
-           (got.empty() ? "an empty list" : got);
-  }
-  // expect row N NAME DETAIL
-  auto n = static_cast<std::size_t>(c.integer(0));
-  if (n > rows.size())
-    return "expected row " + std::to_string(n) + ", got " + std::to_string(rows.size()) + " rows";
-  const auto& row = rows[n - 1];
-  if (shown(row, 0) == c.text(1) && shown(row, 1) == c.text(2)) return {};
-  return "expected row " + std::to_string(n) + " " + quoted(c.text(1)) + " " + quoted(c.text(2)) +
-         ", got " + quoted(shown(row, 0)) + " " + quoted(shown(row, 1));
+  if (!content) failure = "expected the " + which + " window's content, got no window";
+  return content;
+}
+
+std::string shownLine(const desktop::ListRowTexts& row, std::size_t line) {
+  return line < row.lines.size() ? row.lines[line] : std::string();
 }
 
 }  // namespace
 
-std::string playExpectation(Session& s, const Command& c) {
-  const std::string& v = c.verb;
-  if (auto menu = playMenuExpectation(s, c)) return *menu;
-  if (v == "expect log" || v == "expect no-log") return expectLog(s, c);
-  if (v == "expect alert" || v == "expect no-alert") return expectAlert(s, c);
-  if (v == "expect relaunched" || v == "expect no-relaunch") return expectRelaunched(s, c);
-  if (v == "expect opened-url" || v == "expect no-opened-url") {
-    return expectHappening(s, c, Family::openedURL, "opened URL", [&](const desktop::Happening& h) {
-      return h.text == c.text(0) ? std::string()
-                                 : "expected opened URL " + c.text(0) + ", got " + h.text;
-    });
+std::string expectRunning(Session& s, const Command& c) {
+  return expectRunningIs(s, c, true);
+}
+
+std::string expectTerminated(Session& s, const Command& c) {
+  return expectRunningIs(s, c, false);
+}
+
+std::string expectWindows(Session& s, const Command& c) {
+  desktop::AppHandle app = s.app(c.text(0));
+  std::size_t count = app ? s.desktop->openWindowCount(app) : 0;
+  if (static_cast<std::int64_t>(count) == c.integer(1)) return {};
+  return "expected " + c.text(0) + " to have " + std::to_string(c.integer(1)) +
+         " open windows, got " + std::to_string(count);
+}
+
+std::string expectFront(Session& s, const Command& c) {
+  auto front = s.desktop->frontmost();
+  std::string got = front ? s.appName(*front) : "none";
+  if (got == c.text(0)) return {};
+  return "expected " + c.text(0) + " in front, got " + got;
+}
+
+std::string expectKeyWindow(Session& s, const Command& c) {
+  auto key = s.kit->keyWindow();
+  std::string got = "none";
+  if (key && key == s.programWindow("exceptions"))
+    got = "exceptions";
+  else if (key && key == s.programWindow("about"))
+    got = "about";
+  else if (key)
+    got = "another window";
+  if (got == c.text(0)) return {};
+  return "expected key window " + c.text(0) + ", got " + got;
+}
+
+std::string expectDelivered(Session& s, const Command&) {
+  return expectLastInput(s, desktop::InputVerdict::delivered);
+}
+
+std::string expectSwallowed(Session& s, const Command&) {
+  return expectLastInput(s, desktop::InputVerdict::swallowed);
+}
+
+std::string expectTaps(Session& s, const Command& c) {
+  bool mouse = s.desktop->tapExists(desktop::TapKind::mouse);
+  bool keyboard = s.desktop->tapExists(desktop::TapKind::keyboard);
+  std::string got = mouse && keyboard ? "both" : mouse ? "mouse" : keyboard ? "keyboard" : "none";
+  if (got == c.text(0)) return {};
+  return "expected taps " + c.text(0) + ", got " + got;
+}
+
+std::string expectExited(Session& s, const Command&) {
+  // Each ended process of the program is seen once: after a relaunch the old process has
+  // exited while the new one runs.
+  for (auto& launch : s.launches) {
+    if (launch.exitChecked || s.desktop->isRunning(launch.app)) continue;
+    launch.exitChecked = true;
+    return {};
   }
-  if (v == "expect prompt" || v == "expect no-prompt") {
-    return expectHappening(s, c, Family::prompt, "prompt", [&](const desktop::Happening& h) {
-      std::string got = h.kind == desktop::Happening::Kind::accessibilityPrompt
-                            ? "accessibility"
-                            : "input-monitoring";
-      return got == c.text(0) ? std::string()
-                              : "expected prompt " + c.text(0) + ", got prompt " + got;
-    });
-  }
-  if (v == "expect update-check" || v == "expect no-update-check") {
-    return expectHappening(s, c, Family::updateCheck, "update check",
-                           [](const desktop::Happening&) { return std::string(); });
-  }
-  if (v == "expect defaults" || v == "expect no-defaults") return expectDefaults(s, c);
-  if (v == "expect rules" || v == "expect rule" || v == "expect no-rule") return expectRules(s, c);
-  if (v == "expect list" || v == "expect row" || v == "expect view-text")
-    return expectWindowContent(s, c);
-  return expectWorld(s, c);
+  return std::string("expected the program to have exited, got ") +
+         (s.launches.empty() ? "no launch" : "it running");
+}
+
+std::string expectSetting(Session& s, const Command& c) {
+  bool on = s.kit->automaticUpdates();
+  if (on == (c.text(1) == "true")) return {};
+  return "expected automaticUpdates " + c.text(1) + ", got " + yesNo(on, "true", "false");
+}
+
+std::string expectTime(Session& s, const Command& c) {
+  if (s.desktop->now() == c.time(0)) return {};
+  return "expected time " + formatTime(c.time(0)) + ", got " + formatTime(s.desktop->now());
+}
+
+std::string expectRules(Session& s, const Command& c) {
+  VespaneAppDelegate* program = s.program();
+  if (!program) return "expected the rule store of a running program, got none";
+  auto count = program->store().rules().size();
+  if (static_cast<std::int64_t>(count) == c.integer(0)) return {};
+  return "expected " + std::to_string(c.integer(0)) + " rules, got " + std::to_string(count);
+}
+
+std::string expectRule(Session& s, const Command& c) {
+  return expectRuleIs(s, c, true);
+}
+
+std::string expectNoRule(Session& s, const Command& c) {
+  return expectRuleIs(s, c, false);
+}
+
+std::string expectViewText(Session& s, const Command& c) {
+  std::string failure;
+  auto content = windowContent(s, c.text(0), failure);
+  if (!content) return failure;
+  for (const auto& text : desktop::visibleTexts(*content))
+    if (text == c.text(1)) return {};
+  return "expected text " + quoted(c.text(1)) + " in the " + c.text(0) + " window, got none";
+}
+
+std::string expectList(Session& s, const Command& c) {
+  std::string failure;
+  auto content = windowContent(s, "exceptions", failure);
+  if (!content) return failure;
+  std::vector<std::string> names;
+  for (const auto& row : desktop::listRows(*content)) names.push_back(shownLine(row, 0));
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < c.args.size(); ++i) want.push_back(c.text(i));
+  if (names == want) return {};
+  std::string got;
+  for (const auto& n : names) got += (got.empty() ? "" : " ") + quoted(n);
+  std::string expected;
+  for (const auto& w : want) expected += (expected.empty() ? "" : " ") + quoted(w);
+  return "expected the list " + (expected.empty() ? "empty" : expected) + ", got " +
+         (got.empty() ? "an empty list" : got);
+}
+
+std::string expectRow(Session& s, const Command& c) {
+  std::string failure;
+  auto content = windowContent(s, "exceptions", failure);
+  if (!content) return failure;
+  auto rows = desktop::listRows(*content);
+  auto n = static_cast<std::size_t>(c.integer(0));
+  if (n > rows.size())
+    return "expected row " + std::to_string(n) + ", got " + std::to_string(rows.size()) + " rows";
+  const auto& row = rows[n - 1];
+  if (shownLine(row, 0) == c.text(1) && shownLine(row, 1) == c.text(2)) return {};
+  return "expected row " + std::to_string(n) + " " + quoted(c.text(1)) + " " + quoted(c.text(2)) +
+         ", got " + quoted(shownLine(row, 0)) + " " + quoted(shownLine(row, 1));
 }
 
 }  // namespace vespane::scenario

@@ -2,11 +2,41 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenario/Plays.hpp"
 #include "scenario/Values.hpp"
 
 namespace vespane::scenario {
 
 namespace {
+
+// The pieces a row is written with.
+constexpr Param one(Type type, std::string_view shown = {}) {
+  return {type, shown, Param::Count::one};
+}
+constexpr Param words(std::string_view list) {
+  return {Type::word, list, Param::Count::one};
+}
+constexpr Param maybe(Param p) {
+  p.count = Param::Count::optional;
+  return p;
+}
+constexpr Param many(Param p) {
+  p.count = Param::Count::rest;
+  return p;
+}
+constexpr Param some(Param p) {
+  p.count = Param::Count::restAtLeastOne;
+  return p;
+}
+constexpr Option opt(std::string_view name, Param value) {
+  return {Option::Kind::value, name, value};
+}
+constexpr Option need(std::string_view name, Param value) {
+  return {Option::Kind::required, name, value};
+}
+constexpr Option flag(std::string_view list) {
+  return {Option::Kind::flag, list, {}};
+}
 
 std::string checkTypedValue(const std::string& type, const std::string& value) {
   if (type == "bool" && value != "true" && value != "false")
@@ -16,377 +46,498 @@ std::string checkTypedValue(const std::string& type, const std::string& value) {
   return {};
 }
 
-std::string checkDefaultsValue(const Command& c) {
+std::string checkDefaultsValue(const Command& c, int) {
   return checkTypedValue(c.text(1), c.text(2));
 }
 
-std::string checkMainInfo(const Command& c) {
+std::string checkMainInfo(const Command& c, int) {
   bool hasValue = c.args.size() > 2;
   if (c.text(1) == "none") return hasValue ? "main-info KEY none takes no value" : "";
   if (!hasValue) return "main-info KEY " + c.text(1) + " needs a value";
   return checkTypedValue(c.text(1), c.text(2));
 }
 
-std::string checkFullScreen(const Command& c) {
+std::string checkWindow(const Command& c, int screens) {
   if (c.option("screen") && !c.has("fullscreen")) return "screen= is for a full-screen window";
+  if (c.has("fullscreen") && screens == 0) return "a full-screen window needs a screen";
   return {};
 }
 
-const std::vector<std::string_view> kAppOptions = {
-    "pid=pid",
-    "bundle=id",
-    "name=text",
-    "path=path",
-    "quit=accept|refuse",
-    "quit-delay=time",
-    "on-close=close|dialog|reopen|keep|quit-when-last",
-    "close-delay=time",
-    "ax-latency=time",
-    "ax=ok|dead",
+const std::vector<Option> kAppOptions = {
+    opt("pid", one(Type::pid)),
+    opt("bundle", one(Type::key, "ID|none")),
+    opt("name", one(Type::text, "TEXT|none")),
+    opt("path", one(Type::path)),
+    opt("quit", words("accept|refuse")),
+    opt("quit-delay", one(Type::time)),
+    opt("on-close", words("close|dialog|reopen|keep|quit-when-last")),
+    opt("close-delay", one(Type::time)),
+    opt("ax-latency", one(Type::time)),
+    opt("ax", words("ok|dead")),
 };
 
-const std::vector<std::string_view> kWindowOptions = {
-    "kind=standard|dialog|floating|system-dialog",
-    "subrole=text",
-    "frame=frame",
-    "screen=screen",
-    "fullscreen",
-    "fullscreen-attr=none|bad",
-    "space=index",
-    "layer=i32",
-    "alpha=alpha",
-    "minimized",
-    "number=u32",
-    "ax=no",
-    "close-button=no",
-    "close-inner",
-    "close-depth=depth",
-    "content-depth=depth",
+const std::vector<Option> kWindowOptions = {
+    opt("kind", words("standard|dialog|floating|system-dialog")),
+    opt("subrole", one(Type::text, "TEXT|none|bad")),
+    opt("frame", one(Type::frame)),
+    opt("screen", one(Type::screen)),
+    flag("fullscreen"),
+    opt("fullscreen-attr", words("none|bad")),
+    opt("space", one(Type::index)),
+    opt("layer", one(Type::i32)),
+    opt("alpha", one(Type::alpha)),
+    flag("minimized"),
+    opt("number", one(Type::u32)),
+    opt("ax", words("no")),
+    opt("close-button", words("no")),
+    flag("close-inner"),
+    opt("close-depth", one(Type::depth)),
+    opt("content-depth", one(Type::depth)),
 };
 
-const std::vector<std::string_view> kRowLook = {"on|off", "enabled|disabled", "grey|plain"};
+const std::vector<Option> kRowLook = {flag("on|off"), flag("enabled|disabled"), flag("grey|plain")};
+
+constexpr Section W = Section::world;
+constexpr Section P = Section::program;
+constexpr Section U = Section::user;
+constexpr Section E = Section::expect;
 
 }  // namespace
 
-const std::vector<Syntax>& grammar() {
-  static const std::vector<Syntax> table = {
+// To add a verb: a row here, its play function (Plays.hpp), and a line of it in the grammar's
+// table test.
+const std::vector<Verb>& grammar() {
+  static const std::vector<Verb> table = {
       // Time.
-      {"wait", {"time"}, {}, nullptr, "world", "advance the clock by S seconds"},
+      {"wait", {one(Type::time)}, {}, W, "advance the clock by S seconds", playWait},
       // The world.
-      {"screen", {"size"}, {"at=xy"}, nullptr, "world", "attach a screen"},
-      {"screens none", {}, {}, nullptr, "world", "detach every screen"},
-      {"app", {"newapp"}, kAppOptions, nullptr, "world", "launch an application"},
+      {"screen",
+       {one(Type::size)},
+       {opt("at", one(Type::xy))},
+       W,
+       "attach a screen",
+       playScreen,
+       nullptr,
+       Screens::add},
+      {"screens none", {}, {}, W, "detach every screen", playScreensNone, nullptr, Screens::none},
+      {"app", {one(Type::newApp)}, kAppOptions, W, "launch an application", playApp},
       {"window",
-       {"newwindow", "userapp"},
+       {one(Type::newWindow), one(Type::userApp)},
        kWindowOptions,
-       checkFullScreen,
-       "world",
-       "open a window of an application"},
-      {"space", {"index"}, {}, nullptr, "world", "make Space N current"},
+       W,
+       "open a window of an application",
+       playWindow,
+       checkWindow},
+      {"space", {one(Type::index)}, {}, W, "make Space N current", playSpace},
       {"focus",
-       {"window"},
+       {one(Type::window)},
        {},
-       nullptr,
-       "world",
-       "bring a window and its application to the front"},
-      {"activate", {"app"}, {}, nullptr, "world", "bring an application to the front"},
-      {"minimize", {"window"}, {}, nullptr, "world", "minimize a window"},
-      {"unminimize", {"window"}, {}, nullptr, "world", "restore a minimized window"},
-      {"hide", {"app"}, {}, nullptr, "world", "hide an application's windows"},
-      {"unhide", {"app"}, {}, nullptr, "world", "show an application's windows"},
-      {"close", {"window"}, {}, nullptr, "world", "the application closes the window by itself"},
-      {"move", {"window"}, {"!space=index"}, nullptr, "world", "move a window to Space N"},
-      {"quit", {"app"}, {}, nullptr, "world", "the application quits by itself"},
+       W,
+       "bring a window and its application to the front",
+       playFocus},
+      {"activate", {one(Type::app)}, {}, W, "bring an application to the front", playActivate},
+      {"minimize", {one(Type::window)}, {}, W, "minimize a window", playMinimize},
+      {"unminimize", {one(Type::window)}, {}, W, "restore a minimized window", playUnminimize},
+      {"hide", {one(Type::app)}, {}, W, "hide an application's windows", playHide},
+      {"unhide", {one(Type::app)}, {}, W, "show an application's windows", playUnhide},
+      {"close",
+       {one(Type::window)},
+       {},
+       W,
+       "the application closes the window by itself",
+       playClose},
+      {"move",
+       {one(Type::window)},
+       {need("space", one(Type::index))},
+       W,
+       "move a window to Space N",
+       playMove},
+      {"quit", {one(Type::app)}, {}, W, "the application quits by itself", playQuit},
       {"ax-fault",
-       {"app", "attribute"},
-       {"!error=axerror", "count=index"},
-       nullptr,
-       "world",
-       "make an application's answers for an attribute fail"},
+       {one(Type::app), one(Type::key, "ATTRIBUTE")},
+       {need("error", one(Type::axError)), opt("count", one(Type::index))},
+       W,
+       "make an application's answers for an attribute fail",
+       playAXFault},
       {"windowlist fail",
        {},
-       {"count=index"},
-       nullptr,
-       "world",
-       "the window server's list is unavailable"},
-      {"windowlist ok", {}, {}, nullptr, "world", "the window server's list works again"},
+       {opt("count", one(Type::index))},
+       W,
+       "the window server's list is unavailable",
+       playWindowListFail},
+      {"windowlist ok", {}, {}, W, "the window server's list works again", playWindowListOk},
       {"window-field",
-       {"window", "field", "missing|bad"},
+       {one(Type::window), one(Type::key), words("missing|bad")},
        {},
-       nullptr,
-       "world",
-       "spoil one key of a window's entry in the window list"},
-      {"installed", {"id", "path"}, {}, nullptr, "world", "install bundle ID at PATH"},
-      {"uninstalled", {"id"}, {}, nullptr, "world", "bundle ID is not installed any more"},
+       W,
+       "spoil one key of a window's entry in the window list",
+       playWindowField},
+      {"installed",
+       {one(Type::key, "ID"), one(Type::path)},
+       {},
+       W,
+       "install bundle ID at PATH",
+       playInstalled},
+      {"uninstalled",
+       {one(Type::key, "ID")},
+       {},
+       W,
+       "bundle ID is not installed any more",
+       playUninstalled},
       {"bundle",
-       {"path"},
-       {"id=id", "info=none|bad"},
-       nullptr,
-       "world",
-       "create an application bundle directory"},
+       {one(Type::path)},
+       {opt("id", one(Type::key, "ID")), opt("info", words("none|bad"))},
+       W,
+       "create an application bundle directory",
+       playBundle},
       // The program.
       {"permission accessibility",
-       {"on|off"},
+       {words("on|off")},
        {},
-       nullptr,
-       "program",
-       "the program's Accessibility trust"},
+       P,
+       "the program's Accessibility trust",
+       playAccessibility},
       {"permission input-monitoring",
-       {"on|off|ask"},
+       {words("on|off|ask")},
        {},
-       nullptr,
-       "program",
-       "the program's Input Monitoring access"},
+       P,
+       "the program's Input Monitoring access",
+       playInputMonitoring},
       {"tap-create",
-       {"mouse|keyboard", "fail|ok"},
+       {words("mouse|keyboard"), words("fail|ok")},
        {},
-       nullptr,
-       "program",
-       "creating that event tap fails, or works again"},
+       P,
+       "creating that event tap fails, or works again",
+       playTapCreate},
       {"tap-disable",
-       {"mouse|keyboard", "timeout|user-input"},
+       {words("mouse|keyboard"), words("timeout|user-input")},
        {},
-       nullptr,
-       "program",
-       "the system disables that event tap"},
+       P,
+       "the system disables that event tap",
+       playTapDisable},
       {"tap-timeout",
-       {"time"},
+       {one(Type::time)},
        {},
-       nullptr,
-       "program",
-       "how long a tap callback may take before its tap is disabled"},
+       P,
+       "how long a tap callback may take before its tap is disabled",
+       playTapTimeout},
       {"defaults set",
-       {"key", "bool|int|string|data", "value"},
+       {one(Type::key), words("bool|int|string|data"), one(Type::text, "VALUE")},
        {},
-       checkDefaultsValue,
-       "program",
-       "store a value in the program's defaults"},
-      {"defaults delete", {"key"}, {}, nullptr, "program", "remove a key from the defaults"},
-      {"strings", {"none|en|zh-Hans"}, {}, nullptr, "program", "the program's string table"},
-      {"string", {"key", "text"}, {}, nullptr, "program", "set one entry of the string table"},
+       P,
+       "store a value in the program's defaults",
+       playDefaultsSet,
+       checkDefaultsValue},
+      {"defaults delete",
+       {one(Type::key)},
+       {},
+       P,
+       "remove a key from the defaults",
+       playDefaultsDelete},
+      {"strings", {words("none|en|zh-Hans")}, {}, P, "the program's string table", playStrings},
+      {"string",
+       {one(Type::key), one(Type::text)},
+       {},
+       P,
+       "set one entry of the string table",
+       playString},
       {"main-info",
-       {"key", "string|int|none", "value?"},
+       {one(Type::key), words("string|int|none"), maybe(one(Type::text, "VALUE"))},
        {},
-       checkMainInfo,
-       "program",
-       "set or remove a key of the program's Info.plist"},
-      {"icon", {"none|default"}, {}, nullptr, "program", "the menu bar icon is missing or present"},
+       P,
+       "set or remove a key of the program's Info.plist",
+       playMainInfo,
+       checkMainInfo},
+      {"icon", {words("none|default")}, {}, P, "the menu bar icon is missing or present", playIcon},
       {"updater automatic",
-       {"on|off"},
+       {words("on|off")},
        {},
-       nullptr,
-       "program",
-       "the updater's automatic-check switch"},
+       P,
+       "the updater's automatic-check switch",
+       playUpdaterAutomatic},
       {"login-item",
-       {"enabled|not-registered|requires-approval|not-found"},
-       {"fail=text"},
-       nullptr,
-       "program",
-       "the login item's status"},
+       {words("enabled|not-registered|requires-approval|not-found")},
+       {opt("fail", one(Type::text))},
+       P,
+       "the login item's status",
+       playLoginItem},
       {"relaunch",
-       {"new|same|error"},
+       {words("new|same|error")},
        {},
-       nullptr,
-       "program",
-       "what the launcher reports when the program relaunches itself"},
-      {"launch", {}, {"pid=pid"}, nullptr, "program", "start the program"},
+       P,
+       "what the launcher reports when the program relaunches itself",
+       playRelaunch},
+      {"launch", {}, {opt("pid", one(Type::pid))}, P, "start the program", playLaunch},
       // The user.
-      {"press", {"point"}, {}, nullptr, "user", "left button down at a point or W.PART"},
-      {"release", {"point"}, {}, nullptr, "user", "left button up"},
-      {"drag", {"point"}, {}, nullptr, "user", "drag the left button"},
-      {"click", {"point"}, {}, nullptr, "user", "press then release"},
-      {"key", {"combo"}, {"repeat"}, nullptr, "user", "a key down and up, like cmd+w"},
-      {"menu", {}, {}, nullptr, "user", "open the status menu and show its rows"},
-      {"menu choose", {"key"}, {}, nullptr, "user", "choose the status menu row titled from KEY"},
-      {"alert-answer", {"button"}, {}, nullptr, "user", "answer the next alert with button N"},
+      {"press", {one(Type::point)}, {}, U, "left button down at a point or W.PART", playPress},
+      {"release", {one(Type::point)}, {}, U, "left button up", playRelease},
+      {"drag", {one(Type::point)}, {}, U, "drag the left button", playDrag},
+      {"click", {one(Type::point)}, {}, U, "press then release", playClick},
+      {"key", {one(Type::combo)}, {flag("repeat")}, U, "a key down and up, like cmd+w", playKey},
+      {"menu", {}, {}, U, "open the status menu and show its rows", playMenu},
+      {"menu choose",
+       {one(Type::key)},
+       {},
+       U,
+       "choose the status menu row titled from KEY",
+       playMenuChoose},
+      {"alert-answer",
+       {one(Type::index, "N")},
+       {},
+       U,
+       "answer the next alert with button N",
+       playAlertAnswer},
       {"panel-answer",
-       {"path"},
+       {one(Type::path, "PATH|cancel")},
        {},
-       nullptr,
-       "user",
-       "the next open panel chooses PATH (or cancel)"},
-      {"view", {"exceptions|about"}, {}, nullptr, "user", "show that window's content"},
+       U,
+       "the next open panel chooses PATH (or cancel)",
+       playPanelAnswer},
+      {"view", {words("exceptions|about")}, {}, U, "show that window's content", playView},
       {"view-click",
-       {"key"},
-       {"row=index"},
-       nullptr,
-       "user",
-       "click a button in the program's key window"},
-      {"key-window", {"exceptions|about"}, {}, nullptr, "user", "make that program window key"},
-      {"view-toggle", {"key"}, {}, nullptr, "user", "click a checkbox"},
-      {"become-active", {}, {}, nullptr, "user", "the program becomes the active application"},
+       {one(Type::key)},
+       {opt("row", one(Type::index))},
+       U,
+       "click a button in the program's key window",
+       playViewClick},
+      {"key-window",
+       {words("exceptions|about")},
+       {},
+       U,
+       "make that program window key",
+       playKeyWindow},
+      {"view-toggle", {one(Type::key)}, {}, U, "click a checkbox", playViewToggle},
+      {"become-active", {}, {}, U, "the program becomes the active application", playBecomeActive},
       // Expectations.
-      {"expect log", {"text"}, {}, nullptr, "expect", "the oldest unchecked log record"},
-      {"expect no-log", {}, {}, nullptr, "expect", "every log record has been checked"},
-      {"expect running", {"app"}, {}, nullptr, "expect", "the application is running"},
-      {"expect terminated", {"app"}, {}, nullptr, "expect", "the application has ended"},
-      {"expect windows", {"app", "count"}, {}, nullptr, "expect", "its number of open windows"},
-      {"expect front", {"front"}, {}, nullptr, "expect", "the front-most application"},
+      {"expect log", {one(Type::text)}, {}, E, "the oldest unchecked log record", expectLog},
+      {"expect no-log", {}, {}, E, "every log record has been checked", expectNoLog},
+      {"expect running", {one(Type::app)}, {}, E, "the application is running", expectRunning},
+      {"expect terminated", {one(Type::app)}, {}, E, "the application has ended", expectTerminated},
+      {"expect windows",
+       {one(Type::app), one(Type::count)},
+       {},
+       E,
+       "its number of open windows",
+       expectWindows},
+      {"expect front", {one(Type::front)}, {}, E, "the front-most application", expectFront},
       {"expect key-window",
-       {"exceptions|about|none"},
+       {words("exceptions|about|none")},
        {},
-       nullptr,
-       "expect",
-       "the program's key window"},
-      {"expect delivered", {}, {}, nullptr, "expect", "the last input reached the application"},
-      {"expect swallowed", {}, {}, nullptr, "expect", "the last input was swallowed"},
-      {"expect menu-row", {"key"}, kRowLook, nullptr, "expect", "a status menu row and its look"},
-      {"expect menu-text",
-       {"text"},
+       E,
+       "the program's key window",
+       expectKeyWindow},
+      {"expect delivered", {}, {}, E, "the last input reached the application", expectDelivered},
+      {"expect swallowed", {}, {}, E, "the last input was swallowed", expectSwallowed},
+      {"expect menu-row",
+       {one(Type::key)},
        kRowLook,
-       nullptr,
-       "expect",
-       "a status menu row by its shown title"},
-      {"expect no-menu-row", {"key"}, {}, nullptr, "expect", "no such status menu row"},
-      {"expect menu-rows", {"key+"}, {}, nullptr, "expect", "the status menu's rows (- separator)"},
-      {"expect status", {"key"}, {}, nullptr, "expect", "the status menu's first row"},
-      {"expect tooltip", {"text"}, {}, nullptr, "expect", "the status button's tooltip"},
-      {"expect icon", {"yes|no"}, {}, nullptr, "expect", "whether the status button has an image"},
-      {"expect rules", {"count"}, {}, nullptr, "expect", "the number of exception rules"},
-      {"expect rule", {"rule"}, {}, nullptr, "expect", "the rule store holds that rule"},
-      {"expect no-rule", {"rule"}, {}, nullptr, "expect", "the rule store lacks that rule"},
-      {"expect list", {"name*"}, {}, nullptr, "expect", "the exceptions window's rows"},
+       E,
+       "a status menu row and its look",
+       expectMenuRow},
+      {"expect menu-text",
+       {one(Type::text)},
+       kRowLook,
+       E,
+       "a status menu row by its shown title",
+       expectMenuText},
+      {"expect no-menu-row", {one(Type::key)}, {}, E, "no such status menu row", expectNoMenuRow},
+      {"expect menu-rows",
+       {some(one(Type::key))},
+       {},
+       E,
+       "the status menu's rows (- separator)",
+       expectMenuRows},
+      {"expect status", {one(Type::key)}, {}, E, "the status menu's first row", expectStatus},
+      {"expect tooltip", {one(Type::text)}, {}, E, "the status button's tooltip", expectTooltip},
+      {"expect icon",
+       {words("yes|no")},
+       {},
+       E,
+       "whether the status button has an image",
+       expectIcon},
+      {"expect rules", {one(Type::count)}, {}, E, "the number of exception rules", expectRules},
+      {"expect rule", {one(Type::rule)}, {}, E, "the rule store holds that rule", expectRule},
+      {"expect no-rule", {one(Type::rule)}, {}, E, "the rule store lacks that rule", expectNoRule},
+      {"expect list",
+       {many(one(Type::text, "NAME"))},
+       {},
+       E,
+       "the exceptions window's rows",
+       expectList},
       {"expect row",
-       {"index", "name", "detail"},
+       {one(Type::index), one(Type::text, "NAME"), one(Type::text, "DETAIL")},
        {},
-       nullptr,
-       "expect",
-       "one row of the exceptions window"},
+       E,
+       "one row of the exceptions window",
+       expectRow},
       {"expect view-text",
-       {"exceptions|about", "text"},
+       {words("exceptions|about"), one(Type::text)},
        {},
-       nullptr,
-       "expect",
-       "that window shows this text"},
+       E,
+       "that window shows this text",
+       expectViewText},
       {"expect defaults",
-       {"key", "bool|int|string|data|rules", "value"},
+       {one(Type::key), words("bool|int|string|data|rules"), one(Type::text, "VALUE")},
        {},
-       checkDefaultsValue,
-       "expect",
-       "a stored default"},
-      {"expect no-defaults", {"key"}, {}, nullptr, "expect", "no value is stored under KEY"},
+       E,
+       "a stored default",
+       expectDefaults,
+       checkDefaultsValue},
+      {"expect no-defaults",
+       {one(Type::key)},
+       {},
+       E,
+       "no value is stored under KEY",
+       expectNoDefaults},
       {"expect alert",
-       {"key"},
-       {"info=text", "buttons=keys"},
-       nullptr,
-       "expect",
-       "an alert was shown"},
-      {"expect no-alert", {}, {}, nullptr, "expect", "no alert since the last alert expectation"},
-      {"expect opened-url", {"url"}, {}, nullptr, "expect", "the program opened URL"},
-      {"expect no-opened-url", {}, {}, nullptr, "expect", "no URL opened since"},
+       {one(Type::key)},
+       {opt("info", one(Type::text)), opt("buttons", one(Type::key, "K1,K2"))},
+       E,
+       "an alert was shown",
+       expectAlert},
+      {"expect no-alert", {}, {}, E, "no alert since the last alert expectation", expectNoAlert},
+      {"expect opened-url",
+       {one(Type::key, "URL")},
+       {},
+       E,
+       "the program opened URL",
+       expectOpenedURL},
+      {"expect no-opened-url", {}, {}, E, "no URL opened since", expectNoOpenedURL},
       {"expect prompt",
-       {"accessibility|input-monitoring"},
+       {words("accessibility|input-monitoring")},
        {},
-       nullptr,
-       "expect",
-       "the program made the system show that prompt"},
-      {"expect no-prompt", {}, {}, nullptr, "expect", "no permission prompt since"},
+       E,
+       "the program made the system show that prompt",
+       expectPrompt},
+      {"expect no-prompt", {}, {}, E, "no permission prompt since", expectNoPrompt},
       {"expect taps",
-       {"mouse|keyboard|both|none"},
+       {words("mouse|keyboard|both|none")},
        {},
-       nullptr,
-       "expect",
-       "which event taps exist"},
-      {"expect relaunched", {}, {}, nullptr, "expect", "the program relaunched itself"},
-      {"expect no-relaunch", {}, {}, nullptr, "expect", "no relaunch since"},
-      {"expect exited", {}, {}, nullptr, "expect", "the program's process has ended"},
-      {"expect update-check", {}, {}, nullptr, "expect", "a check for updates was requested"},
-      {"expect no-update-check", {}, {}, nullptr, "expect", "no update check since"},
+       E,
+       "which event taps exist",
+       expectTaps},
+      {"expect relaunched", {}, {}, E, "the program relaunched itself", expectRelaunched},
+      {"expect no-relaunch", {}, {}, E, "no relaunch since", expectNoRelaunch},
+      {"expect exited", {}, {}, E, "the program's process has ended", expectExited},
+      {"expect update-check", {}, {}, E, "a check for updates was requested", expectUpdateCheck},
+      {"expect no-update-check", {}, {}, E, "no update check since", expectNoUpdateCheck},
       {"expect setting",
-       {"automaticUpdates", "true|false"},
+       {words("automaticUpdates"), words("true|false")},
        {},
-       nullptr,
-       "expect",
-       "the updater's automatic-check switch"},
-      {"expect time", {"time"}, {}, nullptr, "expect", "the clock reads S"},
+       E,
+       "the updater's automatic-check switch",
+       expectSetting},
+      {"expect time", {one(Type::time)}, {}, E, "the clock reads S", expectTime},
   };
   return table;
 }
 
-const Syntax* findSyntax(std::string_view verb) {
-  for (const auto& s : grammar())
-    if (s.verb == verb) return &s;
+const Verb* findVerb(std::string_view name) {
+  for (const auto& v : grammar())
+    if (v.name == name) return &v;
   return nullptr;
 }
 
 bool isVerbPrefix(std::string_view word) {
-  for (const auto& s : grammar()) {
-    auto blank = s.verb.find(' ');
-    if (blank != std::string_view::npos && s.verb.substr(0, blank) == word) return true;
+  for (const auto& v : grammar()) {
+    auto blank = v.name.find(' ');
+    if (blank != std::string_view::npos && v.name.substr(0, blank) == word) return true;
   }
   return false;
 }
 
-namespace {
-
-std::string placeholder(std::string_view type) {
-  struct Name {
-    std::string_view type, shown;
-  };
-  static constexpr Name names[] = {
-      {"time", "S"},
-      {"int", "N"},
-      {"count", "N"},
-      {"index", "N"},
-      {"pid", "N"},
-      {"u32", "N"},
-      {"i32", "N"},
-      {"depth", "N"},
-      {"alpha", "F"},
-      {"screen", "N"},
-      {"point", "P"},
-      {"xy", "X,Y"},
-      {"frame", "X,Y,W,H"},
-      {"size", "WxH"},
-      {"newapp", "H"},
-      {"newwindow", "H"},
-      {"app", "APP"},
-      {"userapp", "APP"},
-      {"window", "W"},
-      {"front", "APP|none"},
-      {"rule", "bundleID:ID|applicationName:NAME"},
-      {"combo", "COMBO"},
-      {"axerror", "CODE|bad-type|ok"},
-      {"id", "ID"},
-      {"path", "PATH"},
-      {"url", "URL"},
-      {"attribute", "ATTRIBUTE"},
-      {"field", "KEY"},
-      {"value", "VALUE"},
-      {"name", "NAME"},
-      {"detail", "DETAIL"},
-      {"button", "N"},
-      {"keys", "K1,K2"},
-      {"key", "KEY"},
-      {"text", "TEXT"},
-  };
-  for (const auto& n : names)
-    if (n.type == type) return std::string(n.shown);
-  return std::string(type);  // a list of words
+bool listHas(std::string_view list, std::string_view word) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    auto bar = list.find('|', start);
+    auto item = list.substr(start, bar == std::string_view::npos ? list.npos : bar - start);
+    if (item == word) return true;
+    if (bar == std::string_view::npos) return false;
+    start = bar + 1;
+  }
+  return false;
 }
 
-}  // namespace
+std::string placeholder(const Param& param) {
+  if (!param.shown.empty()) return std::string(param.shown);
+  switch (param.type) {
+    case Type::text:
+      return "TEXT";
+    case Type::key:
+      return "KEY";
+    case Type::path:
+      return "PATH";
+    case Type::word:
+      return "WORD";
+    case Type::time:
+      return "S";
+    case Type::integer:
+    case Type::count:
+    case Type::index:
+    case Type::pid:
+    case Type::u32:
+    case Type::i32:
+    case Type::depth:
+    case Type::screen:
+      return "N";
+    case Type::alpha:
+      return "F";
+    case Type::point:
+      return "P";
+    case Type::xy:
+      return "X,Y";
+    case Type::frame:
+      return "X,Y,W,H";
+    case Type::size:
+      return "WxH";
+    case Type::newApp:
+    case Type::newWindow:
+      return "H";
+    case Type::app:
+    case Type::userApp:
+      return "APP";
+    case Type::window:
+      return "W";
+    case Type::front:
+      return "APP|none";
+    case Type::rule:
+      return "bundleID:ID|applicationName:NAME";
+    case Type::combo:
+      return "COMBO";
+    case Type::axError:
+      return "CODE|bad-type|ok";
+  }
+  return "VALUE";
+}
 
-std::string usage(const Syntax& syntax) {
-  std::string line(syntax.verb);
-  for (auto type : syntax.args) {
-    char last = type.empty() ? ' ' : type.back();
-    if (last == '?') {
-      line += " [" + placeholder(type.substr(0, type.size() - 1)) + "]";
-    } else if (last == '*' || last == '+') {
-      line += " " + placeholder(type.substr(0, type.size() - 1)) + " ...";
-    } else {
-      line += " " + placeholder(type);
+std::string usage(const Verb& verb) {
+  std::string line(verb.name);
+  for (const auto& param : verb.args) {
+    switch (param.count) {
+      case Param::Count::one:
+        line += " " + placeholder(param);
+        break;
+      case Param::Count::optional:
+        line += " [" + placeholder(param) + "]";
+        break;
+      case Param::Count::rest:
+      case Param::Count::restAtLeastOne:
+        line += " " + placeholder(param) + " ...";
+        break;
     }
   }
-  for (auto option : syntax.options) {
-    bool required = !option.empty() && option.front() == '!';
-    if (required) option.remove_prefix(1);
-    auto eq = option.find('=');
-    std::string shown = eq == std::string_view::npos ? std::string(option)
-                                                     : std::string(option.substr(0, eq + 1)) +
-                                                           placeholder(option.substr(eq + 1));
-    line += required ? " " + shown : " [" + shown + "]";
+  for (const auto& option : verb.options) {
+    switch (option.kind) {
+      case Option::Kind::flag:
+        line += " [" + std::string(option.name) + "]";
+        break;
+      case Option::Kind::value:
+        line += " [" + std::string(option.name) + "=" + placeholder(option.value) + "]";
+        break;
+      case Option::Kind::required:
+        line += " " + std::string(option.name) + "=" + placeholder(option.value);
+        break;
+    }
   }
   return line;
 }

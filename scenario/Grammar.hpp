@@ -8,31 +8,91 @@
 
 namespace vespane::scenario {
 
-// The syntax of one verb, written in a small notation that the reader interprets:
-//   args:    a type per position; a type ending in `?` may be left out, `*` takes the rest
-//            (any number), `+` the rest (at least one).
-//   options: `name=type` (`!name=type`: required), a bare `word` flag, or `a|b|c`: at most one
-//            of these bare words.
-// Types: text (also value, name, detail), key (not empty; also id, path, url, attribute,
-// field, keys: the same check, named for the help), time, int, count (>= 0), index (>= 1), pid,
-// u32, i32, depth, alpha, screen, button, point, xy, frame, size, newapp, newwindow, app (or
-// `vespane`), userapp, window (or `exceptions`, `about`), front (an app, `vespane` or `none`),
-// rule, combo, axerror, or a list of words `a|b|c`.
-struct Syntax {
-  std::string_view verb;
-  std::vector<std::string_view> args;
-  std::vector<std::string_view> options;
-  // A check across arguments; returns the error, or empty.
-  std::string (*check)(const Command&) = nullptr;
-  std::string_view section;
-  std::string_view help;
+class Session;
+
+// What one argument or option value may be. The reader checks each kind and converts it to its
+// Arg; the runner reads it back without checking again.
+enum class Type {
+  text,       // any text, empty too
+  key,        // any text but the empty one (catalogue keys, identifiers, URLs)
+  path,       // an absolute path of the simulated Mac
+  word,       // one of the words the parameter lists
+  time,       // seconds, exact to the microsecond
+  integer,    // any 64-bit integer
+  count,      // 0 and up
+  index,      // 1 and up
+  pid,        // 1 and up
+  u32,        // a window number
+  i32,        // a window layer, an AXError code
+  depth,      // 1 to 32 levels
+  alpha,      // 0 to 1
+  screen,     // the index of an attached screen
+  point,      // X,Y or W.PART
+  xy,         // X,Y
+  frame,      // X,Y,W,H
+  size,       // WxH
+  newApp,     // a handle this line makes for an application
+  newWindow,  // a handle this line makes for a window
+  app,        // an application's handle, or `vespane`
+  userApp,    // an application's handle, not `vespane`
+  window,     // a window's handle, or `exceptions`, `about`
+  front,      // an application's handle, `vespane` or `none`
+  rule,       // bundleID:ID or applicationName:NAME
+  combo,      // a key combination, cmd+w
+  axError,    // an AXError code, bad-type or ok
 };
 
-const std::vector<Syntax>& grammar();
-const Syntax* findSyntax(std::string_view verb);
+// One argument: its type, how many, and the name the usage line shows (for `word`, the words
+// themselves, `a|b|c`).
+struct Param {
+  enum class Count { one, optional, rest, restAtLeastOne };
+  Type type = Type::text;
+  std::string_view shown;
+  Count count = Count::one;
+};
+
+// An option of a verb: `name=value`, required or not, or a set of bare words of which at most
+// one may be given (`on|off`).
+struct Option {
+  enum class Kind { value, required, flag };
+  Kind kind = Kind::value;
+  std::string_view name;  // for a flag, its words
+  Param value;
+};
+
+enum class Section { world, program, user, expect };
+
+// What a line does to the screens the reader counts (a screen index must name one of them).
+enum class Screens { same, add, none };
+
+// Plays a parsed command; returns the failure ("expected …, got …", or why the world could not
+// do it), empty when it did what it says.
+using Play = std::string (*)(Session& session, const Command& command);
+// A check across a line's arguments, given the number of screens attached; the error or empty.
+using Check = std::string (*)(const Command& command, int screens);
+
+// One verb of the scenario language: everything the reader, the help and the runner need.
+struct Verb {
+  std::string_view name;  // one word or two ("expect log", "menu choose")
+  std::vector<Param> args;
+  std::vector<Option> options;
+  Section section = Section::world;
+  std::string_view help;
+  Play play = nullptr;
+  Check check = nullptr;
+  Screens screens = Screens::same;
+};
+
+// The language, one row per verb.
+const std::vector<Verb>& grammar();
+const Verb* findVerb(std::string_view name);
 // True when some verb starts with `word` followed by a second word.
 bool isVerbPrefix(std::string_view word);
-// "app H [pid=N] …", from the notation.
-std::string usage(const Syntax& syntax);
+// "app H [pid=N] …", from the row.
+std::string usage(const Verb& verb);
+// The name a usage line shows for a parameter.
+std::string placeholder(const Param& param);
+// True when `word` is one of the `|`-separated words of `list`.
+bool listHas(std::string_view list, std::string_view word);
 
 }  // namespace vespane::scenario

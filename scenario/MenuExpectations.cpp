@@ -4,6 +4,7 @@
 
 #include "app/MenuLayout.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {
@@ -29,55 +30,112 @@ std::string checkLook(const Command& c, const StatusMenuRow& row, const std::str
 
 }  // namespace
 
-std::optional<std::string> playMenuExpectation(Session& s, const Command& c) {
-  const std::string& v = c.verb;
-  bool isMenu = v == "expect menu-row" || v == "expect menu-text" || v == "expect no-menu-row" ||
-                v == "expect menu-rows" || v == "expect status" || v == "expect tooltip" ||
-                v == "expect icon";
-  if (!isMenu) return std::nullopt;
+namespace {
+
+// The running program's menu rows as its rebuild would build them now; none with the failure.
+VespaneAppDelegate* runningProgram(Session& s, std::string& failure) {
   VespaneAppDelegate* program = s.program();
-  if (!program) return "expected the status menu of a running program, got none";
+  if (!program) failure = "expected the status menu of a running program, got none";
+  return program;
+}
 
-  if (v == "expect tooltip" || v == "expect icon") {
-    const StatusItem* item = s.kit->statusItem();
-    if (!item) return std::string("expected a status item, got none");
-    if (v == "expect tooltip") {
-      const std::string& tip = item->button().toolTip();
-      if (tip == c.text(0)) return std::string();
-      return "expected tooltip \"" + c.text(0) + "\", got \"" + tip + "\"";
-    }
-    bool has = item->button().image().has_value();
-    if (has == (c.text(0) == "yes")) return std::string();
-    return "expected icon " + c.text(0) + ", got " + (has ? "yes" : "no");
-  }
+std::string keyOf(const StatusMenuRow& row) {
+  return row.separator ? std::string("-") : row.key;
+}
 
-  const auto rows = menuLayout(program->menuState());
-  const auto& texts = program->texts();
-  auto keyOf = [](const StatusMenuRow& row) { return row.separator ? std::string("-") : row.key; };
+std::string allKeys(const std::vector<StatusMenuRow>& rows) {
   std::string keys;
   for (const auto& row : rows) keys += (keys.empty() ? "" : " ") + keyOf(row);
+  return keys;
+}
 
-  if (v == "expect menu-rows") {
-    std::string want;
-    for (std::size_t i = 0; i < c.args.size(); ++i) want += (i ? " " : "") + c.text(i);
-    if (want == keys) return std::string();
-    return "expected menu rows " + want + ", got " + keys;
-  }
-  if (v == "expect status") {
-    std::string first = rows.empty() ? "no rows" : keyOf(rows.front());
-    if (first == c.text(0)) return std::string();
-    return "expected status " + c.text(0) + ", got " + first;
-  }
+// The row an expectation names, by its key or by its shown title; null when there is none.
+const StatusMenuRow* findRow(const std::vector<StatusMenuRow>& rows, VespaneAppDelegate& program,
+                             const std::string& wanted, bool byTitle, std::string* title) {
   for (const auto& row : rows) {
     if (row.separator) continue;
-    std::string title = menuRowTitle(row, texts);
-    bool match = v == "expect menu-text" ? title == c.text(0) : row.key == c.text(0);
-    if (!match) continue;
-    if (v == "expect no-menu-row") return "expected no menu row " + c.text(0) + ", got " + keys;
-    return checkLook(c, row, title);
+    std::string shown = menuRowTitle(row, program.texts());
+    if (byTitle ? shown != wanted : row.key != wanted) continue;
+    if (title) *title = shown;
+    return &row;
   }
-  if (v == "expect no-menu-row") return std::string();
-  return "expected menu row " + c.text(0) + ", got " + keys;
+  return nullptr;
+}
+
+std::string expectRowLook(Session& s, const Command& c, bool byTitle) {
+  std::string failure;
+  auto program = runningProgram(s, failure);
+  if (!program) return failure;
+  const auto rows = menuLayout(program->menuState());
+  std::string title;
+  auto row = findRow(rows, *program, c.text(0), byTitle, &title);
+  if (!row) return "expected menu row " + c.text(0) + ", got " + allKeys(rows);
+  return checkLook(c, *row, title);
+}
+
+const StatusItem* statusItem(Session& s, std::string& failure) {
+  if (!runningProgram(s, failure)) return nullptr;
+  const StatusItem* item = s.kit->statusItem();
+  if (!item) failure = "expected a status item, got none";
+  return item;
+}
+
+}  // namespace
+
+std::string expectMenuRow(Session& s, const Command& c) {
+  return expectRowLook(s, c, false);
+}
+
+std::string expectMenuText(Session& s, const Command& c) {
+  return expectRowLook(s, c, true);
+}
+
+std::string expectNoMenuRow(Session& s, const Command& c) {
+  std::string failure;
+  auto program = runningProgram(s, failure);
+  if (!program) return failure;
+  const auto rows = menuLayout(program->menuState());
+  if (!findRow(rows, *program, c.text(0), false, nullptr)) return {};
+  return "expected no menu row " + c.text(0) + ", got " + allKeys(rows);
+}
+
+std::string expectMenuRows(Session& s, const Command& c) {
+  std::string failure;
+  auto program = runningProgram(s, failure);
+  if (!program) return failure;
+  std::string keys = allKeys(menuLayout(program->menuState()));
+  std::string want;
+  for (std::size_t i = 0; i < c.args.size(); ++i) want += (i ? " " : "") + c.text(i);
+  if (want == keys) return {};
+  return "expected menu rows " + want + ", got " + keys;
+}
+
+std::string expectStatus(Session& s, const Command& c) {
+  std::string failure;
+  auto program = runningProgram(s, failure);
+  if (!program) return failure;
+  const auto rows = menuLayout(program->menuState());
+  std::string first = rows.empty() ? "no rows" : keyOf(rows.front());
+  if (first == c.text(0)) return {};
+  return "expected status " + c.text(0) + ", got " + first;
+}
+
+std::string expectTooltip(Session& s, const Command& c) {
+  std::string failure;
+  auto item = statusItem(s, failure);
+  if (!item) return failure;
+  const std::string& tip = item->button().toolTip();
+  if (tip == c.text(0)) return {};
+  return "expected tooltip \"" + c.text(0) + "\", got \"" + tip + "\"";
+}
+
+std::string expectIcon(Session& s, const Command& c) {
+  std::string failure;
+  auto item = statusItem(s, failure);
+  if (!item) return failure;
+  bool has = item->button().image().has_value();
+  if (has == (c.text(0) == "yes")) return {};
+  return "expected icon " + c.text(0) + ", got " + (has ? "yes" : "no");
 }
 
 }  // namespace vespane::scenario

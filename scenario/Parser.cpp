@@ -11,22 +11,6 @@ namespace vespane::scenario {
 
 namespace {
 
-bool isWord(std::string_view type) {
-  return type.find('|') != std::string_view::npos;
-}
-
-bool listHas(std::string_view list, std::string_view word) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    auto bar = list.find('|', start);
-    auto item = list.substr(start, bar == std::string_view::npos ? list.npos : bar - start);
-    if (item == word) return true;
-    if (bar == std::string_view::npos) return false;
-    start = bar + 1;
-  }
-  return false;
-}
-
 std::string quote(std::string_view s) {
   return "'" + std::string(s) + "'";
 }
@@ -49,7 +33,7 @@ class LineReader {
   std::string read(const std::vector<Token>& tokens);
 
  private:
-  std::string convert(std::string_view type, const Token& token, Arg& out);
+  std::string convert(const Param& param, const Token& token, Arg& out);
   std::string existing(std::string_view text, Parser::HandleKind kind);
   std::string integerIn(std::string_view text, std::int64_t low, std::int64_t high,
                         std::string_view what, Arg& out);
@@ -83,152 +67,175 @@ std::string LineReader::existing(std::string_view text, Parser::HandleKind kind)
   return {};
 }
 
-std::string LineReader::convert(std::string_view type, const Token& token, Arg& out) {
+std::string LineReader::convert(const Param& param, const Token& token, Arg& out) {
   const std::string& t = token.text;
   constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
   constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
-  if (isWord(type) || type == "automaticUpdates") {
-    if (!listHas(type, t)) return "expected " + std::string(type) + ", not " + quote(t);
-    out = t;
-    return {};
-  }
-  if (type == "text" || type == "value" || type == "name" || type == "detail") {
-    out = t;
-    return {};
-  }
-  if (type == "key" || type == "id" || type == "path" || type == "url" || type == "attribute" ||
-      type == "field" || type == "keys") {
-    if (t.empty()) return "empty argument";
-    out = t;
-    return {};
-  }
-  if (type == "time") {
-    auto micros = readTime(t);
-    if (!micros) {
-      if (readNumber(t)) return "time " + quote(t) + " is out of range (0 to 1000000 seconds)";
-      return "bad number " + quote(t) + " (seconds)";
+  switch (param.type) {
+    case Type::text:
+      out = t;
+      return {};
+    case Type::key:
+    case Type::path:
+      if (t.empty()) return "empty argument";
+      out = t;
+      return {};
+    case Type::word:
+      if (!listHas(param.shown, t))
+        return "expected " + std::string(param.shown) + ", not " + quote(t);
+      out = t;
+      return {};
+    case Type::time: {
+      auto micros = readTime(t);
+      if (!micros) {
+        if (readNumber(t)) return "time " + quote(t) + " is out of range (0 to 1000000 seconds)";
+        return "bad number " + quote(t) + " (seconds)";
+      }
+      out = Duration{*micros};
+      return {};
     }
-    out = Duration{*micros};
-    return {};
-  }
-  if (type == "int") {
-    return integerIn(t, std::numeric_limits<std::int64_t>::min(),
-                     std::numeric_limits<std::int64_t>::max(), "integer", out);
-  }
-  if (type == "count") return integerIn(t, 0, int32Max, "count", out);
-  if (type == "index" || type == "button") return integerIn(t, 1, int32Max, "number", out);
-  if (type == "pid") return integerIn(t, 1, int32Max, "pid", out);
-  if (type == "u32")
-    return integerIn(t, 0, std::numeric_limits<std::uint32_t>::max(), "window number", out);
-  if (type == "i32") return integerIn(t, int32Min, int32Max, "integer", out);
-  if (type == "depth") return integerIn(t, 1, 32, "depth", out);
-  if (type == "screen") {
-    if (p_.screens_ == 0) return "no screen is attached";
-    return integerIn(t, 0, p_.screens_ - 1, "screen index", out);
-  }
-  if (type == "alpha") {
-    auto n = readNumber(t);
-    if (!n) return "bad number " + quote(t) + " (alpha)";
-    if (*n < 0 || *n > 1) return "alpha " + quote(t) + " is out of range (0 to 1)";
-    out = *n;
-    return {};
-  }
-  if (type == "xy") {
-    auto point = readPoint(t);
-    if (!point) return "bad point " + quote(t) + " (X,Y)";
-    out = *point;
-    return {};
-  }
-  if (type == "point") {
-    if (t.find(',') != std::string::npos) return convert("xy", token, out);
-    auto dot = t.rfind('.');
-    if (dot == std::string::npos) return "bad point " + quote(t) + " (X,Y or W.PART)";
-    std::string window = t.substr(0, dot), part = t.substr(dot + 1);
-    if (auto error = existing(window, Parser::HandleKind::window); !error.empty()) return error;
-    if (!isWindowPart(part))
-      return "unknown window part " + quote(part) +
-             " (close, minimize, zoom, title, toolbar, content)";
-    out = WindowPart{window, part};
-    return {};
-  }
-  if (type == "frame") {
-    auto frame = readFrame(t);
-    if (!frame) return "bad frame " + quote(t) + " (X,Y,W,H with W and H above 0)";
-    out = *frame;
-    return {};
-  }
-  if (type == "size") {
-    auto size = readSize(t);
-    if (!size) return "bad size " + quote(t) + " (WxH)";
-    out = *size;
-    return {};
-  }
-  if (type == "newapp" || type == "newwindow") {
-    if (!isHandle(t)) return "bad handle " + quote(t) + " (letters, digits, _ and -)";
-    if (isReservedApp(t) || isReservedWindow(t) || t == "none")
-      return "handle " + quote(t) + " is reserved";
-    if (p_.handles_.count(t)) return "handle " + quote(t) + " is already made";
-    made_.emplace_back(t, type == "newapp" ? Parser::HandleKind::app : Parser::HandleKind::window);
-    out = t;
-    return {};
-  }
-  if (type == "app" || type == "window" || type == "userapp" || type == "front") {
-    if (type == "front" && t == "none") {
+    case Type::integer:
+      return integerIn(t, std::numeric_limits<std::int64_t>::min(),
+                       std::numeric_limits<std::int64_t>::max(), "integer", out);
+    case Type::count:
+      return integerIn(t, 0, int32Max, "count", out);
+    case Type::index:
+      return integerIn(t, 1, int32Max, "number", out);
+    case Type::pid:
+      return integerIn(t, 1, int32Max, "pid", out);
+    case Type::u32:
+      return integerIn(t, 0, std::numeric_limits<std::uint32_t>::max(), "window number", out);
+    case Type::i32:
+      return integerIn(t, int32Min, int32Max, "integer", out);
+    case Type::depth:
+      return integerIn(t, 1, 32, "depth", out);
+    case Type::screen:
+      if (p_.screens_ == 0) return "no screen is attached";
+      return integerIn(t, 0, p_.screens_ - 1, "screen index", out);
+    case Type::alpha: {
+      auto n = readNumber(t);
+      if (!n) return "bad number " + quote(t) + " (alpha)";
+      if (*n < 0 || *n > 1) return "alpha " + quote(t) + " is out of range (0 to 1)";
+      out = *n;
+      return {};
+    }
+    case Type::xy: {
+      auto point = readPoint(t);
+      if (!point) return "bad point " + quote(t) + " (X,Y)";
+      out = *point;
+      return {};
+    }
+    case Type::point: {
+      if (t.find(',') != std::string::npos) return convert({Type::xy}, token, out);
+      auto dot = t.rfind('.');
+      if (dot == std::string::npos) return "bad point " + quote(t) + " (X,Y or W.PART)";
+      std::string window = t.substr(0, dot), part = t.substr(dot + 1);
+      if (auto error = existing(window, Parser::HandleKind::window); !error.empty()) return error;
+      if (!isWindowPart(part))
+        return "unknown window part " + quote(part) +
+               " (close, minimize, zoom, title, toolbar, content)";
+      out = WindowPart{window, part};
+      return {};
+    }
+    case Type::frame: {
+      auto frame = readFrame(t);
+      if (!frame) return "bad frame " + quote(t) + " (X,Y,W,H with W and H above 0)";
+      out = *frame;
+      return {};
+    }
+    case Type::size: {
+      auto size = readSize(t);
+      if (!size) return "bad size " + quote(t) + " (WxH)";
+      out = *size;
+      return {};
+    }
+    case Type::newApp:
+    case Type::newWindow: {
+      if (!isHandle(t)) return "bad handle " + quote(t) + " (letters, digits, _ and -)";
+      if (isReservedApp(t) || isReservedWindow(t) || t == "none")
+        return "handle " + quote(t) + " is reserved";
+      if (p_.handles_.count(t)) return "handle " + quote(t) + " is already made";
+      made_.emplace_back(
+          t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
       out = t;
       return {};
     }
-    if (type == "userapp" && isReservedApp(t))
-      return "windows of " + quote(t) + " are opened by the program";
-    auto kind = type == "window" ? Parser::HandleKind::window : Parser::HandleKind::app;
-    if (auto error = existing(t, kind); !error.empty()) return error;
-    out = t;
-    return {};
-  }
-  if (type == "rule") {
-    bool ok = (t.rfind("bundleID:", 0) == 0 && t.size() > 9) ||
-              (t.rfind("applicationName:", 0) == 0 && t.size() > 16);
-    if (!ok) return "a rule is bundleID:ID or applicationName:NAME, not " + quote(t);
-    out = t;
-    return {};
-  }
-  if (type == "combo") {
-    std::string error;
-    if (!readCombo(t, &error)) return error;
-    out = t;
-    return {};
-  }
-  if (type == "axerror") {
-    if (t == "bad-type" || t == "ok") {
+    case Type::front:
+      if (t == "none") {
+        out = t;
+        return {};
+      }
+      [[fallthrough]];
+    case Type::app:
+      if (auto error = existing(t, Parser::HandleKind::app); !error.empty()) return error;
+      out = t;
+      return {};
+    case Type::userApp:
+      if (isReservedApp(t)) return "windows of " + quote(t) + " are opened by the program";
+      if (auto error = existing(t, Parser::HandleKind::app); !error.empty()) return error;
+      out = t;
+      return {};
+    case Type::window:
+      if (auto error = existing(t, Parser::HandleKind::window); !error.empty()) return error;
+      out = t;
+      return {};
+    case Type::rule: {
+      bool ok = (t.rfind("bundleID:", 0) == 0 && t.size() > 9) ||
+                (t.rfind("applicationName:", 0) == 0 && t.size() > 16);
+      if (!ok) return "a rule is bundleID:ID or applicationName:NAME, not " + quote(t);
       out = t;
       return {};
     }
-    Arg code;
-    if (auto error = integerIn(t, int32Min, int32Max, "AXError code", code); !error.empty())
-      return error;
-    out = t;  // kept as written; the runner reads the code again
-    return {};
+    case Type::combo: {
+      std::string error;
+      if (!readCombo(t, &error)) return error;
+      out = t;
+      return {};
+    }
+    case Type::axError: {
+      if (t == "bad-type" || t == "ok") {
+        out = t;
+        return {};
+      }
+      Arg code;
+      if (auto error = integerIn(t, int32Min, int32Max, "AXError code", code); !error.empty())
+        return error;
+      out = t;  // kept as written; the runner reads the code again
+      return {};
+    }
   }
-  return "internal: unknown type " + std::string(type);
+  return {};
 }
 
 std::string LineReader::read(const std::vector<Token>& tokens) {
   if (tokens.front().quoted || tokens.front().key)
     return "a line starts with a verb, not " + quote(tokens.front().text);
   std::size_t next = 1;
-  const Syntax* syntax = nullptr;
+  const Verb* verb = nullptr;
   if (tokens.size() > 1 && !tokens[1].quoted && !tokens[1].key)
-    syntax = findSyntax(tokens[0].text + " " + tokens[1].text);
-  if (syntax) {
+    verb = findVerb(tokens[0].text + " " + tokens[1].text);
+  if (verb) {
     next = 2;
   } else {
-    syntax = findSyntax(tokens[0].text);
-    if (!syntax) {
+    verb = findVerb(tokens[0].text);
+    if (!verb) {
       if (isVerbPrefix(tokens[0].text) && tokens.size() > 1)
         return "unknown verb " + quote(tokens[0].text + " " + tokens[1].text);
       return "unknown verb " + quote(tokens[0].text);
     }
   }
-  c_.verb = std::string(syntax->verb);
+  c_.verb = std::string(verb->name);
+  c_.row = verb;
+  const std::string name = quote(verb->name);
+
+  std::size_t needed = 0;
+  bool fixedFull = true;  // no optional or repeated argument
+  for (const auto& param : verb->args) {
+    if (param.count == Param::Count::one)
+      ++needed;
+    else
+      fixedFull = false;
+  }
 
   // Positional arguments, options and bare words, in any order after the verb.
   std::vector<const Token*> positional;
@@ -236,38 +243,25 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
     const Token& token = tokens[next];
     if (token.key) {
       const std::string& key = *token.key;
-      std::string_view type;
-      for (auto option : syntax->options) {
-        if (!option.empty() && option.front() == '!') option.remove_prefix(1);
-        auto eq = option.find('=');
-        if (eq != std::string_view::npos && option.substr(0, eq) == key)
-          type = option.substr(eq + 1);
-      }
-      if (type.empty()) return "unknown option " + quote(key) + " for " + quote(syntax->verb);
+      const Option* option = nullptr;
+      for (const auto& o : verb->options)
+        if (o.kind != Option::Kind::flag && o.name == key) option = &o;
+      if (!option) return "unknown option " + quote(key) + " for " + name;
       if (c_.options.count(key)) return "option " + quote(key) + " given twice";
       Arg value;
-      if (auto error = convert(type, token, value); !error.empty())
+      if (auto error = convert(option->value, token, value); !error.empty())
         return "option " + key + "=: " + error;
       c_.options.emplace(key, std::move(value));
       continue;
     }
-    bool fixedFull = true;
-    std::size_t needed = 0;
-    for (auto type : syntax->args)
-      if (type.back() == '*' || type.back() == '+' || type.back() == '?')
-        fixedFull = false;
-      else
-        ++needed;
-    bool argumentSlot = positional.size() < needed || !fixedFull;
     // A bare word that names a flag of this verb is a flag once the fixed arguments are given.
     if (!token.quoted && positional.size() >= needed) {
-      std::string_view flag;
-      for (auto option : syntax->options)
-        if (option.find('=') == std::string_view::npos && listHas(option, token.text))
-          flag = option;
-      if (!flag.empty()) {
+      const Option* flag = nullptr;
+      for (const auto& o : verb->options)
+        if (o.kind == Option::Kind::flag && listHas(o.name, token.text)) flag = &o;
+      if (flag) {
         for (const auto& have : c_.flags)
-          if (listHas(flag, have))
+          if (listHas(flag->name, have))
             return have == token.text
                        ? quote(have) + " given twice"
                        : quote(have) + " and " + quote(token.text) + " cannot both be given";
@@ -275,53 +269,57 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
         continue;
       }
     }
-    if (!argumentSlot)
-      return "unexpected argument " + quote(token.text) + " for " + quote(syntax->verb);
+    if (positional.size() >= needed && fixedFull)
+      return "unexpected argument " + quote(token.text) + " for " + name;
     positional.push_back(&token);
   }
 
   // Match the positional arguments to their types.
   std::size_t at = 0;
-  for (auto type : syntax->args) {
-    char last = type.back();
-    if (last == '*' || last == '+') {
-      auto item = type.substr(0, type.size() - 1);
-      if (last == '+' && at >= positional.size())
-        return quote(syntax->verb) + " needs at least one " + std::string(item);
-      for (; at < positional.size(); ++at) {
-        Arg value;
-        if (auto error = convert(item, *positional[at], value); !error.empty()) return error;
-        c_.args.push_back(std::move(value));
-      }
-      break;
+  for (const auto& param : verb->args) {
+    bool rest = false;
+    switch (param.count) {
+      case Param::Count::one:
+        if (at >= positional.size())
+          return "missing argument for " + name + " (usage: " + usage(*verb) + ")";
+        break;
+      case Param::Count::optional:
+        if (at >= positional.size()) continue;
+        break;
+      case Param::Count::restAtLeastOne:
+        if (at >= positional.size()) return name + " needs at least one " + placeholder(param);
+        rest = true;
+        break;
+      case Param::Count::rest:
+        rest = true;
+        break;
     }
-    bool optional = last == '?';
-    auto item = optional ? type.substr(0, type.size() - 1) : type;
-    if (at >= positional.size()) {
-      if (optional) break;
-      return "missing argument for " + quote(syntax->verb) + " (usage: " + usage(*syntax) + ")";
+    for (std::size_t end = rest ? positional.size() : at + 1; at < end; ++at) {
+      Arg value;
+      if (auto error = convert(param, *positional[at], value); !error.empty()) return error;
+      c_.args.push_back(std::move(value));
     }
-    Arg value;
-    if (auto error = convert(item, *positional[at], value); !error.empty()) return error;
-    c_.args.push_back(std::move(value));
-    ++at;
   }
   if (at < positional.size())
-    return "unexpected argument " + quote(positional[at]->text) + " for " + quote(syntax->verb);
-  for (auto option : syntax->options) {
-    if (option.empty() || option.front() != '!') continue;
-    auto name = option.substr(1, option.find('=') - 1);
-    if (!c_.options.count(name)) return quote(syntax->verb) + " needs " + std::string(name) + "=";
-  }
-  if (syntax->check)
-    if (auto error = syntax->check(c_); !error.empty()) return error;
-  if (c_.verb == "window" && c_.has("fullscreen") && p_.screens_ == 0)
-    return "a full-screen window needs a screen";
+    return "unexpected argument " + quote(positional[at]->text) + " for " + name;
+  for (const auto& option : verb->options)
+    if (option.kind == Option::Kind::required && !c_.options.count(option.name))
+      return name + " needs " + std::string(option.name) + "=";
+  if (verb->check)
+    if (auto error = verb->check(c_, p_.screens_); !error.empty()) return error;
 
   // The line is good: what it makes now exists.
   for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
-  if (c_.verb == "screen") ++p_.screens_;
-  if (c_.verb == "screens none") p_.screens_ = 0;
+  switch (verb->screens) {
+    case Screens::same:
+      break;
+    case Screens::add:
+      ++p_.screens_;
+      break;
+    case Screens::none:
+      p_.screens_ = 0;
+      break;
+  }
   return {};
 }
 
@@ -365,24 +363,25 @@ std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_v
 }
 
 std::string verbHelp() {
-  struct Section {
-    std::string_view name, title;
+  struct Part {
+    Section section;
+    std::string_view title;
   };
-  static constexpr Section sections[] = {{"world", "The world"},
-                                         {"program", "The program"},
-                                         {"user", "The user"},
-                                         {"expect", "Expectations"}};
+  static constexpr Part parts[] = {{Section::world, "The world"},
+                                   {Section::program, "The program"},
+                                   {Section::user, "The user"},
+                                   {Section::expect, "Expectations"}};
   std::string out;
-  for (const auto& section : sections) {
-    out += std::string(section.title) + ":\n";
-    for (const auto& s : grammar()) {
-      if (s.section != section.name) continue;
-      auto line = "  " + usage(s);
+  for (const auto& part : parts) {
+    out += std::string(part.title) + ":\n";
+    for (const auto& verb : grammar()) {
+      if (verb.section != part.section) continue;
+      auto line = "  " + usage(verb);
       if (line.size() < 40)
         line.resize(40, ' ');
       else
         line += "\n" + std::string(40, ' ');
-      out += line + "  " + std::string(s.help) + "\n";
+      out += line + "  " + std::string(verb.help) + "\n";
     }
   }
   return out;

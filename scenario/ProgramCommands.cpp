@@ -4,7 +4,9 @@
 
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
+#include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
+#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
 
@@ -12,7 +14,7 @@ namespace {
 
 Value typedValue(const std::string& type, const std::string& text) {
   if (type == "bool") return Value(text == "true");
-  if (type == "int") return Value(static_cast<std::int64_t>(std::stoll(text)));
+  if (type == "int") return Value(readInteger(text).value_or(0));
   if (type == "data") return Value(Data(text.begin(), text.end()));
   return Value(text);
 }
@@ -31,61 +33,97 @@ desktop::TapKind tapKind(const std::string& word) {
 
 }  // namespace
 
-std::optional<std::string> playProgram(Session& s, const Command& c) {
-  auto& d = *s.desktop;
-  const std::string& v = c.verb;
-  if (v == "permission accessibility") {
-    d.setAccessibilityTrusted(c.text(0) == "on");
-  } else if (v == "permission input-monitoring") {
-    using G = desktop::Desktop::Grant;
-    d.setInputMonitoring(c.text(0) == "on" ? G::on : c.text(0) == "ask" ? G::ask : G::off);
-  } else if (v == "tap-create") {
-    d.setTapCreateFails(tapKind(c.text(0)), c.text(1) == "fail");
-  } else if (v == "tap-disable") {
-    d.disableTap(tapKind(c.text(0)), c.text(1) == "timeout" ? kCGEventTapDisabledByTimeout
-                                                            : kCGEventTapDisabledByUserInput);
-  } else if (v == "tap-timeout") {
-    d.setTapTimeout(c.time(0));
-  } else if (v == "defaults set") {
-    s.defaults->set(c.text(0), typedValue(c.text(1), c.text(2)));
-  } else if (v == "defaults delete") {
-    s.defaults->remove(c.text(0));
-  } else if (v == "strings") {
-    using T = host::ProgramBundleOptions::Table;
-    s.bundleOptions.table = c.text(0) == "none" ? T::none : T::language;
-    s.bundleOptions.language = c.text(0) == "none" ? "" : c.text(0);
-  } else if (v == "string") {
-    s.bundleOptions.extraStrings[c.text(0)] = c.text(1);
-  } else if (v == "main-info") {
-    s.bundleOptions.info[c.text(0)] =
-        c.text(1) == "none" ? Value() : typedValue(c.text(1), c.text(2));
-  } else if (v == "icon") {
-    s.bundleOptions.icon = c.text(0) == "default";
-  } else if (v == "updater automatic") {
-    s.kit->setAutomaticUpdates(c.text(0) == "on");
-  } else if (v == "login-item") {
-    std::optional<std::string> fail;
-    if (auto text = c.optionText("fail")) fail = *text;
-    s.kit->setLoginItem(loginStatus(c.text(0)), fail);
-  } else if (v == "relaunch") {
-    using R = desktop::RelaunchOutcome;
-    d.setRelaunchOutcome(c.text(0) == "same"    ? R::sameProcess
-                         : c.text(0) == "error" ? R::error
-                                                : R::newProcess);
-  } else if (v == "launch") {
-    if (s.resources.empty())
-      return std::string("the program's resources (Vespane.app) were not found");
-    std::int32_t pid = 100;
-    if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
-    try {
-      s.launchProgram(pid);
-    } catch (const std::logic_error& e) {
-      return std::string("cannot launch the program: ") + e.what();
-    }
-  } else {
-    return std::nullopt;
+std::string playAccessibility(Session& s, const Command& c) {
+  s.desktop->setAccessibilityTrusted(c.text(0) == "on");
+  return {};
+}
+
+std::string playInputMonitoring(Session& s, const Command& c) {
+  using G = desktop::Desktop::Grant;
+  s.desktop->setInputMonitoring(c.text(0) == "on" ? G::on : c.text(0) == "ask" ? G::ask : G::off);
+  return {};
+}
+
+std::string playTapCreate(Session& s, const Command& c) {
+  s.desktop->setTapCreateFails(tapKind(c.text(0)), c.text(1) == "fail");
+  return {};
+}
+
+std::string playTapDisable(Session& s, const Command& c) {
+  s.desktop->disableTap(tapKind(c.text(0)), c.text(1) == "timeout"
+                                                ? kCGEventTapDisabledByTimeout
+                                                : kCGEventTapDisabledByUserInput);
+  return {};
+}
+
+std::string playTapTimeout(Session& s, const Command& c) {
+  s.desktop->setTapTimeout(c.time(0));
+  return {};
+}
+
+std::string playDefaultsSet(Session& s, const Command& c) {
+  s.defaults->set(c.text(0), typedValue(c.text(1), c.text(2)));
+  return {};
+}
+
+std::string playDefaultsDelete(Session& s, const Command& c) {
+  s.defaults->remove(c.text(0));
+  return {};
+}
+
+std::string playStrings(Session& s, const Command& c) {
+  using T = host::ProgramBundleOptions::Table;
+  s.bundleOptions.table = c.text(0) == "none" ? T::none : T::language;
+  s.bundleOptions.language = c.text(0) == "none" ? "" : c.text(0);
+  return {};
+}
+
+std::string playString(Session& s, const Command& c) {
+  s.bundleOptions.extraStrings[c.text(0)] = c.text(1);
+  return {};
+}
+
+std::string playMainInfo(Session& s, const Command& c) {
+  s.bundleOptions.info[c.text(0)] =
+      c.text(1) == "none" ? Value() : typedValue(c.text(1), c.text(2));
+  return {};
+}
+
+std::string playIcon(Session& s, const Command& c) {
+  s.bundleOptions.icon = c.text(0) == "default";
+  return {};
+}
+
+std::string playUpdaterAutomatic(Session& s, const Command& c) {
+  s.kit->setAutomaticUpdates(c.text(0) == "on");
+  return {};
+}
+
+std::string playLoginItem(Session& s, const Command& c) {
+  std::optional<std::string> fail;
+  if (auto text = c.optionText("fail")) fail = *text;
+  s.kit->setLoginItem(loginStatus(c.text(0)), fail);
+  return {};
+}
+
+std::string playRelaunch(Session& s, const Command& c) {
+  using R = desktop::RelaunchOutcome;
+  s.desktop->setRelaunchOutcome(c.text(0) == "same"    ? R::sameProcess
+                                : c.text(0) == "error" ? R::error
+                                                       : R::newProcess);
+  return {};
+}
+
+std::string playLaunch(Session& s, const Command& c) {
+  if (s.resources.empty()) return "the program's resources (Vespane.app) were not found";
+  std::int32_t pid = 100;
+  if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
+  try {
+    s.launchProgram(pid);
+  } catch (const std::logic_error& e) {
+    return std::string("cannot launch the program: ") + e.what();
   }
-  return std::string();
+  return {};
 }
 
 }  // namespace vespane::scenario

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/MemoryLogSink.hpp"
+#include "scenario/Grammar.hpp"
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {
@@ -83,19 +84,12 @@ Session::~Session() {
 
 std::string Session::play(const Command& c) {
   current = &c;
-  std::optional<std::string> failure;
-  if (c.verb.rfind("expect ", 0) == 0) {
-    failure = playExpectation(*this, c);
-  } else {
-    for (auto family : {playWorld, playProgram, playUser}) {
-      if ((failure = family(*this, c))) break;
-    }
-  }
+  // Only the parser makes commands, and it gives each its row.
+  std::string failure = c.row ? c.row->play(*this, c) : "'" + c.verb + "' was not read as a line";
   settle();
   current = nullptr;
-  if (!failure) failure = "internal: nothing plays '" + c.verb + "'";
-  if (!failure->empty()) transcript.failure(desktop->now(), c.where() + ": " + *failure);
-  return *failure;
+  if (!failure.empty()) transcript.failure(desktop->now(), c.where() + ": " + failure);
+  return failure;
 }
 
 void Session::settle() {

@@ -88,12 +88,4 @@ class Session {
   const Command* current = nullptr;  // the command being played
 };
 
-// The families of commands; each returns the failure text, empty when the command did what it
-// says, or none when the verb is not of its family.
-std::optional<std::string> playWorld(Session& s, const Command& c);
-std::optional<std::string> playProgram(Session& s, const Command& c);
-std::optional<std::string> playUser(Session& s, const Command& c);
-std::string playExpectation(Session& s, const Command& c);
-std::optional<std::string> playMenuExpectation(Session& s, const Command& c);
-
 }  // namespace vespane::scenario

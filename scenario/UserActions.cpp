@@ -4,6 +4,7 @@
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "platform/View.hpp"
+#include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
 
@@ -55,65 +56,109 @@ std::string chooseRow(Session& s, const std::string& key) {
   return {};
 }
 
+std::string notOpen(const Command& c) {
+  return "expected window " + std::get<WindowPart>(c.args[0]).window + " to be open, got none";
+}
+
 }  // namespace
 
-std::optional<std::string> playUser(Session& s, const Command& c) {
+std::string playPress(Session& s, const Command& c) {
+  auto p = s.point(c.args[0]);
+  if (!p) return notOpen(c);
+  s.desktop->press(*p);
+  return {};
+}
+
+std::string playRelease(Session& s, const Command& c) {
+  auto p = s.point(c.args[0]);
+  if (!p) return notOpen(c);
+  s.desktop->release(*p);
+  return {};
+}
+
+std::string playDrag(Session& s, const Command& c) {
+  auto p = s.point(c.args[0]);
+  if (!p) return notOpen(c);
+  s.desktop->drag(*p);
+  return {};
+}
+
+std::string playClick(Session& s, const Command& c) {
+  auto p = s.point(c.args[0]);
+  if (!p) return notOpen(c);
+  s.desktop->press(*p);
+  // The press's work (a quit request it posted) runs before the button comes up.
+  s.settle();
+  s.desktop->release(*p);
+  return {};
+}
+
+std::string playKey(Session& s, const Command& c) {
   auto& d = *s.desktop;
-  const std::string& v = c.verb;
-  if (v == "press" || v == "release" || v == "drag" || v == "click") {
-    auto p = s.point(c.args[0]);
-    if (!p) {
-      return "expected window " + std::get<WindowPart>(c.args[0]).window + " to be open, got none";
-    }
-    if (v == "press" || v == "click") d.press(*p);
-    // The press's work (a quit request it posted) runs before the button comes up.
-    if (v == "click") s.settle();
-    if (v == "release" || v == "click") d.release(*p);
-    if (v == "drag") d.drag(*p);
-  } else if (v == "key") {
-    auto combo = *readCombo(c.text(0));
-    auto verdict = d.key(combo.modifiers, combo.characters, c.has("repeat"));
-    auto program = d.programApp();
-    if (verdict == desktop::InputVerdict::delivered && program && d.frontmost() == program)
-      s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
-  } else if (v == "menu") {
-    auto rows = s.kit->openStatusMenu();
-    if (!rows) return std::string("expected the status menu, got none");
-    s.printNew();
-    s.transcript.block(d.now(), "menu", desktop::renderMenuRows(*rows));
-  } else if (v == "menu choose") {
-    return chooseRow(s, c.text(0));
-  } else if (v == "alert-answer") {
-    s.kit->answerNextAlert(static_cast<int>(c.integer(0)));
-  } else if (v == "panel-answer") {
-    if (c.text(0) == "cancel") {
-      s.kit->answerNextPanel(std::nullopt);
-    } else {
-      s.kit->answerNextPanel(s.sandboxPath(c.text(0)));
-    }
-  } else if (v == "view") {
-    auto window = s.programWindow(c.text(0));
-    auto content = window ? s.kit->content(*window) : std::nullopt;
-    if (!content) return "expected the " + c.text(0) + " window, got none";
-    s.transcript.block(d.now(), c.text(0) + " window", desktop::renderView(*content));
-  } else if (v == "view-click") {
-    std::optional<int> row;
-    if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
-    std::string title = s.text(c.text(0));
-    return clickFailure(s.kit->clickInKeyWindow(title, row), "button", title);
-  } else if (v == "view-toggle") {
-    std::string title = s.text(c.text(0));
-    return clickFailure(s.kit->toggleInKeyWindow(title), "checkbox", title);
-  } else if (v == "key-window") {
-    auto window = s.programWindow(c.text(0));
-    if (!window || !s.kit->makeKey(*window))
-      return "expected the " + c.text(0) + " window to be shown, got none";
-  } else if (v == "become-active") {
-    s.kit->becomeActive();
+  auto combo = *readCombo(c.text(0));
+  auto verdict = d.key(combo.modifiers, combo.characters, c.has("repeat"));
+  auto program = d.programApp();
+  if (verdict == desktop::InputVerdict::delivered && program && d.frontmost() == program)
+    s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
+  return {};
+}
+
+std::string playMenu(Session& s, const Command&) {
+  auto rows = s.kit->openStatusMenu();
+  if (!rows) return "expected the status menu, got none";
+  s.printNew();
+  s.transcript.block(s.desktop->now(), "menu", desktop::renderMenuRows(*rows));
+  return {};
+}
+
+std::string playMenuChoose(Session& s, const Command& c) {
+  return chooseRow(s, c.text(0));
+}
+
+std::string playAlertAnswer(Session& s, const Command& c) {
+  s.kit->answerNextAlert(static_cast<int>(c.integer(0)));
+  return {};
+}
+
+std::string playPanelAnswer(Session& s, const Command& c) {
+  if (c.text(0) == "cancel") {
+    s.kit->answerNextPanel(std::nullopt);
   } else {
-    return std::nullopt;
+    s.kit->answerNextPanel(s.sandboxPath(c.text(0)));
   }
-  return std::string();
+  return {};
+}
+
+std::string playView(Session& s, const Command& c) {
+  auto window = s.programWindow(c.text(0));
+  auto content = window ? s.kit->content(*window) : std::nullopt;
+  if (!content) return "expected the " + c.text(0) + " window, got none";
+  s.transcript.block(s.desktop->now(), c.text(0) + " window", desktop::renderView(*content));
+  return {};
+}
+
+std::string playViewClick(Session& s, const Command& c) {
+  std::optional<int> row;
+  if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
+  std::string title = s.text(c.text(0));
+  return clickFailure(s.kit->clickInKeyWindow(title, row), "button", title);
+}
+
+std::string playViewToggle(Session& s, const Command& c) {
+  std::string title = s.text(c.text(0));
+  return clickFailure(s.kit->toggleInKeyWindow(title), "checkbox", title);
+}
+
+std::string playKeyWindow(Session& s, const Command& c) {
+  auto window = s.programWindow(c.text(0));
+  if (!window || !s.kit->makeKey(*window))
+    return "expected the " + c.text(0) + " window to be shown, got none";
+  return {};
+}
+
+std::string playBecomeActive(Session& s, const Command&) {
+  s.kit->becomeActive();
+  return {};
 }
 
 }  // namespace vespane::scenario

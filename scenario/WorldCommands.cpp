@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
+#include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
+#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
 
@@ -133,76 +135,142 @@ std::optional<desktop::WindowHandle> liveWindow(Session& s, const std::string& h
   return w;
 }
 
+// An application named by the scenario that runs now (0 when not); its absence is a note.
+desktop::AppHandle liveApp(Session& s, const std::string& handle) {
+  desktop::AppHandle app = s.app(handle);
+  if (!app) s.transcript.line(s.desktop->now(), "note   " + handle + " is not running");
+  return app;
+}
+
 }  // namespace
 
-std::optional<std::string> playWorld(Session& s, const Command& c) {
-  auto& d = *s.desktop;
-  const std::string& v = c.verb;
-  if (v == "wait") {
-    d.advance(c.time(0));
-  } else if (v == "screen") {
-    d.addScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
-  } else if (v == "screens none") {
-    d.removeAllScreens();
-  } else if (v == "app") {
-    // Two live processes never share a pid; a scenario that asks for that cannot be played on.
-    try {
-      s.apps[c.text(0)] = d.launchApp(appSpec(c));
-    } catch (const std::logic_error& e) {
-      return std::string("cannot launch ") + c.text(0) + ": " + e.what();
-    }
-  } else if (v == "window") {
-    desktop::AppHandle app = s.app(c.text(1));
-    s.windows[c.text(0)] = d.openWindow(app, windowSpec(c));
-  } else if (v == "space") {
-    d.setCurrentSpace(static_cast<int>(c.integer(0)));
-  } else if (v == "focus" || v == "minimize" || v == "unminimize" || v == "close" || v == "move") {
-    auto w = liveWindow(s, c.text(0));
-    if (!w) return std::string();
-    if (v == "focus") d.focus(*w);
-    if (v == "minimize" || v == "unminimize") d.minimize(*w, v == "minimize");
-    if (v == "close") d.closeWindow(*w);
-    if (v == "move") d.moveWindow(*w, static_cast<int>(*opt<std::int64_t>(c, "space")));
-  } else if (v == "activate" || v == "hide" || v == "unhide" || v == "quit") {
-    desktop::AppHandle app = s.app(c.text(0));
-    if (!app) {
-      s.transcript.line(d.now(), "note   " + c.text(0) + " is not running");
-      return std::string();
-    }
-    if (v == "activate") d.activate(app);
-    if (v == "hide" || v == "unhide") d.hide(app, v == "hide");
-    if (v == "quit") d.quitApp(app);
-  } else if (v == "ax-fault") {
-    desktop::AppHandle app = s.app(c.text(0));
-    const std::string& error = *c.optionText("error");
-    std::optional<int> count;
-    if (auto n = opt<std::int64_t>(c, "count")) count = static_cast<int>(*n);
-    if (error == "ok") {
-      d.clearAXFault(app, c.text(1));
-    } else if (error == "bad-type") {
-      d.setAXFault(app, c.text(1), std::nullopt, count);
-    } else {
-      d.setAXFault(app, c.text(1), static_cast<AXError>(std::stoi(error)), count);
-    }
-  } else if (v == "windowlist fail") {
-    std::optional<int> count;
-    if (auto n = opt<std::int64_t>(c, "count")) count = static_cast<int>(*n);
-    d.setWindowListFailure(count);
-  } else if (v == "windowlist ok") {
-    d.clearWindowListFailure();
-  } else if (v == "window-field") {
-    auto w = liveWindow(s, c.text(0));
-    if (w) d.setWindowField(*w, c.text(1), c.text(2) == "missing");
-  } else if (v == "installed") {
-    d.install(c.text(0), c.text(1));
-  } else if (v == "uninstalled") {
-    d.uninstall(c.text(0));
-  } else if (v == "bundle") {
-    return makeBundle(s.sandboxPath(c.text(0)), c);
-  } else {
-    return std::nullopt;
+std::string playWait(Session& s, const Command& c) {
+  s.desktop->advance(c.time(0));
+  return {};
+}
+
+std::string playScreen(Session& s, const Command& c) {
+  s.desktop->addScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
+  return {};
+}
+
+std::string playScreensNone(Session& s, const Command&) {
+  s.desktop->removeAllScreens();
+  return {};
+}
+
+std::string playApp(Session& s, const Command& c) {
+  // Two live processes never share a pid; a scenario that asks for that cannot be played on.
+  try {
+    s.apps[c.text(0)] = s.desktop->launchApp(appSpec(c));
+  } catch (const std::logic_error& e) {
+    return std::string("cannot launch ") + c.text(0) + ": " + e.what();
   }
-  return std::string();
+  return {};
+}
+
+std::string playWindow(Session& s, const Command& c) {
+  s.windows[c.text(0)] = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  return {};
+}
+
+std::string playSpace(Session& s, const Command& c) {
+  s.desktop->setCurrentSpace(static_cast<int>(c.integer(0)));
+  return {};
+}
+
+std::string playFocus(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->focus(*w);
+  return {};
+}
+
+std::string playMinimize(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->minimize(*w, true);
+  return {};
+}
+
+std::string playUnminimize(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->minimize(*w, false);
+  return {};
+}
+
+std::string playClose(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->closeWindow(*w);
+  return {};
+}
+
+std::string playMove(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0)))
+    s.desktop->moveWindow(*w, static_cast<int>(*opt<std::int64_t>(c, "space")));
+  return {};
+}
+
+std::string playActivate(Session& s, const Command& c) {
+  if (auto app = liveApp(s, c.text(0))) s.desktop->activate(app);
+  return {};
+}
+
+std::string playHide(Session& s, const Command& c) {
+  if (auto app = liveApp(s, c.text(0))) s.desktop->hide(app, true);
+  return {};
+}
+
+std::string playUnhide(Session& s, const Command& c) {
+  if (auto app = liveApp(s, c.text(0))) s.desktop->hide(app, false);
+  return {};
+}
+
+std::string playQuit(Session& s, const Command& c) {
+  if (auto app = liveApp(s, c.text(0))) s.desktop->quitApp(app);
+  return {};
+}
+
+std::string playAXFault(Session& s, const Command& c) {
+  auto& d = *s.desktop;
+  desktop::AppHandle app = s.app(c.text(0));
+  const std::string& error = *c.optionText("error");
+  std::optional<int> count;
+  if (auto n = opt<std::int64_t>(c, "count")) count = static_cast<int>(*n);
+  if (error == "ok") {
+    d.clearAXFault(app, c.text(1));
+  } else if (error == "bad-type") {
+    d.setAXFault(app, c.text(1), std::nullopt, count);
+  } else {
+    d.setAXFault(app, c.text(1), static_cast<AXError>(*readInteger(error)), count);
+  }
+  return {};
+}
+
+std::string playWindowListFail(Session& s, const Command& c) {
+  std::optional<int> count;
+  if (auto n = opt<std::int64_t>(c, "count")) count = static_cast<int>(*n);
+  s.desktop->setWindowListFailure(count);
+  return {};
+}
+
+std::string playWindowListOk(Session& s, const Command&) {
+  s.desktop->clearWindowListFailure();
+  return {};
+}
+
+std::string playWindowField(Session& s, const Command& c) {
+  if (auto w = liveWindow(s, c.text(0)))
+    s.desktop->setWindowField(*w, c.text(1), c.text(2) == "missing");
+  return {};
+}
+
+std::string playInstalled(Session& s, const Command& c) {
+  s.desktop->install(c.text(0), c.text(1));
+  return {};
+}
+
+std::string playUninstalled(Session& s, const Command& c) {
+  s.desktop->uninstall(c.text(0));
+  return {};
+}
+
+std::string playBundle(Session& s, const Command& c) {
+  return makeBundle(s.sandboxPath(c.text(0)), c);
 }
 
 }  // namespace vespane::scenario
