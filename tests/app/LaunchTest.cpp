@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using desktop::MenuRow;
@@ -73,10 +73,10 @@ TEST_F(LaunchTest, StatusItemMenuAndTimerAreInPlace) {
   EXPECT_EQ(kit.statusItem()->button().toolTip(), "Vespane");
   EXPECT_EQ(kit.statusItem()->button().image(), (Image{"MenuBarIcon", 24, 24, true}));
   EXPECT_EQ(statusLine(), "status.enabled");
-  ASSERT_TRUE(app->authorizationTimer());
-  EXPECT_TRUE(app->authorizationTimer()->isValid());
+  ASSERT_TRUE(delegate->authorizationTimer());
+  EXPECT_TRUE(delegate->authorizationTimer()->isValid());
   // The store's rules are the monitor's from the start.
-  EXPECT_EQ(app->monitor()->rules(), app->store().rules());
+  EXPECT_EQ(delegate->monitor()->rules(), delegate->store().rules());
 }
 
 TEST_F(LaunchTest, MissingIconLeavesTheTooltip) {
@@ -92,13 +92,13 @@ TEST_F(LaunchTest, RuleChangesReachTheMonitorWithoutRebuildingTheMenu) {
   launchTrusted();
   auto menuBefore = menuTitles();
   const AppRule added(AppRule::Match::bundleID, "com.example.Notes");
-  app->store().addApplication("com.example.Notes");
-  EXPECT_TRUE(app->monitor()->rules().contains(added));
-  RuleSet fewer = app->store().rules();
+  delegate->store().addApplication("com.example.Notes");
+  EXPECT_TRUE(delegate->monitor()->rules().contains(added));
+  RuleSet fewer = delegate->store().rules();
   fewer.erase(added);
   fewer.erase(AppRule(AppRule::Match::applicationName, "QQ"));
-  app->store().setRules(fewer);
-  EXPECT_EQ(app->monitor()->rules(), fewer);
+  delegate->store().setRules(fewer);
+  EXPECT_EQ(delegate->monitor()->rules(), fewer);
   EXPECT_EQ(menuTitles(), menuBefore);
 }
 
@@ -146,11 +146,11 @@ TEST_F(LaunchTest, EditMenuSendsTheStandardActionsToTheFocus) {
 TEST_F(LaunchTest, UnknownSelectorsDoNothing) {
   launchTrusted();
   auto before = menuTitles();
-  app->perform("toggleEnabled:");
-  app->perform("");
-  EXPECT_TRUE(app->enabled());
+  delegate->perform("toggleEnabled:");
+  delegate->perform("");
+  EXPECT_TRUE(delegate->enabled());
   EXPECT_EQ(menuTitles(), before);
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

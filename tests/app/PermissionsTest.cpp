@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using desktop::RelaunchOutcome;
@@ -74,15 +74,15 @@ TEST_F(PermissionsTest, OutstandingRelaunchIsNotRequestedTwice) {
   launch();
   // The checks run back to back, before the launcher's report has been handled.
   desktop.setAccessibilityTrusted(true);
-  app->perform("checkAccessibilityAuthorization");
-  EXPECT_TRUE(app->restartInProgress());
+  delegate->perform("checkAccessibilityAuthorization");
+  EXPECT_TRUE(delegate->restartInProgress());
   desktop.setAccessibilityTrusted(false);
-  app->perform("checkAccessibilityAuthorization");
+  delegate->perform("checkAccessibilityAuthorization");
   desktop.setAccessibilityTrusted(true);
-  app->perform("checkAccessibilityAuthorization");
+  delegate->perform("checkAccessibilityAuthorization");
   EXPECT_EQ(newHappenings(Kind::relaunchRequested).size(), 1u);
   desktop.runDue();
-  EXPECT_FALSE(app->restartInProgress());
+  EXPECT_FALSE(delegate->restartInProgress());
   EXPECT_TRUE(mouseTap());
 }
 
@@ -111,7 +111,7 @@ TEST_F(PermissionsTest, InputMonitoringGrantRetriesTheKeyboardTap) {
 
   desktop.setInputMonitoring(desktop::Desktop::Grant::on);
   tick();
-  EXPECT_TRUE(app->inputMonitoringWasGranted());
+  EXPECT_TRUE(delegate->inputMonitoringWasGranted());
   EXPECT_TRUE(keyboardTap());
   EXPECT_FALSE(menuRow("menu.keyboardPermissionRequired"));
   EXPECT_TRUE(newHappenings(Kind::relaunchRequested).empty());
@@ -119,32 +119,32 @@ TEST_F(PermissionsTest, InputMonitoringGrantRetriesTheKeyboardTap) {
   // Losing it only rebuilds the menu; the existing tap stays.
   desktop.setInputMonitoring(desktop::Desktop::Grant::off);
   tick();
-  EXPECT_FALSE(app->inputMonitoringWasGranted());
-  EXPECT_TRUE(app->monitor()->hasKeyboardTap());
+  EXPECT_FALSE(delegate->inputMonitoringWasGranted());
+  EXPECT_TRUE(delegate->monitor()->hasKeyboardTap());
 }
 
 // The launcher reports on its own thread; the delegate's state changes only on the main queue.
 TEST_F(PermissionsTest, RelaunchCompletionFromAnotherThreadWaitsForTheMainQueue) {
   launch();
   desktop.setAccessibilityTrusted(true);
-  app->perform("checkAccessibilityAuthorization");
+  delegate->perform("checkAccessibilityAuthorization");
   EXPECT_TRUE(desktop.programRunning());
-  EXPECT_TRUE(app->authorizationTimer()->isValid());
+  EXPECT_TRUE(delegate->authorizationTimer()->isValid());
   desktop.runDue();
   EXPECT_FALSE(desktop.programRunning());
-  EXPECT_FALSE(app->authorizationTimer()->isValid());
+  EXPECT_FALSE(delegate->authorizationTimer()->isValid());
 }
 
 TEST_F(PermissionsTest, RelaunchCompletionThreadAfterTheDelegateIsGoneDoesNothing) {
   launch();
   desktop.setAccessibilityTrusted(true);
-  app->perform("checkAccessibilityAuthorization");
-  std::weak_ptr<VespaneAppDelegate> weak = app;
-  app.reset();
+  delegate->perform("checkAccessibilityAuthorization");
+  std::weak_ptr<VespaneAppDelegate> weak = delegate;
+  delegate.reset();
   ASSERT_TRUE(weak.expired());
   desktop.runDue();
   EXPECT_TRUE(desktop.programRunning());
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/LoginItem.hpp"
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using desktop::AppKitWorld;
@@ -70,8 +70,8 @@ TEST_F(StatusMenuTest, SwitchesWithoutTrustShowTheAlertAndWriteNothing) {
     }
     EXPECT_FALSE(defaults().object("enabled"));
     EXPECT_FALSE(defaults().object("keyboardEnabled"));
-    EXPECT_TRUE(app->enabled());
-    EXPECT_FALSE(app->keyboardEnabled());
+    EXPECT_TRUE(delegate->enabled());
+    EXPECT_FALSE(delegate->keyboardEnabled());
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(StatusMenuTest, AddCurrentRowFollowsTheFrontApplication) {
     if (c.front) {
       desktop.activate(desktop.launchApp(*c.front));
     } else {
-      app->perform("openExceptionsWindow");
+      delegate->perform("openExceptionsWindow");
     }
     ASSERT_TRUE(kit.openStatusMenu());
     std::optional<desktop::MenuRow> row;
@@ -204,8 +204,8 @@ TEST_F(StatusMenuTest, AddingTheFrontApplicationStoresItsBundleIdentifier) {
   desktop.activate(desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
   ASSERT_EQ(choose("Add Notes"), AppKitWorld::Choice::chosen);
   const AppRule rule(AppRule::Match::bundleID, "com.example.Notes");
-  EXPECT_TRUE(app->store().rules().contains(rule));
-  EXPECT_TRUE(app->monitor()->rules().contains(rule));
+  EXPECT_TRUE(delegate->store().rules().contains(rule));
+  EXPECT_TRUE(delegate->monitor()->rules().contains(rule));
   // Not rebuilt until the menu opens again; then the row is gone.
   EXPECT_TRUE(menuRow("Add Notes"));
   ASSERT_TRUE(kit.openStatusMenu());
@@ -214,9 +214,9 @@ TEST_F(StatusMenuTest, AddingTheFrontApplicationStoresItsBundleIdentifier) {
   // An application without a bundle identifier cannot be added, even by calling the action.
   desktop.activate(desktop.launchApp({.name = "Tool"}));
   EXPECT_EQ(choose("Add Tool"), AppKitWorld::Choice::disabled);
-  auto before = app->store().rules();
-  app->perform("addCurrentApplication");
-  EXPECT_EQ(app->store().rules(), before);
+  auto before = delegate->store().rules();
+  delegate->perform("addCurrentApplication");
+  EXPECT_EQ(delegate->store().rules(), before);
 }
 
 TEST_F(StatusMenuTest, LoginItemToggleRegistersUnlessEnabled) {
@@ -269,10 +269,10 @@ TEST_F(StatusMenuTest, QuitStopsTheMonitorAndEndsTheProcess) {
   launch();
   ASSERT_TRUE(mouseTap() && keyboardTap());
   ASSERT_EQ(choose("menu.quit"), AppKitWorld::Choice::chosen);
-  EXPECT_FALSE(app->monitor()->isRunning());
-  EXPECT_FALSE(app->monitor()->hasKeyboardTap());
+  EXPECT_FALSE(delegate->monitor()->isRunning());
+  EXPECT_FALSE(delegate->monitor()->hasKeyboardTap());
   EXPECT_FALSE(desktop.programRunning());
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

@@ -5,23 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/world_fixture.hpp"
+#include "tests/desktop/AxWorld.hpp"
 
-namespace vespane::desktop::test {
+namespace vespane::desktop {
 namespace {
+
+using test::AxWorld;
+using test::titled;
 
 using Titles = std::vector<std::string>;
 
 TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack) {
   struct Case {
     const char* name;
-    std::function<void(WorldFixture&, AppHandle)> setup;
+    std::function<void(AxWorld&, AppHandle)> setup;
     Titles expected;
   };
   const std::vector<Case> cases = {
-      {"no window is an empty list, not a failure", [](WorldFixture&, AppHandle) {}, {}},
+      {"no window is an empty list, not a failure", [](AxWorld&, AppHandle) {}, {}},
       {"other Space left out",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
          WindowSpec there = titled("there");
          there.space = 2;
@@ -29,7 +32,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
        },
        {"here"}},
       {"minimized on another Space kept",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
          WindowSpec there = titled("there");
          there.space = 2;
@@ -38,14 +41,14 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
        },
        {"there", "here"}},
       {"front to back after focus",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          const WindowHandle back = w.window(a, titled("first"));
          w.window(a, titled("second"));
          w.desktop.focus(back);
        },
        {"first", "second"}},
       {"the other Space once it is current",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
          WindowSpec there = titled("there");
          there.space = 2;
@@ -54,7 +57,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
        },
        {"there"}},
       {"window without an element, closed window",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          w.window(a, titled("kept"));
          WindowSpec bare = titled("bare");
          bare.hasAX = false;
@@ -63,7 +66,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
        },
        {"kept"}},
       {"another application's windows left out",
-       [](WorldFixture& w, AppHandle a) {
+       [](AxWorld& w, AppHandle a) {
          w.window(a, titled("mine"));
          w.window(w.app("Other"), titled("theirs"));
        },
@@ -71,7 +74,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     const AppHandle a = w.app("Notes");
     c.setup(w, a);
     EXPECT_EQ(w.windowTitles(a), std::optional<Titles>(c.expected));
@@ -102,7 +105,7 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     AppSpec params;
     params.axLatency = fromSeconds(c.latency);
     params.axDead = c.dead;
@@ -119,7 +122,7 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
 }
 
 TEST(WorldAccessibility, ATimeoutHoldsForOneReferenceOnly) {
-  WorldFixture w;
+  AxWorld w;
   AppSpec params;
   params.axLatency = fromSeconds(0.5);
   const AppHandle a = w.app("Slow", params);
@@ -142,10 +145,10 @@ TEST(WorldAccessibility, ATimeoutHoldsForOneReferenceOnly) {
 }
 
 TEST(WorldAccessibility, EveryQueryFailsWithoutTrustAndTakesNoTime) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement button = w.at(w.desktop.partPoint(win, WindowPart::close));
+  const AXElement button = w.elementAt(w.desktop.partPoint(win, WindowPart::close));
   ASSERT_FALSE(button.isNull());
   w.desktop.setAccessibilityTrusted(false);
   EXPECT_FALSE(w.ax().isProcessTrusted());
@@ -184,11 +187,11 @@ TEST(WorldAccessibility, PartsSitWhereTheTitleBarGeometrySays) {
       {"content", {500, 152}, "AXTextArea", std::nullopt},
       {"outside the window", {99, 300}, std::nullopt, std::nullopt},
   };
-  WorldFixture w;
+  AxWorld w;
   const WindowHandle win = w.window(w.app("Notes"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const AXElement hit = w.at(c.point);
+    const AXElement hit = w.elementAt(c.point);
     if (!c.role) {
       EXPECT_TRUE(hit.isNull());
       continue;
@@ -214,12 +217,12 @@ TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
   for (const Case c : {Case{1, false, 1}, Case{1, true, 2}, Case{3, false, 3}, Case{9, true, 10},
                        Case{10, false, 10}}) {
     SCOPED_TRACE("close-depth " + std::to_string(c.closeDepth) + (c.inner ? " inner" : ""));
-    WorldFixture w;
+    AxWorld w;
     WindowSpec params;
     params.closeDepth = c.closeDepth;
     params.closeInner = c.inner;
     const WindowHandle win = w.window(w.app("Deep"), params);
-    AXElement e = w.at(w.desktop.partPoint(win, WindowPart::close));
+    AXElement e = w.elementAt(w.desktop.partPoint(win, WindowPart::close));
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(w.text(e, "AXRole"), c.inner ? "AXImage" : "AXButton");
     AXElement button;
@@ -251,18 +254,18 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     const AppHandle back = w.app("Back");
     w.window(back);
     const AppHandle front = w.app("Front");
     const WindowHandle frontWindow = w.window(front);
     c.setup(w.desktop, front, frontWindow);
-    const AXElement hit = w.at({400, 400});
+    const AXElement hit = w.elementAt({400, 400});
     ASSERT_FALSE(hit.isNull());
     EXPECT_EQ(w.ax().getPid(hit).value, w.desktop.pid(c.frontAnswers ? front : back));
   }
 
-  WorldFixture w;
+  AxWorld w;
   WindowSpec low;
   low.layer = 0;
   w.window(w.app("Low"), low);
@@ -271,7 +274,7 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   const AppHandle floating = w.app("Floating");
   w.window(floating, high);
   w.window(w.app("Later"), low);
-  EXPECT_EQ(w.ax().getPid(w.at({400, 400})).value, w.desktop.pid(floating))
+  EXPECT_EQ(w.ax().getPid(w.elementAt({400, 400})).value, w.desktop.pid(floating))
       << "a higher layer stays in front of a window opened later";
   const auto nothing = w.ax().copyElementAtPosition(w.ax().createSystemWide(), 1300, 850);
   EXPECT_EQ(nothing.status, AXError::noValue);
@@ -315,7 +318,7 @@ TEST(WorldAccessibility, WindowAttributesBySpec) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     WindowSpec params;
     c.setup(params);
     const AppHandle a = w.app("Notes");
@@ -333,7 +336,7 @@ TEST(WorldAccessibility, WindowAttributesBySpec) {
 }
 
 TEST(WorldAccessibility, FaultsLastForTheirCountOrUntilCleared) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("Faulty");
   w.window(a);
   const AppHandle b = w.app("Fine");
@@ -369,10 +372,10 @@ TEST(WorldAccessibility, FaultsLastForTheirCountOrUntilCleared) {
 }
 
 TEST(WorldAccessibility, PressingTheCloseButtonAsksTheOwnerToClose) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement title = w.at(w.desktop.partPoint(win, WindowPart::title));
+  const AXElement title = w.elementAt(w.desktop.partPoint(win, WindowPart::title));
   EXPECT_EQ(w.ax().performAction(title, "AXPress"), AXError::actionUnsupported);
   EXPECT_TRUE(w.desktop.isOpen(win));
 
@@ -386,4 +389,4 @@ TEST(WorldAccessibility, PressingTheCloseButtonAsksTheOwnerToClose) {
 }
 
 }  // namespace
-}  // namespace vespane::desktop::test
+}  // namespace vespane::desktop

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/world_fixture.hpp"
+#include "tests/desktop/AxWorld.hpp"
 
-namespace vespane::desktop::test {
+namespace vespane::desktop {
 namespace {
+
+using test::AxWorld;
 
 constexpr std::uint64_t kMouseMask = eventMaskBit(kCGEventLeftMouseDown) |
                                      eventMaskBit(kCGEventLeftMouseUp) |
@@ -39,7 +41,7 @@ Event* probeCallback(EventTapProxy*, EventType type, Event* event, void* userInf
 }
 
 // Creates the tap and, unless told otherwise, adds its source and enables it.
-bool install(WorldFixture& w, Probe& p, std::uint64_t mask, bool addSource = true,
+bool install(AxWorld& w, Probe& p, std::uint64_t mask, bool addSource = true,
              TapOptions options = TapOptions::defaultTap) {
   p.desktop = &w.desktop;
   p.taps = w.sys->eventTaps;
@@ -72,7 +74,7 @@ TEST(WorldTaps, CreationNeedsThePermissionOfItsKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     w.desktop.setAccessibilityTrusted(c.trusted);
     w.desktop.setInputMonitoring(c.input);
     w.desktop.setTapCreateFails(TapKind::mouse, c.mouseFails);
@@ -95,7 +97,7 @@ TEST(WorldTaps, ListenEventAccessAndItsPrompt) {
        {Case{G::off, false, false, true, false}, Case{G::ask, false, true, true, true},
         Case{G::on, true, true, false, true}}) {
     SCOPED_TRACE(static_cast<int>(c.grant));
-    WorldFixture w;
+    AxWorld w;
     w.desktop.setInputMonitoring(c.grant);
     EXPECT_EQ(w.sys->eventTaps->preflightListenEventAccess(), c.preflight);
     EXPECT_EQ(w.count(Happening::Kind::inputMonitoringPrompt), 0u) << "preflight never prompts";
@@ -145,7 +147,7 @@ TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     const WindowHandle win = w.window(w.app("Notes"));
     Probe probe;
     switch (c.tap) {
@@ -184,7 +186,7 @@ TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton)
 }
 
 TEST(WorldInput, TapsSeeInputInCreationOrderAndADropEndsThePass) {
-  WorldFixture w;
+  AxWorld w;
   Probe first, second;
   first.swallow = [](EventType t) { return t == kCGEventLeftMouseDragged; };
   ASSERT_TRUE(install(w, first, kMouseMask));
@@ -216,7 +218,7 @@ TEST(WorldInput, CommandWClosesTheFrontApplicationsFocusedWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     const AppHandle a = w.app("Notes");
     const WindowHandle back = w.window(a);
     const WindowHandle focused = w.window(a);
@@ -229,14 +231,14 @@ TEST(WorldInput, CommandWClosesTheFrontApplicationsFocusedWindow) {
     }
   }
 
-  WorldFixture w;
+  AxWorld w;
   const WindowHandle win = w.window(w.app("Notes"));
   w.desktop.key(kModifierCommand, "w", false);
   EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
 }
 
 TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
-  WorldFixture w;
+  AxWorld w;
   const WindowHandle win = w.window(w.app("Notes"));
   Probe probe;
   probe.swallow = [](EventType) { return true; };
@@ -265,7 +267,7 @@ TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
 TEST(WorldTaps, DisablingByTheSystemSendsTheNotice) {
   for (EventType reason : {kCGEventTapDisabledByTimeout, kCGEventTapDisabledByUserInput}) {
     SCOPED_TRACE(reason);
-    WorldFixture w;
+    AxWorld w;
     Probe mouse, keyboard;
     mouse.reenable = false;
     w.desktop.setInputMonitoring(Desktop::Grant::on);
@@ -285,7 +287,7 @@ TEST(WorldInput, KeyEventsHaveAnNSEventView) {
     bool repeat;
     const char* characters;
   };
-  WorldFixture w;
+  AxWorld w;
   EventTaps& taps = *w.sys->eventTaps;
   for (const Case c : {Case{kModifierCommand, false, "w"}, Case{kModifierShift, true, "W"},
                        Case{kModifierCapsLock | kModifierCommand, false, "W"},
@@ -302,4 +304,4 @@ TEST(WorldInput, KeyEventsHaveAnNSEventView) {
 }
 
 }  // namespace
-}  // namespace vespane::desktop::test
+}  // namespace vespane::desktop

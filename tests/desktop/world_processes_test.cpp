@@ -5,10 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/desktop/world_fixture.hpp"
+#include "tests/desktop/AxWorld.hpp"
 
-namespace vespane::desktop::test {
+namespace vespane::desktop {
 namespace {
+
+using test::AxWorld;
+using test::titled;
 
 TEST(WorldProcesses, OnCloseKinds) {
   struct Case {
@@ -32,7 +35,7 @@ TEST(WorldProcesses, OnCloseKinds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorldFixture w;
+    AxWorld w;
     AppSpec params;
     params.onClose = c.onClose;
     params.closeDelay = fromSeconds(c.delay);
@@ -56,7 +59,7 @@ TEST(WorldProcesses, OnCloseKinds) {
   }
 
   // A dialog already up is not opened twice, and it is in front.
-  WorldFixture w;
+  AxWorld w;
   AppSpec params;
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("Editor", params);
@@ -68,7 +71,7 @@ TEST(WorldProcesses, OnCloseKinds) {
 }
 
 TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
-  WorldFixture w;
+  AxWorld w;
   AppSpec params;
   params.pid = 600;
   const AppHandle first = w.app("First", params);
@@ -100,7 +103,7 @@ TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
   for (const Case c : {Case{true, 0}, Case{true, 0.4}, Case{false, 0}}) {
     SCOPED_TRACE(std::string(c.accepts ? "accepts" : "refuses") + " after " +
                  std::to_string(c.quitDelay));
-    WorldFixture w;
+    AxWorld w;
     AppSpec params;
     params.acceptsQuit = c.accepts;
     params.quitDelay = fromSeconds(c.quitDelay);
@@ -121,7 +124,7 @@ TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
 }
 
 TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("A");
   const WindowHandle aw = w.window(a);
   const AppHandle b = w.app("B");
@@ -142,7 +145,7 @@ TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
 }
 
 TEST(WorldProcesses, FullScreenWindowsLiveOnTheirOwnSpace) {
-  WorldFixture w;
+  AxWorld w;
   w.desktop.addScreen({2560, 1440});
   const AppHandle a = w.app("Movie");
   const WindowHandle plain = w.window(a, titled("plain"));
@@ -170,7 +173,7 @@ TEST(WorldProcesses, FullScreenWindowsLiveOnTheirOwnSpace) {
 }
 
 TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
-  WorldFixture w;
+  AxWorld w;
   AppSpec params;
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("A", params);
@@ -188,7 +191,7 @@ TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
 }
 
 TEST(WorldProcesses, TheProgramsTapsEndWithItsProcess) {
-  WorldFixture w;
+  AxWorld w;
   struct Seen {
     int events = 0;
   } seen;
@@ -219,7 +222,7 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
                        Case{RelaunchOutcome::sameProcess, true, true, false},
                        Case{RelaunchOutcome::error, false, false, true}}) {
     SCOPED_TRACE(static_cast<int>(c.outcome));
-    WorldFixture w;
+    AxWorld w;
     w.desktop.setRelaunchOutcome(c.outcome);
     std::thread::id caller;
     RunningApplicationRef launched;
@@ -257,4 +260,4 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
 }
 
 }  // namespace
-}  // namespace vespane::desktop::test
+}  // namespace vespane::desktop

@@ -4,15 +4,17 @@
 #include <optional>
 #include <vector>
 
-#include "tests/desktop/world_fixture.hpp"
+#include "tests/desktop/AxWorld.hpp"
 
-namespace vespane::desktop::test {
+namespace vespane::desktop {
 namespace {
+
+using test::AxWorld;
 
 using Numbers = std::vector<std::int64_t>;
 
 // The window numbers of a list, front to back; none when there is no list.
-std::optional<Numbers> numbers(WorldFixture& w, std::uint32_t options) {
+std::optional<Numbers> numbers(AxWorld& w, std::uint32_t options) {
   auto list = w.sys->windowServer->copyWindowInfo(options, kCGNullWindowID);
   if (!list || !list->asArray()) return std::nullopt;
   Numbers result;
@@ -24,7 +26,7 @@ std::optional<Numbers> numbers(WorldFixture& w, std::uint32_t options) {
 }
 
 TEST(WorldWindowList, OnScreenOnlyOrEveryWindowFrontToBack) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("A");
   const AppHandle hidden = w.app("Hidden");
   w.window(a);  // 1001
@@ -50,7 +52,7 @@ TEST(WorldWindowList, OnScreenOnlyOrEveryWindowFrontToBack) {
 }
 
 TEST(WorldWindowList, EntriesCarryTheWindowServerKeys) {
-  WorldFixture w;
+  AxWorld w;
   AppSpec params;
   params.pid = 777;
   WindowSpec ws;
@@ -72,7 +74,7 @@ TEST(WorldWindowList, EntriesCarryTheWindowServerKeys) {
 }
 
 TEST(WorldWindowList, FailuresAndBrokenFields) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("A");
   const WindowHandle front = w.window(a);
   w.window(a);
@@ -94,7 +96,7 @@ TEST(WorldWindowList, FailuresAndBrokenFields) {
   for (const Case c : {Case{"kCGWindowNumber", true}, Case{"kCGWindowNumber", false},
                        Case{"kCGWindowBounds", false}, Case{"kCGWindowOwnerPID", true}}) {
     SCOPED_TRACE(std::string(c.key) + (c.missing ? " missing" : " bad"));
-    WorldFixture x;
+    AxWorld x;
     const AppHandle b = x.app("B");
     const WindowHandle broken = x.window(b);
     x.window(b);
@@ -116,4 +118,4 @@ TEST(WorldWindowList, FailuresAndBrokenFields) {
 }
 
 }  // namespace
-}  // namespace vespane::desktop::test
+}  // namespace vespane::desktop

@@ -7,14 +7,14 @@
 
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
-#include "tests/rules/RulesFixture.hpp"
+#include "tests/support/KeyBundle.hpp"
 
 namespace vespane {
 namespace {
 
 TEST(L10n, MissingKeyShowsTheKey) {
-  auto bundle = std::make_shared<TableBundle>();
-  bundle->table = {{"status.enabled", "Running"}};
+  auto bundle = std::make_shared<test::KeyBundle>();
+  bundle->strings = {{"status.enabled", "Running"}};
   L10n l10n(bundle);
   EXPECT_EQ(l10n.enabled(), "Running");
   EXPECT_EQ(l10n.paused(), "status.paused");
@@ -23,13 +23,13 @@ TEST(L10n, MissingKeyShowsTheKey) {
 }
 
 TEST(L10n, MemberKeepsItsFirstValueButFormatsAreLookedUpEveryTime) {
-  auto bundle = std::make_shared<TableBundle>();
-  bundle->table = {{"status.paused", "Paused"}, {"menu.addCurrent", "Add %@"}};
+  auto bundle = std::make_shared<test::KeyBundle>();
+  bundle->strings = {{"status.paused", "Paused"}, {"menu.addCurrent", "Add %@"}};
   L10n l10n(bundle);
   EXPECT_EQ(l10n.paused(), "Paused");
   EXPECT_EQ(l10n.addCurrentAppTitle("Bob"), "Add Bob");
 
-  bundle->table = {{"status.paused", "已暂停"}, {"menu.addCurrent", "添加 %@"}};
+  bundle->strings = {{"status.paused", "已暂停"}, {"menu.addCurrent", "添加 %@"}};
   EXPECT_EQ(l10n.paused(), "Paused") << "member looked up again after first use";
   EXPECT_EQ(l10n.text("status.paused"), "Paused") << "text(key) bypassed the kept member";
   EXPECT_EQ(l10n.addCurrentAppTitle("Bob"), "添加 Bob") << "format was kept";
@@ -54,13 +54,13 @@ TEST(L10n, FormatsFillPlaceholdersInOrderOrByPosition) {
       {"%d %@ %", "%d 2.4.1 %"},
       {"no placeholder", "no placeholder"},
   };
-  auto bundle = std::make_shared<TableBundle>();
+  auto bundle = std::make_shared<test::KeyBundle>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    bundle->table["about.version"] = c.format;
+    bundle->strings["about.version"] = c.format;
     EXPECT_EQ(L10n(bundle).version("2.4.1", "318"), c.expected);
   }
-  bundle->table["menu.addCurrent"] = "Add “%1$@” to exceptions";
+  bundle->strings["menu.addCurrent"] = "Add “%1$@” to exceptions";
   EXPECT_EQ(L10n(bundle).addCurrentAppTitle("100% Café"), "Add “100% Café” to exceptions");
 }
 

@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "rules/RuleStore.hpp"
-#include "tests/rules/RulesFixture.hpp"
+#include "tests/rules/TestBundles.hpp"
+#include "tests/support/TestWorld.hpp"
 
 namespace vespane {
 namespace {
 
 using M = AppRule::Match;
+using test::TestBundles;
 
 // The program's view of a world in which the test installs applications.
-class RulesWorld : public ::testing::Test {
+class RulesWorld : public ::testing::Test, public test::TestWorld {
  protected:
-  RulesWorld() { desktop_.launchProgramProcess(); }
-  Workspace& workspace() { return *desktop_.programSystem().workspace; }
+  RulesWorld() : TestWorld(/*withScreen=*/false) { startProgram(); }
+  Workspace& workspace() { return *desktop.programSystem().workspace; }
 
   std::vector<std::string> namesInOrder(const RuleSet& rules, const std::string& locale = "en") {
     std::vector<std::string> names;
@@ -29,8 +30,6 @@ class RulesWorld : public ::testing::Test {
     }
     return names;
   }
-
-  desktop::Desktop desktop_;
 };
 
 TEST_F(RulesWorld, DisplayNameFollowsTheInstalledApplication) {
@@ -51,14 +50,14 @@ TEST_F(RulesWorld, DisplayNameFollowsTheInstalledApplication) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    desktop_.install("com.spotify.client", c.path);
+    desktop.install("com.spotify.client", c.path);
     EXPECT_EQ(spotify.displayName(workspace()), c.name) << "name not read afresh";
   }
-  desktop_.uninstall("com.spotify.client");
+  desktop.uninstall("com.spotify.client");
   EXPECT_EQ(spotify.displayName(workspace()), "com.spotify.client");
 
   // An applicationName rule never asks the workspace.
-  desktop_.install("Bob", "/Applications/Other.app");
+  desktop.install("Bob", "/Applications/Other.app");
   EXPECT_EQ(AppRule(M::applicationName, "Bob").displayName(workspace()), "Bob");
 }
 
@@ -69,7 +68,7 @@ TEST_F(RulesWorld, DetailIsIdentifierOrTheNameMatchText) {
 }
 
 TEST_F(RulesWorld, BuiltInRulesSortLikeFinderNames) {
-  desktop_.install("com.spotify.client", "/Applications/Spotify.app");
+  desktop.install("com.spotify.client", "/Applications/Spotify.app");
   std::vector<std::string> names = namesInOrder(RuleStore::builtInRules());
   auto at = [&](const std::string& name) {
     return std::find(names.begin(), names.end(), name) - names.begin();

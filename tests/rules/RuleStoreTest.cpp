@@ -7,13 +7,14 @@
 
 #include "host/FileDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
-#include "tests/rules/RulesFixture.hpp"
+#include "tests/rules/TestBundles.hpp"
 
 namespace vespane {
 namespace {
 
 using M = AppRule::Match;
 using host::MemoryDefaults;
+using test::TestBundles;
 
 constexpr const char* kKey = "applicationRules";
 

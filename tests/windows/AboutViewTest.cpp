@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "desktop/appkit/ViewInteraction.hpp"
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 #include "windows/AboutView.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using Kind = desktop::Happening::Kind;
@@ -15,9 +15,9 @@ class AboutViewTest : public ProgramTest {
  protected:
   void open() {
     launchTrusted();
-    app->perform("showAbout");
+    delegate->perform("showAbout");
   }
-  ViewNode content() { return *kit.content(*app->aboutWindow()); }
+  ViewNode content() { return *kit.content(*delegate->aboutWindow()); }
 };
 
 TEST_F(AboutViewTest, VersionLineShowsADashForWhatIsMissing) {
@@ -81,7 +81,7 @@ TEST_F(AboutViewTest, LayoutFollowsTheWindowDesign) {
 TEST_F(AboutViewTest, UpdateControlsDriveTheUpdater) {
   kit.setAutomaticUpdates(true);
   open();
-  EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
+  EXPECT_TRUE(delegate->aboutView()->autoCheckUpdates());
   ASSERT_EQ(kit.clickInKeyWindow("about.checkForUpdates"), desktop::ClickResult::clicked);
   EXPECT_EQ(newHappenings(Kind::updateCheck).size(), 1u);
   ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
@@ -94,16 +94,16 @@ TEST_F(AboutViewTest, UpdateControlsDriveTheUpdater) {
 TEST_F(AboutViewTest, BecomingActiveReloadsTheIcon) {
   open();
   content();
-  const auto id = app->aboutView()->iconRefreshID();
-  const int reloads = app->aboutView()->icon().reloadCount();
+  const auto id = delegate->aboutView()->iconRefreshID();
+  const int reloads = delegate->aboutView()->icon().reloadCount();
   // Redrawing alone does not read the icon again.
   content();
-  EXPECT_EQ(app->aboutView()->icon().reloadCount(), reloads);
+  EXPECT_EQ(delegate->aboutView()->icon().reloadCount(), reloads);
   desktop.activate(desktop.launchApp({.name = "Other"}));
   kit.becomeActive();
-  EXPECT_EQ(app->aboutView()->iconRefreshID(), id + 1);
-  EXPECT_EQ(app->aboutView()->icon().refreshID(), id + 1);
-  EXPECT_EQ(app->aboutView()->icon().reloadCount(), reloads + 1);
+  EXPECT_EQ(delegate->aboutView()->iconRefreshID(), id + 1);
+  EXPECT_EQ(delegate->aboutView()->icon().refreshID(), id + 1);
+  EXPECT_EQ(delegate->aboutView()->icon().reloadCount(), reloads + 1);
 }
 
 TEST_F(AboutViewTest, LinksOpenInTheBrowser) {
@@ -123,4 +123,4 @@ TEST_F(AboutViewTest, LinksOpenInTheBrowser) {
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "desktop/appkit/ViewInteraction.hpp"
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 #include "windows/AboutView.hpp"
 #include "windows/SettingsView.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using Kind = desktop::Happening::Kind;
@@ -28,8 +28,8 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
     const std::size_t windowsBefore = kit.programWindows().size();
-    app->perform(c.selector);
-    auto window = c.about ? app->aboutWindow() : app->settingsWindow();
+    delegate->perform(c.selector);
+    auto window = c.about ? delegate->aboutWindow() : delegate->settingsWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->contentRect().size, c.contentRect.size);
     EXPECT_EQ(window->styleMask(), c.styleMask);
@@ -41,12 +41,12 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
     EXPECT_EQ(kit.programWindows().size(), windowsBefore + 1);
 
     // Opened again while shown, and again after closing: the same window, key and in front.
-    app->perform(c.selector);
+    delegate->perform(c.selector);
     window->close();
     EXPECT_FALSE(window->isVisible());
     desktop.activate(desktop.launchApp({.name = "Other"}));
-    app->perform(c.selector);
-    EXPECT_EQ(c.about ? app->aboutWindow() : app->settingsWindow(), window);
+    delegate->perform(c.selector);
+    EXPECT_EQ(c.about ? delegate->aboutWindow() : delegate->settingsWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_EQ(desktop.frontmost(), desktop.programApp());
@@ -56,13 +56,13 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
 
 TEST_F(ProgramWindowsTest, ExceptionsWindowKeepsItsAlertAcrossClosing) {
   launchTrusted();
-  app->perform("openExceptionsWindow");
+  delegate->perform("openExceptionsWindow");
   kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
   ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
-  ASSERT_TRUE(app->settingsView()->errorMessage());
-  app->settingsWindow()->close();
-  app->perform("openExceptionsWindow");
-  auto content = kit.content(*app->settingsWindow());
+  ASSERT_TRUE(delegate->settingsView()->errorMessage());
+  delegate->settingsWindow()->close();
+  delegate->perform("openExceptionsWindow");
+  auto content = kit.content(*delegate->settingsWindow());
   ASSERT_TRUE(content);
   ASSERT_TRUE(content->alert);
   EXPECT_EQ(content->alert->title, "settings.cannotAddApp");
@@ -70,26 +70,26 @@ TEST_F(ProgramWindowsTest, ExceptionsWindowKeepsItsAlertAcrossClosing) {
 
 TEST_F(ProgramWindowsTest, AboutWindowKeepsItsOwnSwitchAcrossClosing) {
   launchTrusted();
-  app->perform("showAbout");
-  ASSERT_FALSE(app->aboutView()->autoCheckUpdates());
+  delegate->perform("showAbout");
+  ASSERT_FALSE(delegate->aboutView()->autoCheckUpdates());
   ASSERT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
   EXPECT_TRUE(kit.automaticUpdates());
-  app->aboutWindow()->close();
+  delegate->aboutWindow()->close();
   // Changed elsewhere while the window exists: reopening neither reads nor writes the switch.
   kit.setAutomaticUpdates(false);
-  app->perform("showAbout");
-  EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
+  delegate->perform("showAbout");
+  EXPECT_TRUE(delegate->aboutView()->autoCheckUpdates());
   EXPECT_FALSE(kit.automaticUpdates());
-  auto content = kit.content(*app->aboutWindow());
+  auto content = kit.content(*delegate->aboutWindow());
   ASSERT_TRUE(content);
   // Each click writes the checkbox's new value.
   EXPECT_EQ(desktop::toggleCheckbox(*content, "about.automaticUpdates"),
             desktop::ClickResult::clicked);
-  EXPECT_FALSE(app->aboutView()->autoCheckUpdates());
+  EXPECT_FALSE(delegate->aboutView()->autoCheckUpdates());
   EXPECT_EQ(kit.toggleInKeyWindow("about.automaticUpdates"), desktop::ClickResult::clicked);
-  EXPECT_TRUE(app->aboutView()->autoCheckUpdates());
+  EXPECT_TRUE(delegate->aboutView()->autoCheckUpdates());
   EXPECT_TRUE(kit.automaticUpdates());
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "desktop/appkit/ViewInteraction.hpp"
-#include "tests/app/ProgramFixture.hpp"
+#include "tests/support/ProgramTest.hpp"
 #include "windows/SettingsView.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 namespace {
 
 using Kind = desktop::Happening::Kind;
@@ -18,10 +18,10 @@ class SettingsViewTest : public ProgramTest {
     startProcess();
     defaults().set("AppleLocale", Value("en_US"));
     launchTrusted();
-    app->store().setRules(std::move(rules));
-    app->perform("openExceptionsWindow");
+    delegate->store().setRules(std::move(rules));
+    delegate->perform("openExceptionsWindow");
   }
-  ViewNode content() { return *kit.content(*app->settingsWindow()); }
+  ViewNode content() { return *kit.content(*delegate->settingsWindow()); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (const auto& row : desktop::listRows(content())) out.push_back(row.lines.at(0));
@@ -82,7 +82,7 @@ TEST_F(SettingsViewTest, RemoveWritesTheRulesWithoutThatRow) {
   openWithRules({AppRule(M::applicationName, "Swish"), AppRule(M::applicationName, "WeType")});
   ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 2), desktop::ClickResult::clicked);
   EXPECT_EQ(names(), (std::vector<std::string>{"Swish"}));
-  EXPECT_EQ(app->monitor()->rules(), (RuleSet{AppRule(M::applicationName, "Swish")}));
+  EXPECT_EQ(delegate->monitor()->rules(), (RuleSet{AppRule(M::applicationName, "Swish")}));
 
   // The last rule goes too: an empty list, and an empty array stored rather than the defaults.
   ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 1), desktop::ClickResult::clicked);
@@ -115,7 +115,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
   openWithRules({AppRule(M::bundleID, "com.apple.Music")});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RuleSet before = app->store().rules();
+    RuleSet before = delegate->store().rules();
     kit.answerNextPanel(c.chosen);
     ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
 
@@ -128,7 +128,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
                                         "multiple=no"}));
     RuleSet expected = before;
     if (c.added) expected.insert(*c.added);
-    EXPECT_EQ(app->store().rules(), expected);
+    EXPECT_EQ(delegate->store().rules(), expected);
 
     ViewNode shown = content();
     ASSERT_EQ(shown.alert.has_value(), c.alert);
@@ -142,7 +142,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     EXPECT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::blocked);
     ASSERT_EQ(kit.clickInKeyWindow("common.okay"), desktop::ClickResult::clicked);
     EXPECT_FALSE(content().alert);
-    EXPECT_FALSE(app->settingsView()->errorMessage());
+    EXPECT_FALSE(delegate->settingsView()->errorMessage());
   }
 }
 
@@ -153,9 +153,9 @@ TEST_F(SettingsViewTest, AlertDismissedAnyOtherWayClearsTheMessage) {
   ViewNode shown = content();
   ASSERT_TRUE(shown.alert && shown.alert->onDismiss);
   shown.alert->onDismiss();
-  EXPECT_FALSE(app->settingsView()->errorMessage());
+  EXPECT_FALSE(delegate->settingsView()->errorMessage());
   EXPECT_FALSE(content().alert);
 }
 
 }  // namespace
-}  // namespace vespane::testing
+}  // namespace vespane::test

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
 #include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "platform/AppKit.hpp"
@@ -14,31 +13,22 @@
 #include "platform/RunLoop.hpp"
 #include "platform/Updater.hpp"
 #include "platform/View.hpp"
+#include "tests/support/TestWorld.hpp"
 
 namespace vespane::desktop {
 namespace {
 
-class AppKitShellTest : public ::testing::Test {
+class AppKitShellTest : public ::testing::Test, public test::TestWorld {
  protected:
   AppKitShellTest() {
-    desktop.addScreen({1440, 900});
-    app = desktop.launchProgramProcess();
+    startProgram();
+    program = *desktop.programApp();
   }
 
   const System& system() { return desktop.programSystem(); }
 
-  // The last happening of that kind, if any.
-  std::optional<Happening> last(Happening::Kind kind) const {
-    const auto& all = desktop.happenings();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      if (it->kind == kind) return *it;
-    }
-    return std::nullopt;
-  }
-
-  Desktop desktop;
   AppKitWorld& kit = desktop.appKit();
-  AppHandle app = 0;
+  AppHandle program = 0;
 };
 
 TEST_F(AppKitShellTest, AlertsTakeTheArrangedAnswerElseTheirLastButton) {
@@ -274,7 +264,7 @@ TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWind
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(desktop.world().window(handle)->frame, (Rect{{440, 216}, {560, 468}}));
     const std::uint32_t number = desktop.windowNumber(handle);
-    EXPECT_EQ(desktop.openWindowCount(app), 1u);
+    EXPECT_EQ(desktop.openWindowCount(program), 1u);
     EXPECT_EQ(kit.keyWindow(), window);
 
     switch (how) {
@@ -291,7 +281,7 @@ TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWind
     }
     desktop.runDue();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(desktop.openWindowCount(app), 0u);
+    EXPECT_EQ(desktop.openWindowCount(program), 0u);
     EXPECT_EQ(kit.keyWindow(), nullptr);
 
     window->makeKeyAndOrderFront();
@@ -299,7 +289,7 @@ TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWind
     EXPECT_EQ(kit.programWindows().back().handle, handle);
     EXPECT_EQ(desktop.windowNumber(handle), number);
     EXPECT_EQ(window->contentView(), view);
-    EXPECT_EQ(desktop.openWindowCount(app), 1u);
+    EXPECT_EQ(desktop.openWindowCount(program), 1u);
     window->close();
   }
 }
@@ -323,7 +313,7 @@ TEST_F(AppKitShellTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   EXPECT_FALSE(queuedRan);
   EXPECT_EQ(timerFired, 0);
   EXPECT_EQ(kit.statusItem(), nullptr);
-  EXPECT_EQ(desktop.openWindowCount(app), 0u);
+  EXPECT_EQ(desktop.openWindowCount(program), 0u);
 
   // What the ended program still calls changes nothing in the world.
   const std::size_t before = desktop.happenings().size();
@@ -335,7 +325,7 @@ TEST_F(AppKitShellTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   system().application->activateIgnoringOtherApps();
   EXPECT_EQ(desktop.happenings().size(), before);
   EXPECT_FALSE(kit.automaticUpdates());
-  EXPECT_NE(desktop.frontmost(), app);
+  EXPECT_NE(desktop.frontmost(), program);
 }
 
 TEST_F(AppKitShellTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) {
@@ -345,7 +335,7 @@ TEST_F(AppKitShellTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) {
   system().application->activateIgnoringOtherApps();
   system().application->activateIgnoringOtherApps();  // already in front
   EXPECT_EQ(posted, 1);
-  EXPECT_EQ(desktop.frontmost(), app);
+  EXPECT_EQ(desktop.frontmost(), program);
 
   kit.becomeActive();  // the person switches away and back
   EXPECT_EQ(posted, 2);

@@ -1,64 +1,35 @@
 #pragma once
 
-// A simulated desktop with the program launched in it, for the application shell's and the
-// windows' tests. The program's bundle answers every text lookup with its key (unless a test
-// gives a text), so expectations name texts by key.
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/VespaneApp.hpp"
-#include "desktop/Desktop.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
-#include "platform/Bundle.hpp"
 #include "platform/UserDefaults.hpp"
+#include "tests/support/KeyBundle.hpp"
+#include "tests/support/TestWorld.hpp"
 
-namespace vespane::testing {
+namespace vespane::test {
 
-class KeyBundle : public Bundle {
- public:
-  std::string path = "/Applications/Vespane.app";
-  std::optional<Dictionary> info = Dictionary{{"CFBundleIdentifier", "app.vespane.Vespane"},
-                                              {"CFBundleShortVersionString", "1.2.0"},
-                                              {"CFBundleVersion", "42"}};
-  std::map<std::string, std::string> strings;
-  bool icon = true;
-
-  std::string bundlePath() const override { return path; }
-  std::optional<Dictionary> infoDictionary() const override { return info; }
-  std::string localizedString(const std::string& key) const override {
-    auto it = strings.find(key);
-    return it == strings.end() ? key : it->second;
-  }
-  std::optional<Image> image(const std::string& name) const override {
-    if (name != "MenuBarIcon" || !icon) return std::nullopt;
-    return Image{"MenuBarIcon", 36, 36, false};
-  }
-};
-
-class ProgramTest : public ::testing::Test {
+// The test world with the program launched in it, for the application shell's and the windows'
+// tests. The program's bundle answers every text lookup with its key (unless a test gives a
+// text), so expectations name texts by key.
+class ProgramTest : public ::testing::Test, public TestWorld {
  protected:
-  ProgramTest() { desktop.addScreen({1440, 900}); }
-
   // Starts the program's process; the defaults can then be arranged before `launch`.
-  const System& startProcess() {
-    desktop.setProgramBundle(bundle);
-    desktop.launchProgramProcess();
-    return desktop.programSystem();
-  }
+  const System& startProcess() { return startProgram(bundle); }
   UserDefaults& defaults() { return *desktop.programSystem().defaults; }
 
   // Construction and the end of launching, then whatever is due.
   void launch() {
     if (!desktop.programRunning()) startProcess();
-    app = VespaneMain::run(desktop.programSystem());
+    delegate = VespaneMain::run(desktop.programSystem());
     desktop.runDue();
   }
 
@@ -85,16 +56,6 @@ class ProgramTest : public ::testing::Test {
     return rows.empty() ? "" : rows.front().title;
   }
 
-  // Happenings of one kind since the last call for that kind.
-  std::vector<desktop::Happening> newHappenings(desktop::Happening::Kind kind) {
-    std::vector<desktop::Happening> out;
-    const auto& all = desktop.happenings();
-    std::size_t& cursor = cursors_[kind];
-    for (; cursor < all.size(); ++cursor)
-      if (all[cursor].kind == kind) out.push_back(all[cursor]);
-    return out;
-  }
-
   bool mouseTap() const { return desktop.tapExists(desktop::TapKind::mouse); }
   bool keyboardTap() const { return desktop.tapExists(desktop::TapKind::keyboard); }
 
@@ -112,12 +73,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::shared_ptr<KeyBundle> bundle = std::make_shared<KeyBundle>();
-  desktop::Desktop desktop;
   desktop::AppKitWorld& kit = desktop.appKit();
-  std::shared_ptr<VespaneAppDelegate> app;
-
- private:
-  std::map<desktop::Happening::Kind, std::size_t> cursors_;
+  std::shared_ptr<VespaneAppDelegate> delegate;
 };
 
-}  // namespace vespane::testing
+}  // namespace vespane::test
