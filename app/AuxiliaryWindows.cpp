@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "app/VespaneApp.hpp"
 #include "platform/LoginItem.hpp"
 #include "windows/AboutView.hpp"
@@ -8,7 +10,7 @@ namespace vespane {
 namespace {
 
 struct EditItem {
-  const char* key;  // empty: a separator
+  std::optional<L10n::Text> title;  // none: a separator
   const char* action;
   const char* keyEquivalent;
   std::uint64_t modifiers;
@@ -17,13 +19,13 @@ struct EditItem {
 // No target on any of them: the action goes to whatever holds the keyboard focus in the key
 // window. Undo and Redo share "z" and differ only in Shift.
 const EditItem kEditItems[] = {
-    {"menu.undo", "undo:", "z", kModifierCommand},
-    {"menu.redo", "redo:", "z", kModifierCommand | kModifierShift},
-    {"", "", "", 0},
-    {"menu.cut", "cut:", "x", kModifierCommand},
-    {"menu.copy", "copy:", "c", kModifierCommand},
-    {"menu.paste", "paste:", "v", kModifierCommand},
-    {"menu.selectAll", "selectAll:", "a", kModifierCommand},
+    {L10n::Text::menuUndo, "undo:", "z", kModifierCommand},
+    {L10n::Text::menuRedo, "redo:", "z", kModifierCommand | kModifierShift},
+    {std::nullopt, "", "", 0},
+    {L10n::Text::menuCut, "cut:", "x", kModifierCommand},
+    {L10n::Text::menuCopy, "copy:", "c", kModifierCommand},
+    {L10n::Text::menuPaste, "paste:", "v", kModifierCommand},
+    {L10n::Text::menuSelectAll, "selectAll:", "a", kModifierCommand},
 };
 
 constexpr std::uint64_t kSettingsStyle =
@@ -37,11 +39,11 @@ void VespaneAppDelegate::installEditMenu() {
   auto editItem = std::make_shared<MenuItem>(texts_->menuEdit(), "", "");
   auto editMenu = std::make_shared<Menu>(texts_->menuEdit());
   for (const EditItem& row : kEditItems) {
-    if (*row.key == '\0') {
+    if (!row.title) {
       editMenu->addItem(MenuItem::separatorItem());
       continue;
     }
-    auto item = std::make_shared<MenuItem>(texts_->text(row.key), row.action, row.keyEquivalent);
+    auto item = std::make_shared<MenuItem>(texts_->text(*row.title), row.action, row.keyEquivalent);
     item->setKeyEquivalentModifierMask(row.modifiers);
     editMenu->addItem(std::move(item));
   }

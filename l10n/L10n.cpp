@@ -8,85 +8,44 @@ namespace vespane {
 
 namespace {
 
-// Indexed by L10n::Member, in its order.
-constexpr const char* kKeys[] = {
-    "app.name",
-    "status.accessibilityRequired",
-    "status.paused",
-    "status.enabled",
-    "status.listenerFailed",
-    "menu.enable",
-    "menu.keyboard",
-    "menu.keyboardFailed",
-    "menu.keyboardPermissionRequired",
-    "menu.grantInputMonitoring",
-    "menu.login",
-    "app.current",
-    "menu.exceptions",
-    "menu.grantAccessibility",
-    "menu.about",
-    "menu.quit",
-    "window.exceptions",
-    "about.title",
-    "error.loginSettings",
-    "accessibility.title",
-    "accessibility.message",
-    "accessibility.openSystemSettings",
-    "common.cancel",
-    "menu.edit",
-    "menu.undo",
-    "menu.redo",
-    "menu.cut",
-    "menu.copy",
-    "menu.paste",
-    "menu.selectAll",
-    "settings.title",
-    "settings.description",
-    "settings.remove",
-    "settings.addApp",
-    "settings.footer",
-    "settings.cannotAddApp",
-    "common.okay",
-    "settings.chooseAppMessage",
-    "about.checkForUpdates",
-    "about.automaticUpdates",
-    "about.description1",
-    "about.description2",
-    "about.description3",
-    "about.credits",
-    "about.repository",
-};
+constexpr bool keysAreUnique() {
+  for (std::size_t i = 0; i < L10n::kTextCount; ++i) {
+    for (std::size_t j = i + 1; j < L10n::kTextCount; ++j) {
+      if (L10n::kKeys[i] == L10n::kKeys[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(keysAreUnique(), "two texts share a key");
 
 }  // namespace
 
-L10n::L10n(std::shared_ptr<const Bundle> mainBundle) : bundle_(std::move(mainBundle)) {
-  static_assert(std::size(kKeys) == kMemberCount, "one key per member");
-}
+L10n::L10n(std::shared_ptr<const Bundle> mainBundle) : bundle_(std::move(mainBundle)) {}
 
-const std::string& L10n::get(Member member) const {
-  auto& kept = kept_[member];
-  if (!kept) kept = lookUp(kKeys[member]);
+const std::string& L10n::text(Text which) const {
+  auto& kept = kept_[static_cast<std::size_t>(which)];
+  if (!kept) kept = lookUp(key(which));
   return *kept;
 }
 
-std::string L10n::lookUp(const std::string& key) const {
+std::string L10n::lookUp(std::string_view key) const {
   // Without a bundle every lookup misses, and a missing text shows as its key.
-  return bundle_ ? bundle_->localizedString(key) : key;
+  return bundle_ ? bundle_->localizedString(std::string(key)) : std::string(key);
 }
 
 std::string L10n::text(const std::string& key) const {
-  for (int member = 0; member < kMemberCount; ++member) {
-    if (key == kKeys[member]) return get(static_cast<Member>(member));
+  for (std::size_t i = 0; i < kTextCount; ++i) {
+    if (key == kKeys[i]) return text(static_cast<Text>(i));
   }
   return lookUp(key);
 }
 
 std::string L10n::addCurrentAppTitle(const std::string& name) const {
-  return fillFormat(lookUp("menu.addCurrent"), {name});
+  return fillFormat(lookUp(kAddCurrentKey), {name});
 }
 
 std::string L10n::version(const std::string& version, const std::string& build) const {
-  return fillFormat(lookUp("about.version"), {version, build});
+  return fillFormat(lookUp(kVersionKey), {version, build});
 }
 
 std::string fillFormat(const std::string& format, const std::vector<std::string>& arguments) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "formats/StringsTable.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "tests/support/KeyBundle.hpp"
@@ -64,56 +69,15 @@ TEST(L10n, FormatsFillPlaceholdersInOrderOrByPosition) {
   EXPECT_EQ(L10n(bundle).addCurrentAppTitle("100% Café"), "Add “100% Café” to exceptions");
 }
 
-// Every member reads its own key, and every shipped language has a text for it.
-TEST(L10n, ShippedTablesCoverEveryMember) {
+// Every accessor reads its own key, and every shipped language has a text for it.
+TEST(L10n, ShippedTablesCoverEveryText) {
   using Getter = const std::string& (L10n::*)() const;
-  const std::pair<Getter, const char*> members[] = {
-      {&L10n::appName, "app.name"},
-      {&L10n::accessibilityRequired, "status.accessibilityRequired"},
-      {&L10n::paused, "status.paused"},
-      {&L10n::enabled, "status.enabled"},
-      {&L10n::listenerFailed, "status.listenerFailed"},
-      {&L10n::enable, "menu.enable"},
-      {&L10n::keyboard, "menu.keyboard"},
-      {&L10n::keyboardFailed, "menu.keyboardFailed"},
-      {&L10n::keyboardPermissionRequired, "menu.keyboardPermissionRequired"},
-      {&L10n::grantInputMonitoring, "menu.grantInputMonitoring"},
-      {&L10n::login, "menu.login"},
-      {&L10n::currentApp, "app.current"},
-      {&L10n::exceptions, "menu.exceptions"},
-      {&L10n::grantAccessibility, "menu.grantAccessibility"},
-      {&L10n::about, "menu.about"},
-      {&L10n::quit, "menu.quit"},
-      {&L10n::exceptionsWindow, "window.exceptions"},
-      {&L10n::aboutTitle, "about.title"},
-      {&L10n::loginSettingsError, "error.loginSettings"},
-      {&L10n::accessibilityTitle, "accessibility.title"},
-      {&L10n::accessibilityMessage, "accessibility.message"},
-      {&L10n::openSystemSettings, "accessibility.openSystemSettings"},
-      {&L10n::cancel, "common.cancel"},
-      {&L10n::menuEdit, "menu.edit"},
-      {&L10n::menuUndo, "menu.undo"},
-      {&L10n::menuRedo, "menu.redo"},
-      {&L10n::menuCut, "menu.cut"},
-      {&L10n::menuCopy, "menu.copy"},
-      {&L10n::menuPaste, "menu.paste"},
-      {&L10n::menuSelectAll, "menu.selectAll"},
-      {&L10n::settingsTitle, "settings.title"},
-      {&L10n::settingsDescription, "settings.description"},
-      {&L10n::remove, "settings.remove"},
-      {&L10n::addApp, "settings.addApp"},
-      {&L10n::settingsFooter, "settings.footer"},
-      {&L10n::cannotAddApp, "settings.cannotAddApp"},
-      {&L10n::okay, "common.okay"},
-      {&L10n::chooseAppMessage, "settings.chooseAppMessage"},
-      {&L10n::checkForUpdates, "about.checkForUpdates"},
-      {&L10n::automaticUpdates, "about.automaticUpdates"},
-      {&L10n::aboutDescription1, "about.description1"},
-      {&L10n::aboutDescription2, "about.description2"},
-      {&L10n::aboutDescription3, "about.description3"},
-      {&L10n::credits, "about.credits"},
-      {&L10n::repository, "about.repository"},
+  const std::pair<Getter, L10n::Text> members[] = {
+#define MEMBER(name, key) {&L10n::name, L10n::Text::name},
+      VESPANE_L10N_TEXTS(MEMBER)
+#undef MEMBER
   };
+  ASSERT_EQ(std::size(members), L10n::kTextCount);
   for (const char* language : {"en", "zh-Hans"}) {
     host::ProgramBundleOptions options;
     options.table = host::ProgramBundleOptions::Table::language;
@@ -123,11 +87,13 @@ TEST(L10n, ShippedTablesCoverEveryMember) {
                                                         host::LocaleEnvironment{});
     ASSERT_EQ(bundle->language(), language);
     L10n l10n(bundle);
-    for (const auto& [getter, key] : members) {
+    for (const auto& [getter, text] : members) {
+      const std::string key(L10n::key(text));
       SCOPED_TRACE(std::string(language) + " " + key);
       EXPECT_NE(bundle->localizedString(key), key) << "no text in the table";
       EXPECT_EQ((l10n.*getter)(), bundle->localizedString(key)) << "member reads another key";
       EXPECT_EQ(l10n.text(key), bundle->localizedString(key));
+      EXPECT_EQ(l10n.text(text), bundle->localizedString(key));
     }
     SCOPED_TRACE(language);
     std::string title = l10n.addCurrentAppTitle("Bob");
@@ -139,6 +105,32 @@ TEST(L10n, ShippedTablesCoverEveryMember) {
       EXPECT_NE(bundle->localizedString(key), key);
     }
   }
+}
+
+// Read as files, not through the bundle (which may fall back to another language): each shipped
+// table holds every key of the list and both formats, and the tables hold the same keys.
+TEST(L10n, ShippedTablesHoldTheSameKeysAndEveryListedOne) {
+  std::map<std::string, formats::StringsTable> tables;
+  for (const char* language : {"en", "zh-Hans"}) {
+    SCOPED_TRACE(language);
+    auto read = formats::readStringsFile(std::string(VESPANE_SOURCE_DIR) + "/resources/" +
+                                         language + ".lproj/Localizable.strings");
+    ASSERT_TRUE(read.ok()) << read.error->line << ": " << read.error->message;
+    EXPECT_EQ(read.entries, read.table.size()) << "a key written twice";
+    std::vector<std::string_view> keys(L10n::kKeys.begin(), L10n::kKeys.end());
+    keys.push_back(L10n::kAddCurrentKey);
+    keys.push_back(L10n::kVersionKey);
+    for (std::string_view key : keys) {
+      EXPECT_TRUE(read.table.contains(std::string(key))) << "missing " << key;
+    }
+    tables[language] = std::move(read.table);
+  }
+  std::vector<std::string> onlyInOne;
+  for (const auto& [key, text] : tables["en"])
+    if (!tables["zh-Hans"].contains(key)) onlyInOne.push_back("en: " + key);
+  for (const auto& [key, text] : tables["zh-Hans"])
+    if (!tables["en"].contains(key)) onlyInOne.push_back("zh-Hans: " + key);
+  EXPECT_EQ(onlyInOne, std::vector<std::string>{});
 }
 
 }  // namespace
