@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "app/VespaneApp.hpp"
+#include "platform/Alert.hpp"
 #include "platform/LoginItem.hpp"
 #include "windows/AboutView.hpp"
 #include "windows/SettingsView.hpp"

@@ -1,5 +1,6 @@
 #include "app/VespaneApp.hpp"
 #include "platform/Accessibility.hpp"
+#include "platform/Alert.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/EventTaps.hpp"
 

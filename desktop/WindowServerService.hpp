@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Screens.hpp"
 #include "platform/WindowServer.hpp"
 
 namespace vespane::desktop {

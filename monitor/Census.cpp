@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "monitor/CloseMonitor.hpp"
+#include "platform/Screens.hpp"
 #include "platform/WindowServer.hpp"
 
 // The window server's view of an application's windows. Nothing is cached; an absent result

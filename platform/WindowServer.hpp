@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "platform/Geometry.hpp"
 #include "platform/Value.hpp"
 
 namespace vespane {
@@ -22,13 +20,6 @@ class WindowServer {
   virtual ~WindowServer() = default;
   virtual std::optional<Value> copyWindowInfo(std::uint32_t options,
                                               std::uint32_t relativeToWindow) = 0;
-};
-
-// NSScreen screens: the frame of every attached screen, main first.
-class Screens {
- public:
-  virtual ~Screens() = default;
-  virtual std::vector<Rect> screenFrames() = 0;
 };
 
 }  // namespace vespane

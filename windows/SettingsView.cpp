@@ -1,8 +1,9 @@
 #include "windows/SettingsView.hpp"
 
 #include "l10n/L10n.hpp"
-#include "platform/AppKit.hpp"
+#include "platform/Alert.hpp"
 #include "platform/Bundle.hpp"
+#include "platform/OpenPanel.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/RuleOrder.hpp"

@@ -11,10 +11,14 @@
 #include "desktop/Happening.hpp"
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
-#include "platform/AppKit.hpp"
+#include "platform/Alert.hpp"
+#include "platform/Application.hpp"
 #include "platform/LoginItem.hpp"
+#include "platform/OpenPanel.hpp"
+#include "platform/StatusItem.hpp"
 #include "platform/System.hpp"
 #include "platform/View.hpp"
+#include "platform/Window.hpp"
 
 namespace vespane::desktop {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppKit.hpp"
+#include "platform/Menu.hpp"
 
 namespace vespane::desktop {
 

@@ -10,10 +10,13 @@
 
 #include "desktop/Desktop.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
-#include "platform/AppKit.hpp"
+#include "platform/Application.hpp"
+#include "platform/Menu.hpp"
 #include "platform/Notifications.hpp"
+#include "platform/StatusItem.hpp"
 #include "platform/Updater.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/Window.hpp"
 
 namespace vespane::desktop {
 

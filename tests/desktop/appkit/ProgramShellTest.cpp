@@ -7,12 +7,16 @@
 
 #include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
-#include "platform/AppKit.hpp"
+#include "platform/Alert.hpp"
 #include "platform/LoginItem.hpp"
+#include "platform/Menu.hpp"
 #include "platform/Notifications.hpp"
+#include "platform/OpenPanel.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/StatusItem.hpp"
 #include "platform/Updater.hpp"
 #include "platform/View.hpp"
+#include "platform/Window.hpp"
 #include "tests/support/TestWorld.hpp"
 
 namespace vespane::desktop {

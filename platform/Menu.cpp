@@ -1,4 +1,4 @@
-#include "platform/AppKit.hpp"
+#include "platform/Menu.hpp"
 
 namespace vespane {
 
