@@ -3,7 +3,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "cli/LineInput.hpp"
 #include "desktop/Desktop.hpp"
+#include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Parser.hpp"
@@ -55,20 +55,15 @@ constexpr const char* kGreeting =
 // Reads and checks a whole file before anything of it is played.
 bool readFile(const std::string& file, scenario::Parser& parser,
               std::vector<scenario::Command>& commands) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << file << ":0: cannot read the file\n";
+  auto content = host::FileContent::read(file);
+  if (!content.bytes) {
+    std::cerr << file << ": " << content.error << "\n";
     return false;
   }
   parser.setFile(file);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    auto result = parser.parseLine(line, number);
-    if (result.error) {
-      std::cerr << result.error->text() << "\n";
-      return false;
-    }
-    if (result.command) commands.push_back(std::move(*result.command));
+  if (auto error = scenario::parseLines(parser, *content.bytes, commands)) {
+    std::cerr << error->text() << "\n";
+    return false;
   }
   return true;
 }

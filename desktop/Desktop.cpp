@@ -44,9 +44,11 @@ Micros Desktop::now() const {
 }
 void Desktop::runDue() {
   world_->scheduler.runDue();
+  appKit_->display();
 }
 void Desktop::advance(Micros delta) {
   world_->scheduler.advanceBy(delta);
+  appKit_->display();
 }
 
 void Desktop::addScreen(Size size, std::optional<Point> at) {

@@ -186,7 +186,7 @@ const std::vector<Verb>& grammar() {
        playUninstalled},
       {"bundle",
        {one(Type::path)},
-       {opt("id", one(Type::key, "ID")), opt("info", words("none|bad"))},
+       {opt("id", one(Type::text, "ID")), opt("info", words("none|bad"))},
        W,
        "create an application bundle directory",
        playBundle},

@@ -15,6 +15,17 @@ std::string quote(std::string_view s) {
   return "'" + std::string(s) + "'";
 }
 
+bool hasParentComponent(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto slash = path.find('/', start);
+    auto end = slash == std::string_view::npos ? path.size() : slash;
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool isReservedApp(std::string_view h) {
   return h == "vespane";
 }
@@ -76,8 +87,13 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       out = t;
       return {};
     case Type::key:
+      if (t.empty()) return "empty argument";
+      out = t;
+      return {};
     case Type::path:
       if (t.empty()) return "empty argument";
+      // The files a scenario makes stay in its sandbox: no path climbs out of it.
+      if (hasParentComponent(t)) return "a path with a '..' component is refused: " + quote(t);
       out = t;
       return {};
     case Type::word:
@@ -180,8 +196,9 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       out = t;
       return {};
     case Type::rule: {
-      bool ok = (t.rfind("bundleID:", 0) == 0 && t.size() > 9) ||
-                (t.rfind("applicationName:", 0) == 0 && t.size() > 16);
+      // The value may be empty: a bundle can have an empty identifier, an application an
+      // empty name.
+      bool ok = t.rfind("bundleID:", 0) == 0 || t.rfind("applicationName:", 0) == 0;
       if (!ok) return "a rule is bundleID:ID or applicationName:NAME, not " + quote(t);
       out = t;
       return {};
@@ -344,10 +361,8 @@ Parser::Line Parser::parseLine(std::string_view text, int number) {
   return result;
 }
 
-std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text) {
-  Parser parser(file);
-  Scenario scenario;
-  scenario.file = file;
+std::optional<ParseError> parseLines(Parser& parser, std::string_view text,
+                                     std::vector<Command>& commands) {
   int number = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -356,9 +371,17 @@ std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_v
     start = end == std::string_view::npos ? text.size() : end + 1;
     ++number;
     auto result = parser.parseLine(line, number);
-    if (result.error) return *result.error;
-    if (result.command) scenario.commands.push_back(std::move(*result.command));
+    if (result.error) return result.error;
+    if (result.command) commands.push_back(std::move(*result.command));
   }
+  return std::nullopt;
+}
+
+std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text) {
+  Parser parser(file);
+  Scenario scenario;
+  scenario.file = file;
+  if (auto error = parseLines(parser, text, scenario.commands)) return *error;
   return scenario;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "scenario/Command.hpp"
 
@@ -35,6 +36,10 @@ class Parser {
   friend class LineReader;
 };
 
+// Reads a whole text, line by line, into `commands`; the first error stops the reading and is
+// returned.
+std::optional<ParseError> parseLines(Parser& parser, std::string_view text,
+                                     std::vector<Command>& commands);
 // A whole scenario; the first error stops the reading.
 std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text);
 

@@ -1,8 +1,7 @@
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <variant>
 
+#include "host/FileContent.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 
@@ -14,15 +13,13 @@ int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, 
   std::vector<Scenario> scenarios;
   bool unreadable = false;
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      err << file << ":0: cannot read the file\n";
+    auto content = host::FileContent::read(file);
+    if (!content.bytes) {
+      err << file << ": " << content.error << "\n";
       unreadable = true;
       continue;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = parseScenario(file, text.str());
+    auto parsed = parseScenario(file, *content.bytes);
     if (auto error = std::get_if<ParseError>(&parsed)) {
       err << error->text() << "\n";
       unreadable = true;

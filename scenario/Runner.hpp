@@ -67,7 +67,8 @@ bool playScenario(const Scenario& scenario, RunOptions options);
 
 // Reads every file, then plays each on its own desktop; prints the transcripts and a summary
 // line "N passed, M failed". Returns 0 when every expectation held, 1 when one failed, 2 when a
-// file could not be read or parsed (`FILE:LINE: message` on `err`; nothing is played).
+// file could not be read (`FILE: reason` on `err`) or parsed (`FILE:LINE: message`); then
+// nothing is played.
 int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, std::ostream& out,
                      std::ostream& err);
 

@@ -238,6 +238,32 @@ ClickResult AppKitWorld::toggleInKeyWindow(const std::string& title) {
   return toggleCheckbox(*tree, title);
 }
 
+void AppKitWorld::display() {
+  std::vector<std::weak_ptr<vespane::Window>> alerting;
+  ProgramShell* shell = current();
+  if (!shell) {
+    alerting_.clear();
+    return;
+  }
+  for (const auto& window : shell->windows) {
+    if (!window->isVisible()) continue;
+    auto tree = content(*window);
+    const ViewAlert* alert = tree ? shownAlert(*tree) : nullptr;
+    if (!alert) continue;
+    alerting.push_back(window);
+    bool wasShown = false;
+    for (const auto& before : alerting_)
+      if (!before.owner_before(window) && !window.owner_before(before)) wasShown = true;
+    if (wasShown) continue;
+    Happening h = happeningOf(Happening::Kind::alertShown, desktop_.programApp());
+    h.text = alert->title;
+    h.detail = alert->message;
+    for (const auto& button : alert->buttons) h.items.push_back(button.title);
+    record(std::move(h));
+  }
+  alerting_ = std::move(alerting);
+}
+
 ModalResponse AppKitWorld::runAlert(const Alert& alert) {
   std::vector<std::string> buttons = alert.buttons();
   if (buttons.empty()) buttons.push_back("OK");  // NSAlert's own default button

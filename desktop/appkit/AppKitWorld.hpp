@@ -110,6 +110,11 @@ class AppKitWorld {
   ClickResult clickInKeyWindow(const std::string& title, std::optional<int> row = std::nullopt);
   ClickResult toggleInKeyWindow(const std::string& title);
 
+  // The end of a pass of the program's run loop, when AppKit draws its windows: an alert that a
+  // shown window's content presents (SwiftUI's .alert) is recorded as shown when it appears,
+  // like a modal alert but with no answer yet; while it stays, it is not shown again.
+  void display();
+
   // For the services.
   Desktop& desktop() { return desktop_; }
   ModalResponse runAlert(const Alert& alert);
@@ -134,7 +139,8 @@ class AppKitWorld {
   LoginItem::Status loginStatus_ = LoginItem::Status::notRegistered;
   std::optional<std::string> loginFailure_;
   std::optional<bool> pendingAutomaticUpdates_;
-  std::vector<std::unique_ptr<ProgramShell>> shells_;  // every launch; the last is current
+  std::vector<std::unique_ptr<ProgramShell>> shells_;     // every launch; the last is current
+  std::vector<std::weak_ptr<vespane::Window>> alerting_;  // presenting an alert at the last display
 };
 
 }  // namespace vespane::desktop

@@ -127,17 +127,17 @@ const ViewNode* findNode(const ViewNode& n, const F& match) {
   return nullptr;
 }
 
-const ViewAlert* shownAlert(const ViewNode& root) {
-  auto n = findNode(root, [](const ViewNode& x) { return x.alert.has_value(); });
-  return n ? &*n->alert : nullptr;
-}
-
 void collectTexts(const ViewNode& n, bool skipButtons, std::vector<std::string>& out) {
   if (isLabelled(n.kind) && !(skipButtons && n.kind != ViewNode::Kind::text)) out.push_back(n.text);
   for (const auto& c : n.children) collectTexts(c, skipButtons, out);
 }
 
 }  // namespace
+
+const ViewAlert* shownAlert(const ViewNode& root) {
+  auto n = findNode(root, [](const ViewNode& x) { return x.alert.has_value(); });
+  return n ? &*n->alert : nullptr;
+}
 
 std::string renderView(const ViewNode& root) {
   std::string out;

@@ -19,6 +19,9 @@ std::string renderView(const ViewNode& root);
 // checkboxes and links, and the shown alert's title, message and buttons.
 std::vector<std::string> visibleTexts(const ViewNode& root);
 
+// The alert the tree presents; null when none is shown.
+const ViewAlert* shownAlert(const ViewNode& root);
+
 // The rows of the first list: the identity and the texts of each row, in order (the buttons'
 // labels left out).
 struct ListRowTexts {

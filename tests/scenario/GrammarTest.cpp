@@ -118,7 +118,7 @@ const Row kRows[] = {
     {"uninstalled com.example.A"},
     {"bundle /Applications/X.app"},
     {"bundle /Applications/X.app id=com.example.X"},
-    {"bundle /Applications/X.app id=\"\"", "", "empty argument"},
+    {"bundle /Applications/X.app id=\"\""},
     {"bundle /Applications/X.app info=none"},
     {"bundle /Applications/X.app info=bad"},
 
@@ -238,7 +238,10 @@ const Row kRows[] = {
     {"expect rules 0", "defaults set applicationRules data '[]'\nlaunch\n", nullptr, kWorldOnly},
     {"expect rule bundleID:com.example.A", kRules, nullptr, kWorldOnly},
     {"expect rule applicationName:Bob", kRules, nullptr, kWorldOnly},
-    {"expect rule applicationName:", "", "a rule is bundleID:ID or applicationName:NAME"},
+    {"expect rule applicationName:",
+     "defaults set applicationRules data '[{\"match\":\"applicationName\",\"value\":\"\"}]'\n"
+     "launch\n",
+     nullptr, kWorldOnly},
     {"expect no-rule bundleID:com.example.B"},
     {"expect list",
      "defaults set applicationRules data '[]'\nlaunch\nmenu choose menu.exceptions\n", nullptr,

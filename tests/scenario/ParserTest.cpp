@@ -57,6 +57,10 @@ TEST(ScenarioParser, ErrorsNameTheirLine) {
       {"bad rule JSON", "expect defaults applicationRules rules '[{'\n", 1, "not valid JSON"},
       {"rule without kind", "expect rule com.example.Notes\n", 1, "bundleID:ID"},
       {"main-info without value", "main-info CFBundleVersion string\n", 1, "needs a value"},
+      {"a bundle above the sandbox", "bundle ../../somewhere/X.app\n", 1, "'..'"},
+      {"a bundle that climbs out", "bundle /Applications/../../../tmp/X.app id=x\n", 1, "'..'"},
+      {"a panel answer that climbs out", "panel-answer /Applications/..\n", 1, "'..'"},
+      {"an installed path that climbs out", "installed com.x /a/../b.app\n", 1, "'..'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +129,12 @@ TEST(ScenarioParser, NearMissesAreAccepted) {
       "main-info CFBundleVersion none\n"
       "main-info CFBundleVersion int 42\n"
       "expect log \"\"\n"
-      "wait 0\n");
+      "wait 0\n"
+      "bundle /Applications/X..app\n"  // dots that are not a component of their own
+      "panel-answer /Applications/..X.app\n"
+      "bundle /Applications/Blank.app id=\"\"\n"  // an empty identifier
+      "expect rule applicationName:\n"
+      "expect rule bundleID:\n");
 }
 
 TEST(ScenarioParser, AFailedLineChangesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,7 +160,12 @@ TEST(ScenarioRunner, RunFilesExitStatus) {
       {"all hold", {good}, 0, "1 passed, 0 failed", ""},
       {"one fails", {good, bad}, 1, "1 passed, 1 failed", ""},
       {"a parse error plays nothing", {good, broken}, 2, "", "broken.vsc:2: option at=: bad point"},
-      {"a missing file", {(dir / "none.vsc").string()}, 2, "", "none.vsc:0: cannot read"},
+      {"a missing file",
+       {(dir / "none.vsc").string()},
+       2,
+       "",
+       "none.vsc: No such file or directory\n"},
+      {"a folder", {dir.string(), good}, 2, "", ": Is a directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +186,60 @@ TEST(ScenarioRunner, RunFilesExitStatus) {
   EXPECT_EQ(out.str(), "   0.000  " + bad + ":11: expected Notes running, got terminated\n" +
                            "0 passed, 1 failed\n");
   fs::remove_all(dir);
+}
+
+TEST(ScenarioRunner, TheExceptionsWindowAlertCountsAsAnAlert) {
+  // An application the exceptions window cannot add: its alert is one of the program's alerts.
+  const std::string desk =
+      "screen 1440x900\n"
+      "bundle /Applications/Blank.app id=\"\"\n"
+      "bundle /Applications/Broken.app info=bad\n"
+      "strings none\n"
+      "defaults set applicationRules data '[]'\n"
+      "permission accessibility on\n"
+      "launch\n"
+      "menu choose menu.exceptions\n";
+  const std::string addBlank = "panel-answer /Applications/Blank.app\nview-click settings.addApp\n";
+  const std::string addBroken =
+      "panel-answer /Applications/Broken.app\nview-click settings.addApp\n";
+  const std::string alert = "expect alert settings.cannotAddApp buttons=common.okay\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"an empty identifier", addBlank + alert + "expect rules 0\n", true},
+      {"an unreadable Info.plist", addBroken + alert + "expect rules 0\n", true},
+      {"seen once", addBlank + alert + alert, false},
+      {"none before it is shown", "expect no-alert\n" + addBlank + alert, true},
+      {"each showing is an alert",
+       addBlank + "view-click common.okay\n" + addBroken + alert + alert, true},
+      {"still shown is not shown again", addBlank + alert + "wait 1\nexpect no-alert\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(desk + c.script);
+    EXPECT_EQ(p.passed, c.passes) << p.transcript;
+  }
+}
+
+TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
+  namespace fs = std::filesystem;
+  fs::path tmp = fs::temp_directory_path() / ("vespane-sandbox-test-" + std::to_string(::getpid()));
+  fs::create_directories(tmp);
+  const char* saved = std::getenv("TMPDIR");
+  std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  EXPECT_TRUE(play("bundle /Applications/X.app id=com.example.X\n"
+                   "panel-answer /Applications/X.app\n")
+                  .passed);
+  EXPECT_TRUE(fs::is_empty(tmp));
+  if (saved)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  fs::remove_all(tmp);
 }
 
 TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
