@@ -67,13 +67,14 @@ std::optional<std::string> LineInput::nextLine() {
 }
 
 void LineInput::printAbovePrompt(const std::string& text) {
+  // Written whole: a NUL inside must not end the text.
   if (!interactive_ || !promptShown_) {
-    std::fputs(text.c_str(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return;
   }
   std::fputs("\r\033[K", stdout);
-  std::fputs(text.c_str(), stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   rl_forced_update_display();
 }

@@ -16,6 +16,7 @@
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
+#include "scenario/Values.hpp"
 
 namespace vespane {
 
@@ -57,12 +58,12 @@ bool readFile(const std::string& file, scenario::Parser& parser,
               std::vector<scenario::Command>& commands) {
   auto content = host::FileContent::read(file);
   if (!content.bytes) {
-    std::cerr << file << ": " << content.error << "\n";
+    std::cerr << scenario::printable(file) << ": " << content.error << "\n";
     return false;
   }
   parser.setFile(file);
   if (auto error = scenario::parseLines(parser, *content.bytes, commands)) {
-    std::cerr << error->text() << "\n";
+    std::cerr << scenario::printable(error->text()) << "\n";
     return false;
   }
   return true;
@@ -118,7 +119,8 @@ int runShellCommand(const std::optional<std::string>& file,
       } else {
         auto result = parser.parseLine(*line, typed);
         if (result.error) {
-          out << "error: " << result.error->message << " (type help for the commands)\n"
+          out << "error: " << scenario::printable(result.error->message)
+              << " (type help for the commands)\n"
               << std::flush;
         } else if (result.command) {
           runner.play(*result.command);

@@ -4,6 +4,7 @@
 #include "host/FileContent.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
+#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
 
@@ -15,13 +16,13 @@ int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, 
   for (const auto& file : files) {
     auto content = host::FileContent::read(file);
     if (!content.bytes) {
-      err << file << ": " << content.error << "\n";
+      err << printable(file) << ": " << content.error << "\n";
       unreadable = true;
       continue;
     }
     auto parsed = parseScenario(file, *content.bytes);
     if (auto error = std::get_if<ParseError>(&parsed)) {
-      err << error->text() << "\n";
+      err << printable(error->text()) << "\n";
       unreadable = true;
       continue;
     }

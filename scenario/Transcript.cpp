@@ -57,23 +57,23 @@ std::string joined(const std::vector<std::string>& items) {
 }  // namespace
 
 void Transcript::line(Micros time, const std::string& text) {
-  if (!quiet_) out_ << stamp(time) << "  " << text << "\n" << std::flush;
+  if (!quiet_) out_ << stamp(time) << "  " << printable(text) << "\n" << std::flush;
 }
 
 void Transcript::block(Micros time, const std::string& title, const std::string& body) {
   if (quiet_) return;
-  out_ << stamp(time) << "  " << title << "\n";
+  out_ << stamp(time) << "  " << printable(title) << "\n";
   std::istringstream lines(body);
-  for (std::string l; std::getline(lines, l);) out_ << "            " << l << "\n";
+  for (std::string l; std::getline(lines, l);) out_ << "            " << printable(l) << "\n";
   out_ << std::flush;
 }
 
 void Transcript::failure(Micros time, const std::string& text) {
-  out_ << stamp(time) << "  " << text << "\n" << std::flush;
+  out_ << stamp(time) << "  " << printable(text) << "\n" << std::flush;
 }
 
 void Transcript::narration(const std::string& text) {
-  if (!quiet_) out_ << "\n  " << text << "\n" << std::flush;
+  if (!quiet_) out_ << "\n  " << printable(text) << "\n" << std::flush;
 }
 
 std::optional<std::string> describe(const desktop::Happening& h, const Session& s) {

@@ -170,6 +170,28 @@ std::optional<KeyCombo> readCombo(std::string_view text, std::string* error) {
   return combo;
 }
 
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += ch;
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      out += escape;
+    }
+  }
+  return out;
+}
+
 std::string formatTime(Micros t) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.3f", toSeconds(t));

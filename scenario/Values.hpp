@@ -35,6 +35,10 @@ struct KeyCombo {
 // On failure, `error` says what is wrong.
 std::optional<KeyCombo> readCombo(std::string_view text, std::string* error = nullptr);
 
+// A text as a line shows it: control bytes, which would cut the line (a NUL) or split it, are
+// written as escapes (\n, \t, \r, else \xNN); everything else as it is.
+std::string printable(std::string_view text);
+
 // Renders a time as the transcript does: seconds with three decimals.
 std::string formatTime(Micros t);
 

@@ -224,6 +224,26 @@ TEST(ScenarioRunner, TheExceptionsWindowAlertCountsAsAnAlert) {
   }
 }
 
+TEST(ScenarioRunner, ControlBytesAreShownEscaped) {
+  // A NUL printed raw cuts a line short on a terminal and the next message runs into it.
+  using namespace std::string_literals;
+  auto p = play("expect log \"a\0b\tc\"\n"s);
+  EXPECT_FALSE(p.passed);
+  EXPECT_NE(p.transcript.find("t.vsc:1: expected log \"a\\x00b\\tc\", got no record\n"),
+            std::string::npos)
+      << p.transcript;
+
+  namespace fs = std::filesystem;
+  fs::path file =
+      fs::temp_directory_path() / ("vespane-nul-" + std::to_string(::getpid()) + ".vsc");
+  std::ofstream(file) << "wait 1\na\0b\n"s;
+  std::ostringstream out, err;
+  EXPECT_EQ(runScenarioFiles({file.string()}, options(out), out, err), 2);
+  EXPECT_NE(err.str().find(":2: unknown verb 'a\\x00b'\n"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find('\0'), std::string::npos);
+  fs::remove(file);
+}
+
 TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
   namespace fs = std::filesystem;
   fs::path tmp = fs::temp_directory_path() / ("vespane-sandbox-test-" + std::to_string(::getpid()));
