@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "host/FileDefaults.hpp"
+#include "host/LayeredDefaults.hpp"
+#include "host/ProgramBundle.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/Workspace.hpp"
@@ -77,8 +79,13 @@ int runRulesCommand(const std::vector<std::string>& args,
 
   if (action == Action::list) {
     NothingInstalledWorkspace workspace;
+    // The person's locale, as their system's global domain would hold it.
+    Dictionary global;
+    if (auto locale = host::LocaleEnvironment::fromProcess().collationLocale())
+      global["AppleLocale"] = Value(*locale);
+    host::LayeredDefaults searched(defaults, std::move(global));
     for (const AppRule& each :
-         sortedForDisplay(store.rules(), workspace, userLocaleName(defaults))) {
+         sortedForDisplay(store.rules(), workspace, userLocaleName(searched))) {
       out << each.id() << '\t' << each.displayName(workspace) << '\n';
     }
     return 0;

@@ -45,7 +45,15 @@ LocaleEnvironment LocaleEnvironment::fromProcess() {
     const char* v = std::getenv(name);
     return std::string(v ? v : "");
   };
-  return LocaleEnvironment{read("LC_ALL"), read("LC_MESSAGES"), read("LANG")};
+  return LocaleEnvironment{read("LC_ALL"), read("LC_MESSAGES"), read("LANG"), read("LC_COLLATE")};
+}
+
+std::optional<std::string> LocaleEnvironment::collationLocale() const {
+  for (const std::string* value : {&lcAll, &lcCollate, &lang}) {
+    std::string name = value->substr(0, value->find_first_of(".@"));
+    if (!name.empty() && name != "C" && name != "POSIX") return name;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> chooseLanguage(const std::vector<std::string>& available,

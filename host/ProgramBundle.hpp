@@ -17,8 +17,12 @@ struct LocaleEnvironment {
   std::string lcAll;
   std::string lcMessages;
   std::string lang;
+  std::string lcCollate;
 
   static LocaleEnvironment fromProcess();
+  // The locale these name for ordering (LC_ALL, LC_COLLATE, then LANG) without its character
+  // set, as macOS keeps it in "AppleLocale" ("et_EE"); none when unset, C or POSIX.
+  std::optional<std::string> collationLocale() const;
 };
 
 // The localization to use among `available`, or none when nothing fits:

@@ -4,7 +4,6 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/UserDefaults.hpp"
@@ -66,12 +65,6 @@ std::string userLocaleName(const UserDefaults& defaults) {
   if (auto languages = defaults.object("AppleLanguages"); languages && languages->asArray()) {
     const Array& list = *languages->asArray();
     if (!list.empty() && list.front().asString()) return *list.front().asString();
-  }
-  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value && std::string(value) != "C" && std::string(value) != "POSIX") {
-      return value;
-    }
   }
   return "en";
 }

@@ -15,8 +15,9 @@ class UserDefaults;
 std::vector<AppRule> sortedForDisplay(const RuleSet& rules, Workspace& workspace,
                                       const std::string& localeName);
 
-// The user's locale for ordering: "AppleLocale" in the defaults, else the first of
-// "AppleLanguages", else LC_ALL, LC_COLLATE or LANG, else "en".
+// The user's locale for ordering: "AppleLocale" in the defaults (the system keeps the person's
+// locale in the global domain, which the program's defaults search after its own), else the
+// first of "AppleLanguages", else "en". The process environment plays no part.
 std::string userLocaleName(const UserDefaults& defaults);
 
 }  // namespace vespane

@@ -51,7 +51,15 @@ Session::Session(RunOptions o)
     memoryDefaults = std::make_unique<host::MemoryDefaults>();
     defaults = memoryDefaults.get();
   }
-  desktop->setProgramDefaults(defaults);
+  // A scenario's program sees only the defaults the scenario gives it; the shell's also sees the
+  // person's locale, as the system's global domain holds it.
+  UserDefaults* programDefaults = defaults;
+  if (auto locale = options.locale ? options.locale->collationLocale() : std::nullopt) {
+    searchedDefaults = std::make_unique<host::LayeredDefaults>(
+        *defaults, Dictionary{{"AppleLocale", Value(*locale)}});
+    programDefaults = searchedDefaults.get();
+  }
+  desktop->setProgramDefaults(programDefaults);
   // The program relaunches itself into a new process of the world: it runs there too.
   desktop->setProgramStarter([this](desktop::AppHandle app) { startProgram(app); });
   resources = options.resources;

@@ -31,9 +31,10 @@ struct RunOptions {
   UserDefaults* defaults = nullptr;
   // The program's resource folder (Vespane.app); empty finds it next to the executable.
   std::string resources;
-  // The person's locale, for the shell: the program then picks its language as it would on
-  // their machine ("AppleLanguages", then this). Absent, the program speaks English, so a
-  // scenario plays the same for whoever runs it.
+  // The person's locale, for the shell: the program then picks its language and orders its
+  // lists as it would on their machine. Absent, the program speaks English and orders as the
+  // scenario's own "AppleLocale" says (else as `en`), so a scenario plays the same for whoever
+  // runs it.
   std::optional<host::LocaleEnvironment> locale;
 };
 

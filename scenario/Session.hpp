@@ -13,6 +13,7 @@
 #include "app/VespaneApp.hpp"
 #include "desktop/Desktop.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "host/LayeredDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "scenario/Command.hpp"
@@ -71,7 +72,9 @@ class Session {
   std::unique_ptr<desktop::Desktop> desktop;
   desktop::AppKitWorld* kit = nullptr;  // the desktop's
   std::unique_ptr<host::MemoryDefaults> memoryDefaults;
-  UserDefaults* defaults = nullptr;
+  UserDefaults* defaults = nullptr;  // the program's own domain
+  // The program's domain over the global one holding the person's locale (the shell only).
+  std::unique_ptr<host::LayeredDefaults> searchedDefaults;
   host::ProgramBundleOptions bundleOptions;
   std::string resources;
   struct Launch {

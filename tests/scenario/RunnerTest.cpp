@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -242,6 +243,48 @@ TEST(ScenarioRunner, ControlBytesAreShownEscaped) {
   EXPECT_NE(err.str().find(":2: unknown verb 'a\\x00b'\n"), std::string::npos) << err.str();
   EXPECT_EQ(err.str().find('\0'), std::string::npos);
   fs::remove(file);
+}
+
+TEST(ScenarioRunner, TheListOrderComesFromTheScenarioNotTheRunner) {
+  // Estonian sorts z right after s: "ZeroTier" moves between "Swish" and "v2rayN".
+  const std::string desk =
+      "defaults set applicationRules data '[{\"match\":\"applicationName\",\"value\":\"v2rayN\"},"
+      "{\"match\":\"applicationName\",\"value\":\"ZeroTier\"},"
+      "{\"match\":\"applicationName\",\"value\":\"Swish\"}]'\n";
+  const std::string show = "permission accessibility on\nlaunch\nmenu choose menu.exceptions\n";
+  const std::string english = "expect list \"Swish\" \"v2rayN\" \"ZeroTier\"\n";
+  const std::string estonian = "expect list \"Swish\" \"ZeroTier\" \"v2rayN\"\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::optional<host::LocaleEnvironment> person;  // the shell's
+  };
+  const Case cases[] = {
+      {"the runner's environment is not the scenario's", desk + show + english, std::nullopt},
+      {"the scenario's AppleLocale",
+       desk + "defaults set AppleLocale string et_EE\n" + show + estonian, std::nullopt},
+      {"the shell's person", desk + show + estonian,
+       host::LocaleEnvironment{"", "", "et_EE.UTF-8", ""}},
+      {"the person's own setting first",
+       desk + "defaults set AppleLocale string en_US\n" + show + english,
+       host::LocaleEnvironment{"et_EE.UTF-8", "", "", ""}},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  std::string previous = saved ? saved : "";
+  ::setenv("LC_ALL", "et_EE.UTF-8", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = parseScenario("t.vsc", c.script);
+    ASSERT_TRUE(std::holds_alternative<Scenario>(parsed));
+    std::ostringstream out;
+    RunOptions o = options(out);
+    o.locale = c.person;
+    EXPECT_TRUE(playScenario(std::get<Scenario>(parsed), o)) << out.str();
+  }
+  if (saved)
+    ::setenv("LC_ALL", previous.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
 }
 
 TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
