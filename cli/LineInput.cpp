@@ -79,6 +79,15 @@ void LineInput::printAbovePrompt(const std::string& text) {
   rl_forced_update_display();
 }
 
+void LineInput::clearLine() {
+  partial_.clear();
+  if (!interactive_ || !promptShown_) return;
+  rl_replace_line("", 0);
+  std::fputs("^C\n", stdout);
+  rl_on_new_line();
+  rl_redisplay();
+}
+
 void LineInput::hidePrompt() {
   if (!interactive_ || !promptShown_) return;
   rl_callback_handler_remove();

@@ -30,6 +30,8 @@ class LineInput {
   // the first showPrompt.
   void hidePrompt();
   void showPrompt();
+  // Ctrl-C at the prompt: the line being typed is dropped and a fresh prompt shown.
+  void clearLine();
 
  private:
   static void onLine(char* line);

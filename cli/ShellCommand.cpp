@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "cli/Interrupts.hpp"
 #include "cli/LineInput.hpp"
 #include "desktop/Desktop.hpp"
 #include "host/FileContent.hpp"
@@ -93,7 +95,15 @@ int runShellCommand(const std::optional<std::string>& file,
   options.out = &out;
   options.defaults = defaults.get();
   options.locale = host::LocaleEnvironment::fromProcess();
+  // Ctrl-C ends a running command (a long wait) and clears a line being typed; it does not end
+  // the shell. Set up before the world starts any thread.
+  std::atomic<bool> playing{false};
+  host::Scheduler* clock = nullptr;
+  Interrupts interrupts([&] {
+    if (playing && clock) clock->wakeUp();
+  });
   scenario::Runner runner(options);
+  clock = &runner.desktop().scheduler();
 
   out << kGreeting << std::flush;
   for (const auto& command : setup) runner.play(command);
@@ -113,6 +123,8 @@ int runShellCommand(const std::optional<std::string>& file,
         out << scenario::verbHelp() << "Shell:\n"
             << "  help                                    this list\n"
             << "  exit                                    leave (so does the end of input)\n"
+            << "  Ctrl-C                                  end a running command (a long wait); at\n"
+            << "                                          the prompt, drop the line being typed\n"
             << std::flush;
       } else if (word == "exit") {
         return 0;
@@ -123,7 +135,10 @@ int runShellCommand(const std::optional<std::string>& file,
               << " (type help for the commands)\n"
               << std::flush;
         } else if (result.command) {
+          playing = true;
           runner.play(*result.command);
+          playing = false;
+          if (interrupts.take()) out << "interrupted\n" << std::flush;
         }
       }
       input.showPrompt();
@@ -135,10 +150,11 @@ int runShellCommand(const std::optional<std::string>& file,
       Micros wait = *next - scheduler.now();
       timeout = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
     }
-    pollfd fd{input.fd(), POLLIN, 0};
-    int ready = poll(&fd, 1, timeout);
+    pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
+    int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0) input.readAvailable();
+    if (ready > 0 && fds[1].revents && interrupts.take()) input.clearLine();
+    if (ready > 0 && fds[0].revents) input.readAvailable();
     runner.pump();
   }
   input.hidePrompt();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `vespane shell` and `vespane run` as a person meets them: a folder where a file is wanted, and
-# bytes that would break the lines they are shown on.
+# `vespane shell` and `vespane run` as a person meets them: a folder where a file is wanted,
+# bytes that would break the lines they are shown on, and Ctrl-C.
 set -uo pipefail
 vespane=$1
 dir=$(mktemp -d)
@@ -22,4 +22,27 @@ grep -qxF "error: unknown verb 'a\\x00b' (type help for the commands)" "$dir/out
   fail "NUL line: $(od -c "$dir/out" | tail -5)"
 grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
   fail "the next line ran into the NUL line"
+# Ctrl-C (SIGINT) ends a long wait and the shell goes on; at the prompt it drops the line being
+# typed. Only `exit` ends the shell.
+mkfifo "$dir/in"
+"$vespane" shell --memory <"$dir/in" >"$dir/out" 2>&1 &
+shell=$!
+exec 3>"$dir/in"
+printf 'wait 1000000\n' >&3
+sleep 0.5
+kill -INT $shell
+sleep 0.3
+printf 'par' >&3
+sleep 0.3
+kill -INT $shell
+sleep 0.3
+printf 'screen 800x600\nexit\n' >&3
+exec 3>&-
+for _ in $(seq 50); do kill -0 $shell 2>/dev/null || break; sleep 0.1; done
+if kill -0 $shell 2>/dev/null; then kill -9 $shell; fail "the shell did not end after Ctrl-C and exit"; fi
+wait $shell
+status=$?
+[ $status -eq 0 ] || fail "shell exit $status after Ctrl-C: $(cat "$dir/out")"
+grep -qx "interrupted" "$dir/out" || fail "the wait was not interrupted: $(cat "$dir/out")"
+! grep -q "error:" "$dir/out" || fail "the line typed before Ctrl-C was kept: $(cat "$dir/out")"
 echo ok
