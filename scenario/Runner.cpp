@@ -211,6 +211,11 @@ std::string Session::sandboxPath(const std::string& path) {
   return sandbox + "/" + relative;
 }
 
+std::string Session::simulatedPath(const std::string& path) const {
+  if (sandbox.empty() || path.rfind(sandbox + "/", 0) != 0) return path;
+  return path.substr(sandbox.size());
+}
+
 std::vector<std::string> Session::monitorLog() const {
   return desktop->log().messages("CloseMonitor");
 }

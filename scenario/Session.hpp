@@ -56,6 +56,8 @@ class Session {
   std::string text(const std::string& key) const;
   // A path inside the scenario's sandbox (made on first use).
   std::string sandboxPath(const std::string& path);
+  // The simulated Mac's path of a path inside the sandbox; others as they are.
+  std::string simulatedPath(const std::string& path) const;
 
   // Expectation cursors.
   std::vector<std::string> monitorLog() const;

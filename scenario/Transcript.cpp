@@ -122,10 +122,12 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       if (h.byDefault) line += " (no answer was arranged: its last button)";
       return line;
     }
-    case K::openPanelShown:
+    case K::openPanelShown: {
+      const std::string chosen = s.simulatedPath(h.chosen);
       return "panel  \"" + h.text + "\" " +
-             (h.answer == 1 ? "chose " + h.chosen
-                            : "cancelled" + (h.chosen.empty() ? "" : " (" + h.chosen + ")"));
+             (h.answer == 1 ? "chose " + chosen
+                            : "cancelled" + (chosen.empty() ? "" : " (" + chosen + ")"));
+    }
     case K::updateCheck:
       return "vespane checks for updates";
     case K::loginItemRegister:

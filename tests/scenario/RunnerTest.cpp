@@ -287,6 +287,17 @@ TEST(ScenarioRunner, TheListOrderComesFromTheScenarioNotTheRunner) {
     ::unsetenv("LC_ALL");
 }
 
+TEST(ScenarioRunner, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
+  // The sandbox's name is new on every run; a transcript that showed it would differ each time.
+  auto p = play(
+      "screen 1440x900\nbundle /Applications/Tool.app id=com.example.Tool\n"
+      "permission accessibility on\nlaunch\nmenu choose menu.exceptions\n"
+      "panel-answer /Applications/Tool.app\nview-click settings.addApp\n");
+  EXPECT_TRUE(p.passed);
+  EXPECT_NE(p.transcript.find(" chose /Applications/Tool.app\n"), std::string::npos)
+      << p.transcript;
+}
+
 TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
   namespace fs = std::filesystem;
   fs::path tmp = fs::temp_directory_path() / ("vespane-sandbox-test-" + std::to_string(::getpid()));
