@@ -1,12 +1,15 @@
 #include "cli/RulesCommand.hpp"
 
+#include <cstdint>
 #include <ostream>
+#include <string_view>
 
 #include "host/FileDefaults.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/Bundle.hpp"
+#include "platform/UserDefaults.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/AppRule.hpp"
 #include "rules/RuleOrder.hpp"
@@ -45,6 +48,62 @@ class NoBundles : public Bundles {
 
 constexpr const char* kUsage = "usage: vespane rules [--defaults FILE] [add ID | remove ID]\n";
 
+bool isWellFormedUTF8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t min = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, min = 0x80, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, min = 0x800, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, min = 0x10000, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
+// inside either is written as its C escape, so that each rule stays one line of two fields.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int runRulesCommand(const std::vector<std::string>& args,
@@ -60,14 +119,18 @@ int runRulesCommand(const std::vector<std::string>& args,
       return 2;
     }
     action = args[0] == "add" ? Action::add : Action::remove;
+    if (!isWellFormedUTF8(args[1])) {
+      err << "vespane rules: rule id \"" << escaped(args[1]) << "\" is not valid UTF-8 text\n";
+      return 2;
+    }
     rule = parseRuleID(args[1]);
     if (!rule) {
-      err << "vespane rules: malformed rule id \"" << args[1]
+      err << "vespane rules: malformed rule id \"" << escaped(args[1])
           << "\": expected bundleID:IDENTIFIER or applicationName:NAME\n";
       return 2;
     }
     if (action == Action::add && rule->value().empty()) {
-      err << "vespane rules: rule id \"" << args[1] << "\" has nothing after the colon\n";
+      err << "vespane rules: rule id \"" << escaped(args[1]) << "\" has nothing after the colon\n";
       return 2;
     }
   }
@@ -75,9 +138,14 @@ int runRulesCommand(const std::vector<std::string>& args,
   host::FileDefaults defaults(
       defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)), err);
   NoBundles bundles;
-  RuleStore store(defaults, bundles);
 
   if (action == Action::list) {
+    // Only reads: a file that cannot be read is reported, never moved or rewritten.
+    if (const auto& problem = defaults.problem()) {
+      err << "vespane rules: " << defaults.path() << ": " << problem->reason << "\n";
+      return 1;
+    }
+    RuleStore store(defaults, bundles);
     NothingInstalledWorkspace workspace;
     // The person's locale, as their system's global domain would hold it.
     Dictionary global;
@@ -86,21 +154,31 @@ int runRulesCommand(const std::vector<std::string>& args,
     host::LayeredDefaults searched(defaults, std::move(global));
     for (const AppRule& each :
          sortedForDisplay(store.rules(), workspace, userLocaleName(searched))) {
-      out << each.id() << '\t' << each.displayName(workspace) << '\n';
+      out << escaped(each.id()) << '\t' << escaped(each.displayName(workspace)) << '\n';
     }
     return 0;
   }
 
-  RuleSet rules = store.rules();
-  if (action == Action::add) {
-    rules.insert(*rule);
-  } else if (rules.erase(*rule) == 0) {
-    err << "vespane rules: there is no rule " << rule->id() << "\n";
+  // The change is made to the file's content at the moment of writing, under its lock, so that
+  // another writer's change made meanwhile is kept.
+  bool missing = false;
+  const std::optional<std::string> error = defaults.edit([&](UserDefaults& current) {
+    RuleStore store(current, bundles);
+    RuleSet rules = store.rules();
+    if (action == Action::add) {
+      rules.insert(*rule);
+    } else if (rules.erase(*rule) == 0) {
+      missing = true;
+      return;
+    }
+    store.setRules(std::move(rules));
+  });
+  if (error) {
+    err << "vespane rules: " << *error << "\n";
     return 1;
   }
-  store.setRules(std::move(rules));
-  if (!defaults.lastWriteSucceeded()) {
-    err << "vespane rules: could not write " << defaults.path() << "\n";
+  if (missing) {
+    err << "vespane rules: there is no rule " << escaped(rule->id()) << "\n";
     return 1;
   }
   return 0;

@@ -1,23 +1,22 @@
 #include "formats/PlistValue.hpp"
 
+#include "formats/PlistNode.hpp"
+
 #include <plist/plist.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace vespane::formats {
 
 namespace {
 
 constexpr int kMaxDepth = 256;
-
-struct PlistFree {
-  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 // libplist 2.2 keeps the sign of an integer only in the node's private width, so a value with the
 // top bit set is either a negative number or an unsigned one above INT64_MAX. Its XML text tells.
@@ -36,17 +35,49 @@ Value integerValue(plist_t node, std::uint64_t raw) {
   return Value(static_cast<double>(raw));
 }
 
+// ISO 8601 text, with the fraction of a second when there is one ("2024-05-01T12:00:00.25Z").
+// libplist 2.2 hands out a date's seconds as 32 bits, which holds only 1933 to 2069; its XML
+// writer has all 64, so the whole seconds come from there.
 std::string dateText(plist_t node) {
+  constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
   std::int32_t sec = 0;
   std::int32_t usec = 0;
   plist_get_date_val(node, &sec, &usec);
-  constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
   std::time_t t = kAppleEpoch + sec;
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  PlistPtr copy(plist_copy(node));
+  plist_to_xml(copy.get(), &xml, &length);
+  if (xml != nullptr) {
+    const std::string all(xml, length);
+    plist_to_xml_free(xml);
+    std::tm tm{};
+    const auto open = all.find("<date>");
+    if (open != std::string::npos &&
+        std::sscanf(all.c_str() + open + 6, "%d-%d-%dT%d:%d:%d", &tm.tm_year, &tm.tm_mon,
+                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) == 6) {
+      tm.tm_year -= 1900;
+      tm.tm_mon -= 1;
+      t = timegm(&tm);
+    }
+  }
+  // Before 2001 the seconds are rounded towards 2001 and the fraction is negative.
+  if (usec < 0) {
+    t -= 1;
+    usec += 1000000;
+  }
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buffer;
+  char buffer[48];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string text = buffer;
+  if (usec != 0) {
+    std::snprintf(buffer, sizeof buffer, ".%06d", static_cast<int>(usec));
+    std::string digits(buffer);
+    while (digits.back() == '0') digits.pop_back();
+    text += digits;
+  }
+  return text + "Z";
 }
 
 std::optional<Value> toValue(plist_t node, int depth) {
@@ -164,10 +195,11 @@ plist_t toPlist(const Value& value, int depth) {
   }
 }
 
-// Whether a binary property list holds a string with a NUL character. libplist 2.2 aborts on an
-// assertion when it hands out a dictionary key with one, so such files are refused before it
-// gets there (no real defaults file has one). A malformed table is left for libplist to refuse.
-bool binaryHasNulInStrings(std::string_view bytes) {
+// Whether a binary property list has a dictionary key with a NUL character. libplist 2.2 aborts
+// on an assertion when it hands out such a key, so those files are refused before it gets there.
+// (A NUL in a string value is read, though libplist keeps only the text before it.) A malformed
+// table is left for libplist to refuse.
+bool binaryHasNulInKeys(std::string_view bytes) {
   constexpr std::size_t kHeader = 8;
   constexpr std::size_t kTrailer = 32;
   if (bytes.size() < kHeader + kTrailer || bytes.substr(0, 6) != "bplist") return false;
@@ -178,50 +210,140 @@ bool binaryHasNulInStrings(std::string_view bytes) {
     for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
     return true;
   };
+  // An object's count and where its contents start: the low nibble, or an integer after it.
+  auto sized = [&](std::size_t offset, std::uint64_t& count, std::size_t& start) {
+    count = byteAt(offset) & 0x0F;
+    start = offset + 1;
+    if (count != 0x0F) return true;
+    if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) return false;
+    const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
+    if (!readBE(start + 1, width, count)) return false;
+    start += 1 + width;
+    return true;
+  };
   const std::size_t trailer = bytes.size() - kTrailer;
   const std::size_t offsetSize = byteAt(trailer + 6);
+  const std::size_t refSize = byteAt(trailer + 7);
   std::uint64_t objects = 0;
   std::uint64_t table = 0;
   if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 24, 8, table)) return false;
-  if (offsetSize == 0 || offsetSize > 8 || table >= bytes.size() ||
+  if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || table >= bytes.size() ||
       objects > (bytes.size() - table) / offsetSize) {
     return false;
   }
-  for (std::uint64_t i = 0; i < objects; ++i) {
-    std::uint64_t offset = 0;
-    if (!readBE(table + i * offsetSize, offsetSize, offset) || offset >= bytes.size()) continue;
-    const std::uint8_t marker = byteAt(offset);
-    const int type = marker >> 4;
-    if (type != 0x5 && type != 0x6 && type != 0x7) continue;  // ASCII, UTF-16, UTF-8 text
-    std::uint64_t count = marker & 0x0F;
-    std::size_t start = offset + 1;
-    if (count == 0x0F) {
-      if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) continue;
-      const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
-      if (!readBE(start + 1, width, count)) continue;
-      start += 1 + width;
-    }
+  auto offsetOf = [&](std::uint64_t object, std::uint64_t& offset) {
+    return object < objects && readBE(table + object * offsetSize, offsetSize, offset) &&
+           offset < bytes.size();
+  };
+  auto hasNul = [&](std::size_t offset) {
+    const int type = byteAt(offset) >> 4;
+    if (type != 0x5 && type != 0x6 && type != 0x7) return false;  // ASCII, UTF-16, UTF-8 text
+    std::uint64_t count = 0;
+    std::size_t start = 0;
+    if (!sized(offset, count, start)) return false;
     const std::size_t unit = type == 0x6 ? 2 : 1;
-    if (start > bytes.size() || count > (bytes.size() - start) / unit) continue;
+    if (start > bytes.size() || count > (bytes.size() - start) / unit) return false;
     for (std::uint64_t k = 0; k < count; ++k) {
       const std::size_t at = start + k * unit;
       if (byteAt(at) == 0 && (unit == 1 || byteAt(at + 1) == 0)) return true;
+    }
+    return false;
+  };
+  for (std::uint64_t i = 0; i < objects; ++i) {
+    std::uint64_t offset = 0;
+    if (!offsetOf(i, offset) || (byteAt(offset) >> 4) != 0xD) continue;  // dictionaries
+    std::uint64_t count = 0;
+    std::size_t start = 0;
+    if (!sized(offset, count, start) || start > bytes.size() ||
+        count > (bytes.size() - start) / refSize) {
+      continue;
+    }
+    for (std::uint64_t k = 0; k < count; ++k) {  // the keys come first
+      std::uint64_t ref = 0;
+      std::uint64_t keyOffset = 0;
+      if (readBE(start + k * refSize, refSize, ref) && offsetOf(ref, keyOffset) &&
+          hasNul(keyOffset)) {
+        return true;
+      }
     }
   }
   return false;
 }
 
+// UTF-16 text as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf8FromUtf16(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unitAt = [&](std::size_t i) {
+    const auto hi = static_cast<std::uint8_t>(bytes[bigEndian ? i : i + 1]);
+    const auto lo = static_cast<std::uint8_t>(bytes[bigEndian ? i + 1 : i]);
+    return static_cast<std::uint32_t>(hi << 8 | lo);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t c = unitAt(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const std::uint32_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// An XML property list in UTF-16 (which libplist 2.2 does not read), told by its byte-order mark
+// or by the "<" of its first tag, as UTF-8; none for anything else.
+std::optional<std::string> xmlAsUtf8(std::string_view bytes) {
+  if (bytes.size() < 2) return std::nullopt;
+  const auto b0 = static_cast<std::uint8_t>(bytes[0]);
+  const auto b1 = static_cast<std::uint8_t>(bytes[1]);
+  if (b0 == 0xFE && b1 == 0xFF) return utf8FromUtf16(bytes.substr(2), true);
+  if (b0 == 0xFF && b1 == 0xFE) return utf8FromUtf16(bytes.substr(2), false);
+  if (b0 == 0 && b1 == '<') return utf8FromUtf16(bytes, true);
+  if (b0 == '<' && b1 == 0) return utf8FromUtf16(bytes, false);
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<Value> readPlist(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  if (binaryHasNulInStrings(bytes)) return std::nullopt;
+PlistPtr parsePlist(std::string_view bytes) {
+  const std::optional<std::string> utf8 = xmlAsUtf8(bytes);
+  if (utf8) bytes = *utf8;
+  if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  if (binaryHasNulInKeys(bytes)) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-  PlistPtr owner(root);
-  return toValue(root, 0);
+  return PlistPtr(root);
+}
+
+std::optional<Value> valueFromNode(plist_t node) {
+  return toValue(node, 0);
+}
+
+PlistPtr nodeFromValue(const Value& value) {
+  return PlistPtr(toPlist(value, 0));
+}
+
+std::optional<Value> readPlist(std::string_view bytes) {
+  PlistPtr root = parsePlist(bytes);
+  return toValue(root.get(), 0);
 }
 
 std::optional<std::string> writePlistXml(const Value& value) {

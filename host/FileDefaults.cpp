@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "formats/PlistValue.hpp"
@@ -27,9 +27,97 @@ std::string homeDirectory() {
   return ".";
 }
 
-// Writes `bytes` to `path` through a temporary sibling, fsync and rename. Returns an error
+// The file a path names once symbolic links are followed (the path itself when it is no link;
+// the link's target when that does not exist yet).
+std::string resolveLinks(const std::string& path) {
+  fs::path current(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) break;
+    fs::path target = fs::read_symlink(current, ec);
+    if (ec) break;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current.string();
+}
+
+struct Loaded {
+  std::optional<formats::PlistDocument> document;  // none: missing, or see problem
+  std::optional<FileDefaults::Problem> problem;
+};
+
+Loaded load(const std::string& path) {
+  using Kind = FileDefaults::Problem::Kind;
+  Loaded loaded;
+  // Non-blocking, so that a FIFO in the file's place cannot hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) loaded.problem = {Kind::cannotOpen, std::strerror(errno)};
+    return loaded;
+  }
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd, &info) != 0) {
+    loaded.problem = {Kind::cannotOpen, std::strerror(errno)};
+  } else if (S_ISDIR(info.st_mode)) {
+    loaded.problem = {Kind::cannotOpen, std::strerror(EISDIR)};
+  } else if (!S_ISREG(info.st_mode)) {
+    loaded.problem = {Kind::cannotOpen, "not a regular file"};
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        loaded.problem = {Kind::cannotOpen, std::strerror(errno)};
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (loaded.problem) return loaded;
+  loaded.document = formats::PlistDocument::read(bytes);
+  if (!loaded.document) {
+    loaded.problem = {Kind::notPropertyList,
+                      bytes.empty() ? "an empty file, not a property list" : "not a property list"};
+  }
+  return loaded;
+}
+
+// Holds an advisory lock on `path` (made if missing) while it lives.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) {
+      error_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = "cannot lock " + path + ": " + std::strerror(errno);
+      break;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  int fd_;
+  std::optional<std::string> error_;
+};
+
+// Writes `bytes` to `path` through a temporary sibling, fsync and rename, with the permissions
+// `mode` (a new file's are the temporary file's, private to the user). Returns an error
 // description, or none on success.
-std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes) {
+std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes,
+                                           std::optional<mode_t> mode) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
@@ -50,6 +138,7 @@ std::optional<std::string> writeAtomically(const std::string& path, const std::s
     ::unlink(temp.c_str());
     return message;
   };
+  if (mode && ::fchmod(fd, *mode) != 0) return fail("cannot set the permissions of");
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -85,7 +174,9 @@ FileDefaults::FileDefaults(std::string path) : FileDefaults(std::move(path), std
 
 FileDefaults::FileDefaults(std::string path, std::ostream& diagnostics)
     : path_(std::move(path)), diagnostics_(diagnostics) {
-  load();
+  Loaded loaded = load(path_);
+  problem_ = std::move(loaded.problem);
+  if (loaded.document) document_ = std::move(*loaded.document);
 }
 
 std::string FileDefaults::defaultPath(const std::string& bundleIdentifier) {
@@ -98,56 +189,8 @@ std::string FileDefaults::defaultPath(const std::string& bundleIdentifier) {
   return (base / "vespane" / (bundleIdentifier + ".plist")).string();
 }
 
-void FileDefaults::load() {
-  std::error_code ec;
-  const auto status = fs::status(path_, ec);
-  if (status.type() == fs::file_type::not_found) return;
-  if (ec) {
-    setAside("cannot be examined (" + ec.message() + ")");
-    return;
-  }
-  std::ifstream in(path_, std::ios::binary);
-  if (!in || status.type() != fs::file_type::regular) {
-    setAside("cannot be opened");
-    return;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    setAside("cannot be read");
-    return;
-  }
-  auto value = formats::readPlist(bytes.str());
-  if (!value || !value->asDictionary()) {
-    setAside("is not a property list dictionary");
-    return;
-  }
-  values_ = *value->asDictionary();
-}
-
-void FileDefaults::setAside(const std::string& reason) {
-  // Never overwrite an earlier copy set aside: it may be the only one of the user's settings.
-  std::string candidate = path_ + ".unreadable";
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
-    candidate = path_ + "." + std::to_string(n) + ".unreadable";
-  }
-  if (::rename(path_.c_str(), candidate.c_str()) == 0) {
-    setAside_ = candidate;
-    diagnostics_ << "vespane: the defaults file " << path_ << " " << reason << "; kept it as "
-                 << candidate << " and started from empty defaults\n";
-  } else {
-    writable_ = false;
-    diagnostics_ << "vespane: the defaults file " << path_ << " " << reason
-                 << " and could not be moved aside (" << std::strerror(errno)
-                 << "); changes will not be saved\n";
-  }
-}
-
 std::optional<Value> FileDefaults::object(const std::string& key) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  return (editing_ ? *editing_ : document_).object(key);
 }
 
 void FileDefaults::set(const std::string& key, const Value& value) {
@@ -160,25 +203,94 @@ void FileDefaults::set(const std::string& key, const Value& value) {
                  << " was not set: a property list cannot hold its value\n";
     return;
   }
-  values_.insert_or_assign(key, value);
-  save();
+  if (editing_) {
+    editing_->set(key, value);
+    edited_ = true;
+    return;
+  }
+  write([&](formats::PlistDocument& document) { return document.set(key, value); });
 }
 
 void FileDefaults::remove(const std::string& key) {
-  if (values_.erase(key) == 0) return;
-  save();
-}
-
-void FileDefaults::save() {
-  if (!writable_) {
-    lastWriteOk_ = false;
+  if (editing_) {
+    editing_->remove(key);
+    edited_ = true;
     return;
   }
-  auto xml = formats::writePlistXml(Value(values_));
-  std::optional<std::string> error =
-      xml ? writeAtomically(path_, *xml) : std::optional<std::string>("cannot encode the values");
+  if (!document_.object(key)) return;
+  write([&](formats::PlistDocument& document) {
+    document.remove(key);
+    return true;
+  });
+}
+
+std::optional<std::string> FileDefaults::edit(
+    const std::function<void(UserDefaults& current)>& change) {
+  edited_ = false;
+  return commit(
+      [&](formats::PlistDocument& document) {
+        editing_ = &document;
+        change(*this);
+        editing_ = nullptr;
+        return edited_;
+      },
+      /*setAsideUnreadable=*/false);
+}
+
+void FileDefaults::write(const Change& change) {
+  const std::optional<std::string> error = commit(change, /*setAsideUnreadable=*/true);
   lastWriteOk_ = !error;
-  if (error) diagnostics_ << "vespane: the defaults were not saved: " << *error << "\n";
+  if (error) {
+    // Kept in memory: the program goes on with what it was told.
+    change(document_);
+    diagnostics_ << "vespane: the defaults were not saved: " << *error << "\n";
+  }
+}
+
+std::optional<std::string> FileDefaults::commit(const Change& change, bool setAsideUnreadable) {
+  const std::string target = resolveLinks(path_);
+  const fs::path folder =
+      fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot create " + folder.string() + ": " + ec.message();
+  FileLock lock(target + ".lock");
+  if (lock.error()) return lock.error();
+
+  Loaded current = load(target);
+  if (current.problem) {
+    if (!setAsideUnreadable) {
+      if (current.problem->kind == Problem::Kind::notPropertyList) {
+        return path_ + ": " + current.problem->reason +
+               "; nothing was changed. To start afresh, move it away (for example to " + path_ +
+               ".unreadable) and try again";
+      }
+      return path_ + ": " + current.problem->reason;
+    }
+    // Never overwrite an earlier copy set aside: it may be the only one of the user's settings.
+    std::string candidate = target + ".unreadable";
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+      candidate = target + "." + std::to_string(n) + ".unreadable";
+    }
+    if (::rename(target.c_str(), candidate.c_str()) != 0) {
+      return "the file " + path_ + " cannot be read (" + current.problem->reason +
+             ") nor moved aside (" + std::strerror(errno) + ")";
+    }
+    setAside_ = candidate;
+    diagnostics_ << "vespane: the defaults file " << path_ << " could not be read ("
+                 << current.problem->reason << "); kept it as " << candidate
+                 << " and started from empty defaults\n";
+  }
+  formats::PlistDocument document =
+      current.document ? std::move(*current.document) : formats::PlistDocument();
+  if (!change(document)) return std::nullopt;
+
+  std::optional<mode_t> mode;
+  if (struct stat info{}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (auto error = writeAtomically(target, document.write(), mode)) return error;
+  document_ = std::move(document);
+  problem_.reset();
+  return std::nullopt;
 }
 
 }  // namespace vespane::host

@@ -1,23 +1,40 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
+#include "formats/PlistDocument.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/Value.hpp"
 
 namespace vespane::host {
 
-// One defaults domain kept in a property-list file. Reads XML or binary, writes XML. Every change
-// rewrites the whole file atomically (a temporary file in the same folder, flushed to disk, then
-// renamed over the old one), so a crash leaves either the old file or the new one.
+// One defaults domain kept in a property-list file, shared with other writers (another `vespane`
+// process, a person's tool). Keys this object never sets are written back exactly as they were
+// read, in the file's own format (XML or binary; a new file is binary).
 //
-// A missing file is empty defaults. A file that exists but cannot be read as a dictionary is
-// never overwritten: it is renamed with a ".unreadable" suffix, a line on `diagnostics` says so,
-// and the domain starts empty. If even the rename fails, changes stay in memory only.
+// Reading changes nothing on disk. Every write takes an advisory lock on a file beside the domain
+// (its name with ".lock"), reads the file's current content, applies only its own change and
+// replaces the file atomically (a temporary sibling, flushed, renamed over it), keeping the file's
+// mode; a symbolic link is written through to its target. So two writers lose nothing of each
+// other's, and a crash leaves either the old file or the new one.
+//
+// A missing file is empty defaults. A file that cannot be read is reported by problem() and the
+// domain starts empty; the file is kept aside (renamed with a ".unreadable" suffix, said once on
+// `diagnostics`) only when the first write finds it still unreadable, never by reading.
 class FileDefaults : public UserDefaults {
  public:
+  struct Problem {
+    enum class Kind {
+      cannotOpen,       // a folder, no permission, an I/O error
+      notPropertyList,  // content that is not a property-list dictionary (also an empty file)
+    };
+    Kind kind;
+    std::string reason;  // "Is a directory", "not a property list", …
+  };
+
   explicit FileDefaults(std::string path);
   FileDefaults(std::string path, std::ostream& diagnostics);
 
@@ -26,29 +43,45 @@ class FileDefaults : public UserDefaults {
   static std::string defaultPath(const std::string& bundleIdentifier);
 
   std::optional<Value> object(const std::string& key) const override;
-  // A value that a property list cannot hold (an Accessibility element) is refused with a line
-  // on the diagnostics stream.
+  // Each one writes the file. A value that a property list cannot hold (an Accessibility
+  // element) is refused with a line on the diagnostics stream.
   void set(const std::string& key, const Value& value) override;
   void remove(const std::string& key) override;
 
+  // For a tool that edits what is on disk now: under the lock, reads the file, calls `change`
+  // with defaults holding its current content, and writes the keys `change` set or removed. An
+  // unreadable file is left where it is. Returns none when written (or nothing was changed), else
+  // one line saying why not (the path and the reason; for content that is not a property list,
+  // how to start afresh).
+  std::optional<std::string> edit(const std::function<void(UserDefaults& current)>& change);
+
   const std::string& path() const { return path_; }
-  const Dictionary& values() const { return values_; }
-  // Where an unreadable file was moved at load, if one was.
+  // Why the file could not be read when this object was made; none when it was read or absent.
+  const std::optional<Problem>& problem() const { return problem_; }
+  Dictionary values() const { return document_.values(); }
+  // Where an unreadable file was moved by a write, if one was.
   const std::optional<std::string>& setAsidePath() const { return setAside_; }
   // Whether the most recent write reached the disk.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
 
  private:
-  void load();
-  void setAside(const std::string& reason);
-  void save();
+  // Applies a change to a document; false when there is nothing to write.
+  using Change = std::function<bool(formats::PlistDocument&)>;
+
+  void write(const Change& change);
+  // Locks, reads the current file and writes it with `change` applied. An unreadable file is
+  // kept aside first when `setAsideUnreadable`, else refused. None on success.
+  std::optional<std::string> commit(const Change& change, bool setAsideUnreadable);
 
   std::string path_;
   std::ostream& diagnostics_;
-  Dictionary values_;
+  formats::PlistDocument document_;
+  std::optional<Problem> problem_;
   std::optional<std::string> setAside_;
-  bool writable_ = true;
   bool lastWriteOk_ = true;
+  // While edit() runs its change: the document being edited and what was changed.
+  formats::PlistDocument* editing_ = nullptr;
+  bool edited_ = false;
 };
 
 }  // namespace vespane::host

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <charconv>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -29,22 +30,29 @@ bool isWellFormedUTF8(std::string_view text) {
   return true;
 }
 
-// Values are kept in NFC so that canonically equivalent texts are byte-equal, and the defaulted
-// equality and the hash below agree with canonical equivalence. Ill-formed UTF-8 becomes U+FFFD,
-// as a Swift String decoding the same bytes would, so every stored value can be written as JSON.
-std::string toNFC(std::string value) {
+// Ill-formed UTF-8 becomes U+FFFD, as a Swift String decoding the same bytes would, so every
+// stored value can be written as JSON.
+std::string wellFormed(std::string value) {
+  if (value.size() <= static_cast<size_t>(INT32_MAX) && isWellFormedUTF8(value)) return value;
+  std::string out;
+  icu::UnicodeString::fromUTF8(value).toUTF8String(out);
+  return out;
+}
+
+// The NFC form of well-formed text: canonically equivalent texts become byte-equal, so equality
+// and the hash agree with canonical equivalence.
+std::string toNFC(const std::string& value) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return value;
-  if (value.size() <= static_cast<size_t>(INT32_MAX) && isWellFormedUTF8(value)) {
-    // Nearly every value is already NFC; this check costs no allocation.
-    if (nfc->isNormalizedUTF8(icu::StringPiece(value.data(), static_cast<int32_t>(value.size())),
-                              status) &&
-        U_SUCCESS(status)) {
-      return value;
-    }
-    status = U_ZERO_ERROR;
+  // Nearly every value is already NFC; this check costs no allocation.
+  if (value.size() <= static_cast<size_t>(INT32_MAX) &&
+      nfc->isNormalizedUTF8(icu::StringPiece(value.data(), static_cast<int32_t>(value.size())),
+                            status) &&
+      U_SUCCESS(status)) {
+    return value;
   }
+  status = U_ZERO_ERROR;
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(value);
   icu::UnicodeString normalized = nfc->normalize(text, status);
   if (U_FAILURE(status)) normalized = text;
@@ -55,7 +63,8 @@ std::string toNFC(std::string value) {
 
 }  // namespace
 
-AppRule::AppRule(Match match, std::string value) : match_(match), value_(toNFC(std::move(value))) {}
+AppRule::AppRule(Match match, std::string value)
+    : match_(match), value_(wellFormed(std::move(value))), canonical_(toNFC(value_)) {}
 
 std::string AppRule::id() const {
   return std::string(matchText(match_)) + ":" + value_;
@@ -103,7 +112,7 @@ std::optional<AppRule> parseRuleID(const std::string& id) {
 
 std::size_t AppRuleHash::operator()(const AppRule& rule) const {
   std::size_t seed = std::hash<std::string_view>{}(matchText(rule.match()));
-  std::size_t value = std::hash<std::string>{}(rule.value());
+  std::size_t value = std::hash<std::string>{}(rule.canonical_);
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
@@ -126,6 +135,52 @@ std::optional<AppRule> ruleFromJson(const json& object) {
   return AppRule(*kind, value->get<std::string>());
 }
 
+// The parser fails a whole document on a number too large for a double ("1e400"), even in a
+// member the decoder never looks at. Such numbers are replaced by 0 first: only strings ("match",
+// "value") are ever read, so no decoded rule can change.
+std::string withoutHugeNumbers(const std::string& text) {
+  std::string out;
+  bool inString = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    std::size_t end = i + 1;
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+            text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+      ++end;
+    }
+    double number = 0;
+    if (std::from_chars(text.data() + i, text.data() + end, number).ec ==
+        std::errc::result_out_of_range) {
+      out.append(text, copied, i - copied);
+      out += '0';
+      copied = end;
+    }
+    i = end - 1;
+  }
+  if (copied == 0) return text;
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+json parseJson(const std::string& text) {
+  return json::parse(withoutHugeNumbers(text), nullptr, /*allow_exceptions=*/false);
+}
+
 }  // namespace
 
 std::string encodeRule(const AppRule& rule) {
@@ -133,7 +188,7 @@ std::string encodeRule(const AppRule& rule) {
 }
 
 std::optional<AppRule> decodeRule(const std::string& text) {
-  return ruleFromJson(json::parse(text, nullptr, /*allow_exceptions=*/false));
+  return ruleFromJson(parseJson(text));
 }
 
 std::string encodeRules(const RuleSet& rules) {
@@ -145,7 +200,7 @@ std::string encodeRules(const RuleSet& rules) {
 }
 
 std::optional<RuleSet> decodeRules(const std::string& text) {
-  json array = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  json array = parseJson(text);
   if (!array.is_array()) return std::nullopt;
   RuleSet rules;
   rules.reserve(array.size());

@@ -12,8 +12,9 @@ class Bundle;
 class RunningApplication;
 
 // One exception rule: an application that is never asked to quit, named by bundle identifier
-// or by localized name. Values compare exactly, letter case included, except that canonically
-// equivalent Unicode texts are equal (they are kept in NFC).
+// or by localized name. The value is kept as given (a decomposed name stays decomposed, as a
+// person typed or stored it); rules compare exactly, letter case included, except that
+// canonically equivalent Unicode texts are equal.
 class AppRule {
  public:
   enum class Match { bundleID, applicationName };
@@ -21,7 +22,7 @@ class AppRule {
   AppRule(Match match, std::string value);
 
   Match match() const { return match_; }
-  const std::string& value() const { return value_; }  // NFC
+  const std::string& value() const { return value_; }
 
   // "bundleID:com.apple.Music", "applicationName:Bob".
   std::string id() const;
@@ -31,11 +32,16 @@ class AppRule {
   // The bundle identifier for a bundleID rule; the "rule.detail.applicationName" text otherwise.
   std::string detail(const Bundle& mainBundle) const;
 
-  friend bool operator==(const AppRule&, const AppRule&) = default;
+  friend bool operator==(const AppRule& a, const AppRule& b) {
+    return a.match_ == b.match_ && a.canonical_ == b.canonical_;
+  }
 
  private:
+  friend struct AppRuleHash;
+
   Match match_;
   std::string value_;
+  std::string canonical_;  // value_ in NFC: equality and the hash go by it
 };
 
 const char* matchText(AppRule::Match match);

@@ -11,7 +11,8 @@ class UserDefaults;
 
 // The rules in the order lists show them: by displayName as the Finder orders names (letter
 // case ignored, runs of digits by numeric value, the collation of `localeName`, e.g. "en_US" or
-// "zh-Hans"). The sort is stable; rules with equal names keep the set's arbitrary order.
+// "zh-Hans"). Names equal in that order never tie: lower case comes before upper case, "App 02"
+// before "App 2", so the order does not depend on the set's.
 std::vector<AppRule> sortedForDisplay(const RuleSet& rules, Workspace& workspace,
                                       const std::string& localeName);
 

@@ -25,12 +25,86 @@ grep -q $'^bundleID:com.example.Editor\tcom.example.Editor$' <<<"$("$vespane" ru
 [ "$("$vespane" rules --defaults "$defaults" | wc -l)" -eq 23 ] || fail "expected 23 rules after add and remove"
 
 # A malformed id: exit status 2, a message, the file as it was.
-before=$(cat "$defaults")
+cp "$defaults" "$dir/saved"
 set +e
 "$vespane" rules --defaults "$defaults" add com.example.Editor 2>"$dir/err"
 status=$?
 set -e
 [ "$status" -eq 2 ] || fail "malformed id gave status $status"
 grep -q 'malformed' "$dir/err" || fail "no message for a malformed id"
-[ "$before" = "$(cat "$defaults")" ] || fail "a malformed id changed the file"
+cmp -s "$dir/saved" "$defaults" || fail "a malformed id changed the file"
+
+# Escapes keep one rule a line; an id that is not UTF-8 is refused, not stored altered.
+"$vespane" rules --defaults "$defaults" add "applicationName:Tab"$'\t'"and"$'\n'"line\\"
+grep -qxF 'applicationName:Tab\tand\nline\\	Tab\tand\nline\\' <<<"$("$vespane" rules --defaults "$defaults")" ||
+  fail "a tab or newline in a value was not escaped"
+[ "$("$vespane" rules --defaults "$defaults" | wc -l)" -eq 24 ] || fail "a value broke the listing's lines"
+cp "$defaults" "$dir/saved"
+set +e
+"$vespane" rules --defaults "$defaults" add "$(printf 'applicationName:A\377B')" 2>"$dir/err"
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "an id that is not UTF-8 gave status $status"
+cmp -s "$dir/saved" "$defaults" || fail "an id that is not UTF-8 changed the file"
+
+# An edit keeps the file's permissions and writes through a symbolic link to its target.
+chmod 0644 "$defaults"
+ln -s rules.plist "$dir/link.plist"
+"$vespane" rules --defaults "$dir/link.plist" add bundleID:com.example.Linked
+[ -L "$dir/link.plist" ] || fail "the symbolic link was replaced"
+grep -q '^bundleID:com.example.Linked' <<<"$("$vespane" rules --defaults "$defaults")" ||
+  fail "the link's target did not get the rule"
+[ "$(stat -c %a "$defaults")" = 644 ] || fail "mode became $(stat -c %a "$defaults")"
+
+# Files that cannot be read: a listing reports one line and changes nothing; an edit refuses and
+# moves nothing.
+mkdir "$dir/folder.plist"
+: >"$dir/empty.plist"
+printf 'not a property list' >"$dir/garbage.plist"
+for name in folder empty garbage; do
+  file="$dir/$name.plist"
+  set +e
+  "$vespane" rules --defaults "$file" >"$dir/out" 2>"$dir/err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "$name: listing gave status $status"
+  [ ! -s "$dir/out" ] || fail "$name: listing printed rules as if nothing were wrong"
+  [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -qF "$file: " "$dir/err" || fail "$name: $(cat "$dir/err")"
+  set +e
+  "$vespane" rules --defaults "$file" add bundleID:com.example.Editor 2>"$dir/err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "$name: edit gave status $status"
+  [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "$name: $(cat "$dir/err")"
+  [ "$name" = folder ] || grep -q 'start afresh' "$dir/err" || fail "$name: no way to start afresh"
+  [ ! -e "$file.unreadable" ] || fail "$name: the file was moved aside"
+done
+[ -d "$dir/folder.plist" ] && [ ! -s "$dir/empty.plist" ] || fail "an unreadable file was changed"
+[ "$(cat "$dir/garbage.plist")" = 'not a property list' ] || fail "the garbage file was changed"
+if [ "$(id -u)" -ne 0 ]; then  # root reads any file
+  printf '<plist><dict/></plist>' >"$dir/private.plist"
+  chmod 000 "$dir/private.plist"
+  set +e
+  "$vespane" rules --defaults "$dir/private.plist" 2>"$dir/err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] && grep -q 'Permission denied' "$dir/err" || fail "unreadable: $(cat "$dir/err")"
+  [ -e "$dir/private.plist" ] || fail "the unreadable file was moved"
+fi
+
+# A listing writes nothing, not even a lock.
+ls -A "$dir" >"$dir/before"
+"$vespane" rules --defaults "$dir/fresh.plist" >/dev/null
+"$vespane" rules --defaults "$defaults" >/dev/null
+ls -A "$dir" | diff - "$dir/before" >/dev/null || fail "a listing left files: $(ls -A "$dir")"
+
+# Concurrent edits by separate processes: every addition survives.
+for i in $(seq 1 20); do
+  "$vespane" rules --defaults "$dir/shared.plist" add "bundleID:com.example.App$i" &
+done
+wait
+for i in $(seq 1 20); do
+  grep -q "^bundleID:com.example.App$i	" <<<"$("$vespane" rules --defaults "$dir/shared.plist")" ||
+    fail "the concurrent addition App$i was lost"
+done
 echo "rules command: ok"

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <limits>
+
 #include "formats/PlistValue.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
@@ -114,7 +119,8 @@ TEST(RuntimeDefaultsFile, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
   defaults.set("enabled", Value(false));
   EXPECT_EQ(slurp(dir / "old-link"), before) << "the file was rewritten in place, not replaced";
   EXPECT_NE(slurp(path), before);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.plist", "old-link"}));
+  // The lock file stays: removing it would let two writers lock two different files.
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.plist", "d.plist.lock", "old-link"}));
 }
 
 TEST(RuntimeDefaultsFile, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
@@ -129,7 +135,7 @@ TEST(RuntimeDefaultsFile, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"blocker"}));
 }
 
-TEST(RuntimeDefaultsFile, UnreadableFileIsKeptAsideNeverOverwritten) {
+TEST(RuntimeDefaultsFile, UnreadableFileIsKeptAsideAtTheFirstWriteOnly) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -149,16 +155,33 @@ TEST(RuntimeDefaultsFile, UnreadableFileIsKeptAsideNeverOverwritten) {
     std::ostringstream diagnostics;
     FileDefaults defaults(path.string(), diagnostics);
     EXPECT_TRUE(defaults.values().empty());
+    ASSERT_TRUE(defaults.problem());
+    EXPECT_EQ(defaults.problem()->kind, FileDefaults::Problem::Kind::notPropertyList);
+    // Reading moved nothing and said nothing.
+    EXPECT_FALSE(defaults.setAsidePath());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"d.plist"});
+    EXPECT_EQ(diagnostics.str(), "");
+
+    defaults.set("enabled", Value(true));
+    defaults.set("other", Value(1));
     ASSERT_TRUE(defaults.setAsidePath());
     EXPECT_EQ(*defaults.setAsidePath(), path.string() + ".unreadable");
     EXPECT_EQ(slurp(*defaults.setAsidePath()), c.bytes);
-    EXPECT_NE(diagnostics.str().find("d.plist.unreadable"), std::string::npos);
-    EXPECT_FALSE(fs::exists(path));
-
-    defaults.set("enabled", Value(true));
     EXPECT_EQ(FileDefaults(path.string()).object("enabled"), Value(true));
-    EXPECT_EQ(slurp(*defaults.setAsidePath()), c.bytes);
+    const std::string said = diagnostics.str();
+    EXPECT_NE(said.find("d.plist.unreadable"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
+}
+
+TEST(RuntimeDefaultsFile, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
+  TempDir dir;
+  fs::create_directory(dir / "folder.plist");
+  FileDefaults folder((dir / "folder.plist").string());
+  ASSERT_TRUE(folder.problem());
+  EXPECT_EQ(folder.problem()->kind, FileDefaults::Problem::Kind::cannotOpen);
+  EXPECT_EQ(folder.problem()->reason, "Is a directory");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.plist"});
 }
 
 TEST(RuntimeDefaultsFile, SecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside) {
@@ -167,11 +190,183 @@ TEST(RuntimeDefaultsFile, SecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside
   std::ostringstream diagnostics;
   spit(path, "first");
   FileDefaults first(path.string(), diagnostics);
+  first.set("k", Value(1));
   spit(path, "second");
   FileDefaults second(path.string(), diagnostics);
+  second.set("k", Value(2));
   EXPECT_EQ(slurp(path.string() + ".unreadable"), "first");
   ASSERT_TRUE(second.setAsidePath());
   EXPECT_EQ(slurp(*second.setAsidePath()), "second");
+}
+
+TEST(RuntimeDefaultsFile, AWriteKeepsWhatAnotherWriterChangedMeanwhile) {
+  TempDir dir;
+  const auto path = (dir / "d.plist").string();
+  std::ostringstream diagnostics;
+  FileDefaults program(path, diagnostics);
+  program.set("enabled", Value(true));
+  program.set("gone", Value(1));
+
+  // Another writer (a `vespane rules add`) while the program runs with its copy in memory.
+  FileDefaults tool(path, diagnostics);
+  EXPECT_EQ(tool.edit([](UserDefaults& current) {
+    EXPECT_EQ(current.object("enabled"), Value(true));
+    current.set("applicationRules", Value(Data{'[', ']'}));
+    current.remove("gone");
+  }),
+            std::nullopt);
+
+  program.set("keyboardEnabled", Value(false));
+  FileDefaults after(path);
+  EXPECT_EQ(after.object("applicationRules"), Value(Data{'[', ']'})) << "the program erased it";
+  EXPECT_FALSE(after.object("gone")) << "the program wrote back its stale copy";
+  EXPECT_EQ(after.object("enabled"), Value(true));
+  EXPECT_EQ(after.object("keyboardEnabled"), Value(false));
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST(RuntimeDefaultsFile, AnEditRefusesAnUnreadableFileAndMovesNothing) {
+  TempDir dir;
+  const auto path = dir / "d.plist";
+  spit(path, "junk");
+  FileDefaults tool(path.string());
+  bool called = false;
+  const auto error = tool.edit([&](UserDefaults& current) {
+    called = true;
+    current.set("enabled", Value(true));
+  });
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find(path.string() + ": not a property list"), std::string::npos) << *error;
+  EXPECT_NE(error->find("start afresh"), std::string::npos) << *error;
+  EXPECT_EQ(error->find('\n'), std::string::npos);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(slurp(path), "junk");
+  EXPECT_FALSE(tool.setAsidePath());
+}
+
+// libplist's XML form of a file in any format, to see values that Value cannot hold exactly.
+std::string asXml(const std::string& bytes) {
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  if (root) plist_to_xml(root, &xml, &length);
+  std::string out = xml ? std::string(xml, length) : std::string();
+  if (xml) plist_to_xml_free(xml);
+  if (root) plist_free(root);
+  return out;
+}
+
+TEST(RuntimeDefaultsFile, KeysTheProgramDoesNotOwnComeBackExactly) {
+  // Written by Python's plistlib (tests/fixtures/defaults/foreign.py, which says which values).
+  struct Case {
+    const char* file;
+    const char* writtenAs;  // the start of the file after the program's write
+  };
+  const Case cases[] = {
+      {"foreign-keys.binary.plist", "bplist00"},
+      {"foreign-keys.xml.plist", "<?xml"},
+      {"foreign-keys.utf16.xml.plist", "<?xml"},  // read, and written back as UTF-8 XML
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const auto copy = dir / "d.plist";
+    fs::copy_file(fs::path(VESPANE_FIXTURES_DIR) / "defaults" / c.file, copy);
+    Dictionary expected;
+    {
+      std::ostringstream diagnostics;
+      FileDefaults defaults(copy.string(), diagnostics);
+      ASSERT_FALSE(defaults.problem()) << defaults.problem()->reason;
+      expected = defaults.values();
+      defaults.set("enabled", Value(true));
+      EXPECT_TRUE(defaults.lastWriteSucceeded()) << diagnostics.str();
+    }
+    const std::string written = slurp(copy);
+    EXPECT_EQ(written.rfind(c.writtenAs, 0), 0u) << written.substr(0, 16);
+
+    expected["enabled"] = Value(true);
+    const Dictionary reread = FileDefaults(copy.string()).values();
+    EXPECT_EQ(reread, expected);
+    // The values as Python wrote them.
+    const bool binary = std::string(c.file).find("binary") != std::string::npos;
+    EXPECT_EQ(reread.at("date.2100"), Value("2100-01-01T00:00:00Z"));
+    EXPECT_EQ(reread.at("date.1900"), Value("1900-06-15T08:30:00Z"));
+    EXPECT_EQ(reread.at("nested").find("list")->asArray()->at(3), Value("2069-12-31T23:59:59Z"));
+    EXPECT_EQ(reread.at("int.-2^63"), Value(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(reread.at("int.-1"), Value(std::int64_t{-1}));
+    EXPECT_EQ(reread.at("real"), Value(0.1));
+    EXPECT_EQ(reread.at("text"),
+              Value("Caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 <&>"));
+    Data bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(reread.at("data"), Value(bytes));
+    if (binary) {
+      EXPECT_EQ(reread.at("date.fraction"), Value("2024-05-01T12:00:00.25Z"));
+      EXPECT_EQ(reread.at("text.control"), Value("a\x01"
+                                                 "b\x1f"
+                                                 "c\x7f\tend"));
+    }
+    const std::string xml = asXml(written);
+    EXPECT_NE(xml.find("<integer>9223372036854775808</integer>"), std::string::npos);
+    EXPECT_NE(xml.find("<integer>18446744073709551615</integer>"), std::string::npos);
+  }
+}
+
+TEST(RuntimeDefaultsFile, XmlThatCannotHoldATextIsWrittenAsBinary) {
+  // A lenient writer put a raw control character into XML; strict readers refuse such a file,
+  // so it is not written that way again.
+  TempDir dir;
+  const auto path = dir / "d.plist";
+  spit(path,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+       "<key>bell</key><string>ding\x07</string></dict></plist>\n");
+  FileDefaults(path.string()).set("enabled", Value(false));
+  const std::string written = slurp(path);
+  EXPECT_EQ(written.rfind("bplist00", 0), 0u);
+  EXPECT_EQ(FileDefaults(path.string()).object("bell"), Value("ding\x07"));
+  // Text XML holds exactly stays XML.
+  spit(dir / "plain.plist",
+       "<plist version=\"1.0\"><dict><key>t</key><string>a\tb\nc</string></dict></plist>");
+  FileDefaults reread((dir / "plain.plist").string());
+  reread.set("enabled", Value(false));
+  EXPECT_EQ(slurp(dir / "plain.plist").rfind("<?xml", 0), 0u);
+}
+
+TEST(RuntimeDefaultsFile, ANewFileIsBinary) {
+  TempDir dir;
+  FileDefaults((dir / "d.plist").string()).set("enabled", Value(true));
+  EXPECT_EQ(slurp(dir / "d.plist").rfind("bplist00", 0), 0u);
+}
+
+TEST(RuntimeDefaultsFile, ANulInAForeignStringKeepsThePersonsSettings) {
+  // {"enabled": false, "foreign": "a\0b"} as Python's plistlib writes it in the binary format.
+  const std::string bytes(
+      "bplist00\xd2\x01\x02\x03\x04\x57\x65\x6e\x61\x62\x6c\x65\x64\x57\x66\x6f\x72"
+      "\x65\x69\x67\x6e\x08\x53\x61\x00\x62\x08\x0d\x15\x1d\x1e\x00\x00\x00\x00\x00"
+      "\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x22",
+      71);
+  TempDir dir;
+  spit(dir / "d.plist", bytes);
+  FileDefaults defaults((dir / "d.plist").string());
+  EXPECT_FALSE(defaults.problem());
+  EXPECT_EQ(defaults.object("enabled"), Value(false));
+}
+
+TEST(RuntimeDefaultsFile, TextThatIsNotUtf8IsNotAPropertyList) {
+  // {"k": "a\xE9"} with the string typed ASCII: it could not be written back, and macOS
+  // refuses such a file too.
+  const std::string bytes(
+      "bplist00\xd1\x01\x02\x51\x6b\x52\x61\xe9\x08\x0b\x0d\x00\x00\x00\x00\x00\x00"
+      "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x10",
+      51);
+  TempDir dir;
+  spit(dir / "d.plist", bytes);
+  FileDefaults defaults((dir / "d.plist").string());
+  ASSERT_TRUE(defaults.problem());
+  EXPECT_EQ(defaults.problem()->kind, FileDefaults::Problem::Kind::notPropertyList);
 }
 
 TEST(RuntimeDefaultsFile, ReadsFilesOfAnotherWriterInBothFormats) {

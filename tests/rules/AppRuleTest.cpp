@@ -68,6 +68,18 @@ TEST(AppRule, EqualityIsExactUpToCanonicalEquivalence) {
   }
 }
 
+TEST(AppRule, ValueIsKeptAsGivenThroughJson) {
+  // A decomposed name is shown and stored as given, not rewritten composed.
+  const AppRule decomposed(M::applicationName, kCafeDecomposed);
+  EXPECT_EQ(decomposed.value(), kCafeDecomposed);
+  EXPECT_EQ(decomposed.id(), "applicationName:" + kCafeDecomposed);
+  const auto decoded = decodeRules(encodeRules({decomposed}));
+  ASSERT_TRUE(decoded && decoded->size() == 1);
+  EXPECT_EQ(decoded->begin()->value(), kCafeDecomposed);
+  EXPECT_TRUE(decoded->contains(AppRule(M::applicationName, kCafeComposed)));
+  EXPECT_TRUE(isExemptByRules(std::nullopt, kCafeComposed, *decoded));
+}
+
 TEST(AppRule, IllFormedUTF8BecomesReplacementCharacterAndStillEncodes) {
   AppRule rule(M::applicationName,
                "A\xFF"
@@ -152,6 +164,17 @@ TEST(AppRuleJson, DecodesSets) {
       {"not JSON", "[{", std::nullopt},
       {"empty text", "", std::nullopt},
       {"ill-formed UTF-8 inside a string", "[{\"match\":\"bundleID\",\"value\":\"\xFF\"}]",
+       std::nullopt},
+      // Members the decoder ignores cannot fail it, whatever number they hold.
+      {"ignored number too large for a double",
+       R"([{"match":"bundleID","value":"com.apple.Music","n":1e400},)"
+       R"({"match":"applicationName","value":"Bob","m":[-1E+999,1.5e-999,)"
+       R"(100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000)"
+       R"(]}])",
+       RuleSet{music, bob}},
+      {"huge number in a string is text", R"([{"match":"applicationName","value":"1e400"}])",
+       RuleSet{AppRule(M::applicationName, "1e400")}},
+      {"huge number as the value is still no rule", R"([{"match":"bundleID","value":1e400}])",
        std::nullopt},
   };
   for (const Case& c : cases) {

@@ -103,22 +103,42 @@ TEST_F(RulesWorld, OrderIsNumericAndIgnoresCase) {
   }
 }
 
-TEST_F(RulesWorld, NamesEqualButForCaseKeepSetOrder) {
-  // Pairs that differ only in case are equal names: the stable sort keeps the set's iteration
-  // order within each pair, whichever it is. Ten pairs, so that some iterate capital first.
-  RuleSet rules;
+TEST_F(RulesWorld, NamesTheFinderTellsApartNeverTie) {
+  // Each row's names are equal at the Finder's first comparison; the order must not depend on
+  // the set's iteration order, so each row is tried with the rules inserted both ways round.
+  struct Case {
+    const char* name;
+    std::vector<std::string> values;  // expected order
+  };
+  std::vector<std::string> pairs;  // ten pairs, so that some iterate capital first
   for (int i = 1; i <= 10; ++i) {
-    rules.insert(AppRule(M::applicationName, "Music " + std::to_string(i)));
-    rules.insert(AppRule(M::applicationName, "music " + std::to_string(i)));
+    pairs.push_back("music " + std::to_string(i));
+    pairs.push_back("Music " + std::to_string(i));
   }
-  std::vector<AppRule> expected;
-  for (int i = 1; i <= 10; ++i) {
-    for (const AppRule& rule : rules) {
-      if (rule.value().substr(6) == std::to_string(i)) expected.push_back(rule);
+  const Case cases[] = {
+      {"lower case before upper case", {"music", "Music", "MUSIC"}},
+      {"ten pairs differing in case", pairs},
+      {"digits with and without leading zeros", {"app 2", "App 002", "App 02", "App 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool reversed : {false, true}) {
+      std::vector<std::string> values = c.values;
+      if (reversed) std::reverse(values.begin(), values.end());
+      RuleSet rules;
+      for (const std::string& value : values) rules.insert(AppRule(M::applicationName, value));
+      EXPECT_EQ(namesInOrder(rules), c.values);
     }
   }
-  EXPECT_EQ(sortedForDisplay(rules, workspace(), "en"), expected)
-      << "letter case decided the order, or the sort was not stable";
+  // Same name, two kinds (an uninstalled bundleID rule shows its identifier): by id.
+  for (bool reversed : {false, true}) {
+    RuleSet rules;
+    rules.insert(AppRule(reversed ? M::bundleID : M::applicationName, "Zed"));
+    rules.insert(AppRule(reversed ? M::applicationName : M::bundleID, "Zed"));
+    const auto sorted = sortedForDisplay(rules, workspace(), "en");
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_EQ(sorted[0].match(), M::applicationName);
+  }
 }
 
 TEST(RuleOrder, UserLocaleComesFromTheDefaultsFirst) {
