@@ -36,20 +36,25 @@ std::optional<std::string> CloseMonitor::stringAttribute(const std::string& name
   return *s;
 }
 
+const Array* CloseMonitor::elementList(const Value& value) {
+  const Array* items = value.asArray();
+  if (!items) return nullptr;
+  for (const Value& item : *items) {
+    const AXElement* e = item.asElement();
+    if (!e || e->isNull()) return nullptr;
+  }
+  return items;
+}
+
 std::optional<std::vector<AXElement>> CloseMonitor::elementsAttribute(const std::string& name,
                                                                       const AXElement& element) {
   std::optional<Value> value = copyValue(*system_.accessibility, name, element);
   if (!value) return std::nullopt;
-  const Array* items = value->asArray();
+  const Array* items = elementList(*value);
   if (!items) return std::nullopt;
   std::vector<AXElement> elements;
   elements.reserve(items->size());
-  // One item of another kind spoils the whole list, as a failed bridging cast would.
-  for (const Value& item : *items) {
-    const AXElement* e = item.asElement();
-    if (!e || e->isNull()) return std::nullopt;
-    elements.push_back(*e);
-  }
+  for (const Value& item : *items) elements.push_back(*item.asElement());
   return elements;
 }
 
@@ -59,6 +64,14 @@ std::optional<bool> CloseMonitor::boolAttribute(const std::string& name, const A
   const bool* b = value->asBool();
   if (!b) return std::nullopt;
   return *b;
+}
+
+std::int64_t CloseMonitor::standardWindowCount(const std::vector<AXElement>& windows) {
+  std::int64_t standard = 0;
+  for (const AXElement& window : windows) {
+    if (stringAttribute(kAXSubrole, window) == kAXStandardWindow) ++standard;
+  }
+  return standard;
 }
 
 }  // namespace vespane

@@ -41,8 +41,9 @@ std::optional<std::uint32_t> readWindowNumber(const Value& entry) {
   return static_cast<std::uint32_t>(*n);
 }
 
-// The entries of the window list, when it is an array of dictionaries.
-std::optional<std::vector<Value>> windowList(WindowServer& server, std::uint32_t options) {
+// The window list as the server answered it, when it is an array of dictionaries. The answer
+// shares its entries; holding it keeps them alive without copying one.
+std::optional<Value> windowList(WindowServer& server, std::uint32_t options) {
   std::optional<Value> list = server.copyWindowInfo(options, kCGNullWindowID);
   if (!list) return std::nullopt;
   const Array* entries = list->asArray();
@@ -50,7 +51,7 @@ std::optional<std::vector<Value>> windowList(WindowServer& server, std::uint32_t
   for (const Value& entry : *entries) {
     if (!entry.asDictionary()) return std::nullopt;
   }
-  return *entries;
+  return list;
 }
 
 bool ownedAtNormalLayer(const Value& entry, std::int32_t pid) {
@@ -86,10 +87,10 @@ bool isScreenSized(const Value& entry, std::int32_t pid, const std::vector<Size>
 }  // namespace
 
 std::optional<std::int64_t> CloseMonitor::visibleWindowCount(std::int32_t pid) {
-  std::optional<std::vector<Value>> entries = windowList(*system_.windowServer, kOnScreenList);
-  if (!entries) return std::nullopt;
+  const std::optional<Value> list = windowList(*system_.windowServer, kOnScreenList);
+  if (!list) return std::nullopt;
   std::int64_t count = 0;
-  for (const Value& entry : *entries) {
+  for (const Value& entry : *list->asArray()) {
     if (ownedAtNormalLayer(entry, pid)) ++count;
   }
   return count;
@@ -97,14 +98,14 @@ std::optional<std::int64_t> CloseMonitor::visibleWindowCount(std::int32_t pid) {
 
 std::optional<std::vector<Value>> CloseMonitor::screenSizedWindows(std::int32_t pid,
                                                                    std::uint32_t options) {
-  std::optional<std::vector<Value>> entries = windowList(*system_.windowServer, options);
-  if (!entries) return std::nullopt;
+  const std::optional<Value> list = windowList(*system_.windowServer, options);
+  if (!list) return std::nullopt;
   std::vector<Size> screens;
   for (const Rect& frame : system_.screens->screenFrames()) screens.push_back(frame.size);
   if (screens.empty()) return std::nullopt;
   std::vector<Value> kept;
-  for (Value& entry : *entries) {
-    if (isScreenSized(entry, pid, screens)) kept.push_back(std::move(entry));
+  for (const Value& entry : *list->asArray()) {
+    if (isScreenSized(entry, pid, screens)) kept.push_back(entry);
   }
   return kept;
 }

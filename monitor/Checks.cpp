@@ -22,7 +22,6 @@ constexpr Micros kFullScreenDelay = 250'000;
 // candidate, a full-screen chain by 2.8 s.
 constexpr std::int64_t kLastKeyboardAttemptWithSuccessor = 6;
 constexpr std::int64_t kLastFullScreenAttemptWithSuccessor = 7;
-constexpr float kMessagingTimeout = 0.15f;
 
 std::int64_t countOrMinusOne(const std::optional<std::int64_t>& count) {
   return count.value_or(-1);
@@ -82,20 +81,11 @@ void CloseMonitor::runKeyboardCheck(const RunningApplicationRef& app, std::int64
   Accessibility& ax = *system_.accessibility;
   const AXElement appElement = ax.createApplication(app->processIdentifier());
   ax.setMessagingTimeout(appElement, kMessagingTimeout);
-  // The status is logged, so the window list is read here rather than through the typed reader.
-  const AXResult<Value> read = ax.copyAttributeValue(appElement, "AXWindows");
+  // The status is logged, so the window list is read here rather than through the typed reader;
+  // the value passes the same test.
+  const AXResult<Value> read = ax.copyAttributeValue(appElement, kAXWindows);
   const Array* windows = nullptr;
-  if (read.status == AXError::success && read.value) {
-    windows = read.value->asArray();
-    if (windows) {
-      for (const Value& item : *windows) {
-        if (!item.asElement()) {
-          windows = nullptr;
-          break;
-        }
-      }
-    }
-  }
+  if (read.status == AXError::success && read.value) windows = elementList(*read.value);
   if (windows == nullptr) {
     logger_.info(
         "close check unavailable: source=keyboard pid=%{public}d attempt=%{public}ld "
@@ -144,11 +134,8 @@ void CloseMonitor::runFullScreenCheck(const RunningApplicationRef& app,
   const AXElement appElement = ax.createApplication(app->processIdentifier());
   ax.setMessagingTimeout(appElement, kMessagingTimeout);
   std::optional<std::int64_t> standard;
-  if (const auto windows = elementsAttribute("AXWindows", appElement)) {
-    standard = 0;
-    for (const AXElement& window : *windows) {
-      if (stringAttribute("AXSubrole", window) == "AXStandardWindow") ++*standard;
-    }
+  if (const auto windows = elementsAttribute(kAXWindows, appElement)) {
+    standard = standardWindowCount(*windows);
   }
   const std::optional<std::int64_t> onscreen = visibleWindowCount(app->processIdentifier());
   const std::optional<std::int64_t> otherSpaces =

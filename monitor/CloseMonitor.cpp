@@ -12,12 +12,6 @@ constexpr std::uint64_t kMouseEventMask = eventMaskBit(kCGEventLeftMouseDown) |
                                           eventMaskBit(kCGEventLeftMouseDragged);
 constexpr std::uint64_t kKeyboardEventMask = eventMaskBit(kCGEventKeyDown);
 
-// Generation counters wrap instead of overflowing; the arithmetic is done unsigned so the wrap
-// is defined.
-void advance(std::int64_t& counter) {
-  counter = static_cast<std::int64_t>(static_cast<std::uint64_t>(counter) + 1);
-}
-
 // Creates, schedules and enables one tap; the pair is empty when creation failed.
 std::pair<EventTapRef, RunLoopSourceRef> installTap(EventTaps& taps, std::uint64_t mask,
                                                     EventTapCallBack callback, void* userInfo) {
@@ -38,6 +32,10 @@ void removeTap(EventTaps& taps, EventTapRef& tap, RunLoopSourceRef& source) {
 }
 
 }  // namespace
+
+void CloseMonitor::advance(std::int64_t& counter) {
+  counter = static_cast<std::int64_t>(static_cast<std::uint64_t>(counter) + 1);
+}
 
 std::shared_ptr<CloseMonitor> CloseMonitor::create(const System& system) {
   return std::shared_ptr<CloseMonitor>(new CloseMonitor(system));

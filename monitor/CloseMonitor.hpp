@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AXElement.hpp"
@@ -17,8 +18,6 @@
 #include "vespane/BuildInfo.hpp"
 
 namespace vespane {
-
-// The bundle identifier of the program; the subsystem of its log.
 
 // Watches the user close windows of other applications: a mouse tap for the red close button
 // and a keyboard tap for Cmd-W. Shared-owned: the owner and queued quit requests hold it
@@ -78,8 +77,13 @@ class CloseMonitor : public std::enable_shared_from_this<CloseMonitor> {
                                                           const AXElement& element);
   std::optional<bool> boolAttribute(const std::string& name, const AXElement& element);
 
+  // How many of `windows` have the subrole "AXStandardWindow"; one whose subrole cannot be read
+  // does not count. One query per window.
+  std::int64_t standardWindowCount(const std::vector<AXElement>& windows);
+
   // Window census (fresh on every call; absent: the window server's list was unavailable).
   std::optional<std::int64_t> visibleWindowCount(std::int32_t pid);
+  // The kept entries share their dictionaries with the window server's answer.
   std::optional<std::vector<Value>> screenSizedWindows(std::int32_t pid, std::uint32_t options);
   std::optional<std::uint32_t> screenSizedWindowID(std::int32_t pid);
   std::optional<std::int64_t> screenSizedWindowCount(std::int32_t pid, std::uint32_t excluding);
@@ -95,6 +99,31 @@ class CloseMonitor : public std::enable_shared_from_this<CloseMonitor> {
   const Logger& logger() const { return logger_; }
 
  private:
+  // Set on every element before it is queried (single precision, as the Accessibility call takes
+  // it): an application that does not answer costs at most this long per query.
+  static constexpr float kMessagingTimeout = 0.15f;
+  // The hit test looks for the window among the hit element and its first nine ancestors.
+  static constexpr int kWalkLimit = 10;
+
+  // Attribute names, made once: the queries pass them by reference on every event.
+  static inline const std::string kAXRole{"AXRole"};
+  static inline const std::string kAXSubrole{"AXSubrole"};
+  static inline const std::string kAXParent{"AXParent"};
+  static inline const std::string kAXCloseButton{"AXCloseButton"};
+  static inline const std::string kAXFocusedWindow{"AXFocusedWindow"};
+  static inline const std::string kAXWindows{"AXWindows"};
+  static inline const std::string kAXFullScreen{"AXFullScreen"};
+  static inline const std::string kAXPress{"AXPress"};
+  static constexpr std::string_view kAXWindow = "AXWindow";
+  static constexpr std::string_view kAXStandardWindow = "AXStandardWindow";
+
+  // The items of a value read as a list of elements ("AXWindows"): present only when every item
+  // is a non-null element, as a bridging cast would have it; one item of another kind spoils
+  // the whole list.
+  static const Array* elementList(const Value& value);
+  // Generation counters wrap instead of overflowing; done unsigned, so the wrap is defined.
+  static void advance(std::int64_t& counter);
+
   explicit CloseMonitor(const System& system);
   void runKeyboardCheck(const RunningApplicationRef& app, std::int64_t requestID,
                         std::int64_t attempt, bool sawEmptyWindows);

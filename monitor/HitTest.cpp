@@ -7,14 +7,6 @@
 
 namespace vespane {
 
-namespace {
-
-constexpr float kMessagingTimeout = 0.15f;
-// The window is the hit element itself or one of its first nine ancestors.
-constexpr int kWalkLimit = 10;
-
-}  // namespace
-
 std::optional<CloseMonitor::Target> CloseMonitor::targetForCloseButton(Point position) {
   Accessibility& ax = *system_.accessibility;
 
@@ -34,19 +26,18 @@ std::optional<CloseMonitor::Target> CloseMonitor::targetForCloseButton(Point pos
   AXElement current = hit;
   for (int pass = 1; pass <= kWalkLimit; ++pass) {
     visited.push_back(current);
-    std::optional<std::string> role = stringAttribute("AXRole", current);
-    if (role && *role == "AXWindow") {
+    if (stringAttribute(kAXRole, current) == kAXWindow) {
       window = current;
       break;
     }
     if (pass == kWalkLimit) return std::nullopt;  // its parent could not be the window anyway
-    std::optional<AXElement> parent = elementAttribute("AXParent", current);
+    std::optional<AXElement> parent = elementAttribute(kAXParent, current);
     if (!parent) return std::nullopt;
     current = std::move(*parent);
   }
   if (!window) return std::nullopt;
 
-  std::optional<AXElement> closeButton = elementAttribute("AXCloseButton", *window);
+  std::optional<AXElement> closeButton = elementAttribute(kAXCloseButton, *window);
   if (!closeButton) return std::nullopt;
   // The button itself or anything inside it; title, toolbar and content never reach it.
   bool onCloseButton = false;
@@ -76,19 +67,12 @@ std::optional<CloseMonitor::Target> CloseMonitor::targetForCloseButton(Point pos
 
   AXElement applicationElement = ax.createApplication(pid);
   ax.setMessagingTimeout(applicationElement, kMessagingTimeout);
-  if (std::optional<std::vector<AXElement>> windows =
-          elementsAttribute("AXWindows", applicationElement)) {
-    std::int64_t standard = 0;
-    for (const AXElement& w : *windows) {
-      std::optional<std::string> subrole = stringAttribute("AXSubrole", w);
-      if (subrole && *subrole == "AXStandardWindow") ++standard;
-    }
-    target.standardWindowCount = standard;
+  if (const auto windows = elementsAttribute(kAXWindows, applicationElement)) {
+    target.standardWindowCount = standardWindowCount(*windows);
   }
 
-  target.isFullScreen = boolAttribute("AXFullScreen", *window).value_or(false);
-  std::optional<std::string> subrole = stringAttribute("AXSubrole", *window);
-  target.isStandardWindow = subrole && *subrole == "AXStandardWindow";
+  target.isFullScreen = boolAttribute(kAXFullScreen, *window).value_or(false);
+  target.isStandardWindow = stringAttribute(kAXSubrole, *window) == kAXStandardWindow;
   if (target.isFullScreen) target.windowID = screenSizedWindowID(pid);
   return target;
 }

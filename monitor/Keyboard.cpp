@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::uint64_t kDecidingModifiers =
     kModifierShift | kModifierControl | kModifierOption | kModifierCommand;
-constexpr float kMessagingTimeout = 0.15f;
-constexpr const char* kStandardWindow = "AXStandardWindow";
-
-std::int64_t wrappingIncrement(std::int64_t value) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) + 1);
-}
-
 // Caps lock, the numeric pad, help and fn are left out on purpose: Cmd-W typed with caps lock on
 // or with fn held still closes the window.
 bool isCommandOnly(std::uint64_t modifierFlags) {
@@ -57,11 +50,11 @@ Event* CloseMonitor::handleKeyboard(EventType type, Event* event) {
   const AXElement appElement = ax.createApplication(pid);
   ax.setMessagingTimeout(appElement, kMessagingTimeout);
 
-  const std::optional<AXElement> focused = elementAttribute("AXFocusedWindow", appElement);
+  const std::optional<AXElement> focused = elementAttribute(kAXFocusedWindow, appElement);
   if (!focused) return event;
-  if (stringAttribute("AXSubrole", *focused) != kStandardWindow) return event;
+  if (stringAttribute(kAXSubrole, *focused) != kAXStandardWindow) return event;
 
-  const std::optional<std::vector<AXElement>> windows = elementsAttribute("AXWindows", appElement);
+  const std::optional<std::vector<AXElement>> windows = elementsAttribute(kAXWindows, appElement);
   if (!windows) return event;
   bool listed = false;
   for (const AXElement& window : *windows) {
@@ -72,17 +65,13 @@ Event* CloseMonitor::handleKeyboard(EventType type, Event* event) {
   }
   if (!listed) return event;
 
-  const bool fullScreen = boolAttribute("AXFullScreen", *focused) == true;
+  const bool fullScreen = boolAttribute(kAXFullScreen, *focused) == true;
   if (!fullScreen) {
-    std::int64_t standard = 0;
-    for (const AXElement& window : *windows) {
-      if (stringAttribute("AXSubrole", window) == kStandardWindow) ++standard;
-    }
-    if (standard != 1) return event;
+    if (standardWindowCount(*windows) != 1) return event;
     if (isExempt(*front)) return event;
     const std::optional<std::int64_t> visible = visibleWindowCount(pid);
     if (!visible || *visible < 1) return event;
-    keyboardRequestID_ = wrappingIncrement(keyboardRequestID_);
+    advance(keyboardRequestID_);
     logger_.info("close candidate: source=keyboard kind=standard pid=%{public}d", {LogArg{pid}});
     scheduleKeyboardCheck(front, keyboardRequestID_, 0, false);
     return event;
@@ -95,7 +84,7 @@ Event* CloseMonitor::handleKeyboard(EventType type, Event* event) {
   if (!visible || *visible < 1) return event;
   const std::optional<std::uint32_t> windowID = screenSizedWindowID(pid);
   if (!windowID) return event;
-  fullScreenRequestID_ = wrappingIncrement(fullScreenRequestID_);
+  advance(fullScreenRequestID_);
   logger_.info(
       "close candidate: source=keyboard kind=fullScreen pid=%{public}d windowID=%{public}u",
       {LogArg{pid}, LogArg{*windowID}});

@@ -12,11 +12,6 @@ namespace vespane {
 
 namespace {
 
-// Generation counters wrap instead of overflowing (signed overflow would be undefined).
-std::int64_t wrappingIncrement(std::int64_t value) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) + 1);
-}
-
 bool isLastStandardWindow(const CloseMonitor::Target& target) {
   return target.isStandardWindow && target.standardWindowCount == 1;
 }
@@ -59,7 +54,7 @@ Event* CloseMonitor::handle(EventType type, Event* event) {
         Target held = std::move(*pendingFullScreenClose_);
         pendingFullScreenClose_.reset();
         if (!held.windowID) return event;
-        fullScreenRequestID_ = wrappingIncrement(fullScreenRequestID_);
+        advance(fullScreenRequestID_);
         logger_.info(
             "close candidate: source=redButton kind=fullScreen pid=%{public}d "
             "windowID=%{public}u",
@@ -99,7 +94,7 @@ void CloseMonitor::requestQuit(const Target& target) {
         "accepted=%{bool,public}d",
         {LogArg{target.application->processIdentifier()}, LogArg{accepted}});
     // A refusal must not eat the user's click: close the window as the click would have.
-    if (!accepted) self->system_.accessibility->performAction(target.closeButton, "AXPress");
+    if (!accepted) self->system_.accessibility->performAction(target.closeButton, kAXPress);
   });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,7 +17,8 @@ namespace vespane {
 class Value;
 using Data = std::vector<std::uint8_t>;
 using Array = std::vector<Value>;
-using Dictionary = std::map<std::string, Value>;
+// Transparent comparison: a member is found by any string-like key without building a string.
+using Dictionary = std::map<std::string, Value, std::less<>>;
 
 // One dynamic value, as a CFTypeRef or a property-list node: none, bool, integer, real,
 // string, data, array, dictionary or Accessibility element. Values are immutable; arrays and
@@ -64,7 +67,7 @@ class Value {
   }
 
   // The member `key` of a dictionary; null when this is not a dictionary or lacks the key.
-  const Value* find(const std::string& key) const {
+  const Value* find(std::string_view key) const {
     auto d = asDictionary();
     if (!d) return nullptr;
     auto it = d->find(key);
