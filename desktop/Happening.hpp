@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Handles.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane::desktop {
-
-using AppHandle = std::uint64_t;     // one launch of one process (never reused); 0 = none
-using WindowHandle = std::uint64_t;  // one window (never reused); 0 = none
 
 // One thing that happened in the world, in the order it happened. Consumers (tests, the
 // scenario runner, the transcript) keep their own cursor into the list.
