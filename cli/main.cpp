@@ -33,10 +33,17 @@ int main(int argc, char** argv) {
   bool runQuiet = false;
   run->add_option("FILE", runFiles, "Scenario files (.vsc)")->required();
   run->add_flag("--quiet", runQuiet, "Print failed expectations only");
+  std::string runPictures;
+  run->add_option("--pictures", runPictures,
+                  "Write a picture of the screens after each menu, view, click and key line into "
+                  "DIR (FILE-LINE-VERB.png); `picture` lines write there too");
 
   CLI::App* demo = app.add_subcommand("demo", "Watch Vespane at work on a simulated Mac");
   bool demoFast = false;
   demo->add_flag("--fast", demoFast, "Play it in virtual time, without waiting");
+  std::string demoPictures;
+  demo->add_option("--pictures", demoPictures,
+                   "Write a picture of the screens after each step into DIR (demo-01.png, …)");
 
   CLI::App* shell = app.add_subcommand("shell", "Drive a simulated Mac by hand, in real time");
   std::string shellFile, shellDefaults;
@@ -68,8 +75,9 @@ int main(int argc, char** argv) {
     if (shell->count("--defaults") > 0) defaults = shellDefaults;
     return vespane::runShellCommand(file, defaults, shellMemory);
   }
-  if (demo->parsed()) return vespane::runDemoCommand(demoFast, std::cout);
-  if (run->parsed()) return vespane::runRunCommand(runFiles, runQuiet, std::cout, std::cerr);
+  if (demo->parsed()) return vespane::runDemoCommand(demoFast, demoPictures, std::cout);
+  if (run->parsed())
+    return vespane::runRunCommand(runFiles, runQuiet, runPictures, std::cout, std::cerr);
   std::cout << app.help();
   return 0;
 }

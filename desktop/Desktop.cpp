@@ -315,6 +315,27 @@ bool Desktop::isOpen(WindowHandle w) const {
   return window && world_->isShown(*window);
 }
 
+std::vector<ShownWindow> Desktop::windowsOnScreen() const {
+  std::vector<ShownWindow> shown;
+  for (const Window* w : world_->windowsFrontToBack()) {
+    if (!world_->isOnScreen(*w)) continue;
+    shown.push_back(ShownWindow{.handle = w->handle,
+                                .app = w->app,
+                                .kind = w->params.kind,
+                                .title = w->params.title,
+                                .frame = w->frame,
+                                .fullscreen = w->ownsSpace,
+                                .hasCloseButton = w->params.hasCloseButton,
+                                .alpha = w->params.alpha});
+  }
+  return shown;
+}
+
+std::optional<std::string> Desktop::appName(AppHandle app) const {
+  const Process* p = world_->process(app);
+  return p ? p->name : std::nullopt;
+}
+
 std::optional<AppHandle> Desktop::frontmost() const {
   return world_->frontmost;
 }

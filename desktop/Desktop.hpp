@@ -54,6 +54,18 @@ struct AppSpec {
   std::function<void(WindowHandle)> onCloseRequest;
 };
 
+// What a person sees of a window on screen: enough to draw it.
+struct ShownWindow {
+  WindowHandle handle = 0;
+  AppHandle app = 0;
+  WindowKind kind = WindowKind::standard;
+  std::string title;
+  Rect frame;
+  bool fullscreen = false;
+  bool hasCloseButton = true;
+  double alpha = 1;
+};
+
 struct WindowSpec {
   WindowKind kind = WindowKind::standard;
   enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
@@ -181,6 +193,11 @@ class Desktop {
   std::optional<AppHandle> ownerOf(WindowHandle w) const;
   std::vector<WindowHandle> windowsOf(AppHandle app) const;  // open, front to back
   std::uint64_t accessibilityCallCount() const;  // every call into the program's AX service
+  // The windows on screen (on the current Space of their screen, neither minimized nor hidden),
+  // front to back, higher layers first.
+  std::vector<ShownWindow> windowsOnScreen() const;
+  // The application's localized name; none when it has none or is unknown.
+  std::optional<std::string> appName(AppHandle app) const;
 
   // what happened (since construction; consumers keep their own cursor)
   const std::vector<Happening>& happenings() const;

@@ -1,5 +1,7 @@
 #include "scenario/Demo.hpp"
 
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <variant>
 #include <vector>
@@ -111,6 +113,7 @@ bool playDemo(RunOptions options) {
   Runner runner(options);
   std::size_t next = 0;
   int line = 0;
+  int number = 0;
   for (const auto& step : story()) {
     runner.narrate(step.narration);
     // The step's own lines, by their numbers in the whole script.
@@ -118,6 +121,17 @@ bool playDemo(RunOptions options) {
     for (char ch : script) line += ch == '\n';
     for (; next < commands.size() && commands[next].line <= line; ++next) {
       if (!runner.play(commands[next]).empty()) return false;
+    }
+    ++number;
+    if (!options.pictures.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "demo-%02d.png", number);
+      const std::string failure =
+          runner.picture((std::filesystem::path(options.pictures) / name).string());
+      if (!failure.empty()) {
+        std::cerr << failure << "\n";
+        return false;
+      }
     }
   }
   runner.narrate("That is all. Try it yourself with `vespane shell`.");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "picture/Picture.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Values.hpp"
 
@@ -60,6 +61,22 @@ std::string checkMainInfo(const Command& c, int) {
 std::string checkWindow(const Command& c, int screens) {
   if (c.option("screen") && !c.has("fullscreen")) return "screen= is for a full-screen window";
   if (c.has("fullscreen") && screens == 0) return "a full-screen window needs a screen";
+  return {};
+}
+
+// A picture is written inside its folder (the scenario's, or the pictures folder), never
+// outside it.
+std::string checkPicture(const Command& c, int) {
+  const std::string& file = c.text(0);
+  if (!picture::isPicturePath(file)) return "a picture is a .png or .svg file, not '" + file + "'";
+  if (file.front() == '/') return "a picture's path is relative to its folder: '" + file + "'";
+  std::string_view rest = file;
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    if (rest.substr(0, slash) == "..") return "a picture's path has no '..': '" + file + "'";
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
   return {};
 }
 
@@ -308,6 +325,13 @@ const std::vector<Verb>& grammar() {
        playKeyWindow},
       {"view-toggle", {one(Type::key)}, {}, U, "click a checkbox", playViewToggle},
       {"become-active", {}, {}, U, "the program becomes the active application", playBecomeActive},
+      {"picture",
+       {one(Type::key, "FILE.png|FILE.svg")},
+       {},
+       U,
+       "write a picture of the screens as a person sees them now",
+       playPicture,
+       checkPicture},
       // Expectations.
       {"expect log", {one(Type::text)}, {}, E, "the oldest unchecked log record", expectLog},
       {"expect no-log", {}, {}, E, "every log record has been checked", expectNoLog},

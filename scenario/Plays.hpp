@@ -68,6 +68,8 @@ std::string playViewClick(Session& s, const Command& c);
 std::string playKeyWindow(Session& s, const Command& c);
 std::string playViewToggle(Session& s, const Command& c);
 std::string playBecomeActive(Session& s, const Command& c);
+// Pictures (Pictures.cpp).
+std::string playPicture(Session& s, const Command& c);
 
 // Expectations (Expectations.cpp, MenuExpectations.cpp).
 std::string expectLog(Session& s, const Command& c);

@@ -92,9 +92,12 @@ Session::~Session() {
 
 std::string Session::play(const Command& c) {
   current = &c;
+  const std::size_t before = desktop->happenings().size();
   // Only the parser makes commands, and it gives each its row.
   std::string failure = c.row ? c.row->play(*this, c) : "'" + c.verb + "' was not read as a line";
   settle();
+  noteMoment(*this, c, before);
+  if (failure.empty()) failure = picturesAfter(*this, c);
   current = nullptr;
   if (!failure.empty()) transcript.failure(desktop->now(), c.where() + ": " + failure);
   return failure;
@@ -241,6 +244,9 @@ std::string Runner::play(const Command& command) {
 }
 void Runner::narrate(const std::string& text) {
   session_->transcript.narration(text);
+}
+std::string Runner::picture(const std::string& path) {
+  return session_->takePicture(path);
 }
 void Runner::pump() {
   session_->settle();

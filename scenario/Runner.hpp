@@ -36,6 +36,11 @@ struct RunOptions {
   // scenario's own "AppleLocale" says (else as `en`), so a scenario plays the same for whoever
   // runs it.
   std::optional<host::LocaleEnvironment> locale;
+  // Where pictures go: the ones `picture` lines ask for and, with picturesEachAction, one after
+  // each menu, view, click and key line (named after the scenario file and the line). Empty:
+  // `picture` lines write beside their scenario file.
+  std::string pictures;
+  bool picturesEachAction = false;
 };
 
 // Plays scenario commands on one simulated desktop with the program in it. After each command
@@ -52,6 +57,9 @@ class Runner {
   std::string play(const Command& command);
   // Prints a line of plain words between the transcript lines (the demo's story).
   void narrate(const std::string& text);
+  // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg); the failure's
+  // text or empty.
+  std::string picture(const std::string& path);
   // Runs what is due now and prints what happened since the last call (the shell, between
   // commands).
   void pump();

@@ -16,6 +16,7 @@
 #include "host/LayeredDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
+#include "picture/Scene.hpp"
 #include "scenario/Command.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Transcript.hpp"
@@ -59,6 +60,11 @@ class Session {
   // The simulated Mac's path of a path inside the sandbox; others as they are.
   std::string simulatedPath(const std::string& path) const;
 
+  // Writes a picture of the world as it is now, with what is in view for the moment; the
+  // failure's text or empty.
+  std::string takePicture(const std::string& path);
+  picture::Moment moment;  // the open status menu, the last alert: in view until the next action
+
   // Expectation cursors.
   std::vector<std::string> monitorLog() const;
   std::size_t logChecked = 0;
@@ -92,5 +98,11 @@ class Session {
   std::size_t printedHappenings = 0;
   const Command* current = nullptr;  // the command being played
 };
+
+// After each line: what stays in view for the moment, given the happenings since `before`.
+void noteMoment(Session& s, const Command& c, std::size_t before);
+// The picture the runner takes after an action line (with picturesEachAction); the failure's
+// text or empty.
+std::string picturesAfter(Session& s, const Command& c);
 
 }  // namespace vespane::scenario

@@ -197,6 +197,12 @@ const Row kRows[] = {
     {"key-window about", "menu choose menu.about\n"},
     {"view-toggle about.automaticUpdates", "menu choose menu.about\n"},
     {"become-active"},
+    {"picture screens.png"},
+    {"picture pictures/screens.svg", "menu\n"},
+    {"picture /tmp/screens.png", "", "relative to its folder"},
+    {"picture ../screens.png", "", "has no '..'"},
+    {"picture shots/../../screens.png", "", "has no '..'"},
+    {"picture screens.jpg", "", "a .png or .svg file"},
 
     // Expectations.
     {"expect log \"quit requested: source=redButton kind=standard pid=501 accepted=true\"",
@@ -310,6 +316,7 @@ TEST(ScenarioGrammar, EveryLineOfTheLanguageParsesAndPlays) {
     RunOptions options;
     options.out = &out;
     options.resources = VESPANE_BUNDLE_DIR;
+    options.pictures = testing::TempDir() + "grammar-pictures";
     bool passed = playScenario(std::get<Scenario>(parsed), options);
     if (row.failure) {
       EXPECT_FALSE(passed);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "picture/Canvas.hpp"
+#include "picture/Scene.hpp"
+
+namespace vespane::picture {
+
+// A modal alert as macOS 11 and later draw it: the application's icon, the message in bold,
+// the informative text, then the buttons, the first one the default. Centred across `over`,
+// its top at `top`. Returns the panel's frame.
+Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
+                const std::string& iconFile);
+
+// An application icon: a rounded square with the program's glyph (a template PNG) in white, or
+// a plain one without it.
+void paintAppIcon(Canvas& canvas, Rect into, const std::string& glyphFile);
+
+}  // namespace vespane::picture

@@ -1,0 +1,184 @@
+#include "picture/Canvas.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace vespane::picture {
+
+namespace {
+
+// Inter has the system font's proportions; WenQuanYi Micro Hei draws the Chinese texts, and
+// the generic family whatever symbol both lack.
+constexpr const char* kFamilies = "Inter, WenQuanYi Micro Hei, sans-serif";
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+Layout makeLayout(cairo_t* cr, const std::string& text, Font font, std::optional<double> wrap,
+                  Align align) {
+  Layout layout(pango_cairo_create_layout(cr));
+  // Metrics without hinting: a picture lays out the same on a raster and in SVG.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout.get());
+
+  PangoFontDescription* description = pango_font_description_from_string(kFamilies);
+  pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
+  pango_font_description_set_weight(description,
+                                    font.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout.get(), description);
+  pango_font_description_free(description);
+  if (wrap) {
+    pango_layout_set_width(layout.get(), static_cast<int>(std::max(1.0, *wrap) * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  }
+  pango_layout_set_alignment(layout.get(), align == Align::center  ? PANGO_ALIGN_CENTER
+                                           : align == Align::right ? PANGO_ALIGN_RIGHT
+                                                                   : PANGO_ALIGN_LEFT);
+  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+  return layout;
+}
+
+}  // namespace
+
+void Canvas::mark(std::string name, Rect frame) {
+  if (marks_) marks_->push_back({std::move(name), frame});
+}
+
+void Canvas::setColour(Colour c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+}
+
+void Canvas::roundedPath(Rect r, double radius) {
+  const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+  radius = std::min({radius, w / 2, h / 2});
+  cairo_new_sub_path(cr_);
+  if (radius <= 0) {
+    cairo_rectangle(cr_, x, y, w, h);
+    return;
+  }
+  cairo_arc(cr_, x + w - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+  cairo_arc(cr_, x + w - radius, y + h - radius, radius, 0, std::numbers::pi / 2);
+  cairo_arc(cr_, x + radius, y + h - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr_, x + radius, y + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cairo_close_path(cr_);
+}
+
+void Canvas::fillRect(Rect r, Colour c) {
+  setColour(c);
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_fill(cr_);
+}
+
+void Canvas::fillRounded(Rect r, double radius, Colour c) {
+  setColour(c);
+  roundedPath(r, radius);
+  cairo_fill(cr_);
+}
+
+void Canvas::fillRoundedGradient(Rect r, double radius, Colour top, Colour bottom) {
+  cairo_pattern_t* gradient =
+      cairo_pattern_create_linear(0, r.origin.y, 0, r.origin.y + r.size.height);
+  cairo_pattern_add_color_stop_rgba(gradient, 0, top.r, top.g, top.b, top.a);
+  cairo_pattern_add_color_stop_rgba(gradient, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+  cairo_set_source(cr_, gradient);
+  roundedPath(r, radius);
+  cairo_fill(cr_);
+  cairo_pattern_destroy(gradient);
+}
+
+void Canvas::strokeRounded(Rect r, double radius, Colour c, double width) {
+  setColour(c);
+  cairo_set_line_width(cr_, width);
+  // Inset by half the line so the stroke stays inside the rectangle.
+  const double h = width / 2;
+  roundedPath({{r.origin.x + h, r.origin.y + h}, {r.size.width - width, r.size.height - width}},
+              radius);
+  cairo_stroke(cr_);
+}
+
+void Canvas::fillCircle(Point centre, double radius, Colour c) {
+  setColour(c);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
+  cairo_fill(cr_);
+}
+
+void Canvas::line(Point a, Point b, Colour c, double width) {
+  setColour(c);
+  cairo_set_line_width(cr_, width);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  cairo_stroke(cr_);
+}
+
+void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
+  const int steps = std::max(1, static_cast<int>(spread / 2));
+  for (int i = steps; i >= 1; --i) {
+    const double grow = spread * i / steps;
+    Rect s{{r.origin.x - grow, r.origin.y - grow + spread / 3},
+           {r.size.width + 2 * grow, r.size.height + 2 * grow}};
+    fillRounded(s, radius + grow, {0, 0, 0, alpha / steps});
+  }
+}
+
+bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tint) {
+  if (file.empty()) return false;
+  cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+  const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    const double w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    cairo_save(cr_);
+    cairo_translate(cr_, into.origin.x, into.origin.y);
+    cairo_scale(cr_, into.size.width / w, into.size.height / h);
+    if (tint) {
+      setColour(*tint);
+      cairo_mask_surface(cr_, png, 0, 0);
+    } else {
+      cairo_set_source_surface(cr_, png, 0, 0);
+      cairo_paint(cr_);
+    }
+    cairo_restore(cr_);
+  }
+  cairo_surface_destroy(png);
+  return ok;
+}
+
+Size Canvas::measure(const std::string& text, Font font, std::optional<double> wrapWidth) {
+  Layout layout = makeLayout(cr_, text, font, wrapWidth, Align::left);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  return {static_cast<double>(logical.width) / PANGO_SCALE,
+          static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+Rect Canvas::text(const std::string& text, Font font, Point topLeft, Colour c,
+                  std::optional<double> wrapWidth, Align align) {
+  Layout layout = makeLayout(cr_, text, font, wrapWidth, align);
+  PangoRectangle ink;
+  pango_layout_get_extents(layout.get(), &ink, nullptr);
+  setColour(c);
+  cairo_move_to(cr_, topLeft.x, topLeft.y);
+  pango_cairo_show_layout(cr_, layout.get());
+  cairo_new_path(cr_);
+  return {{topLeft.x + static_cast<double>(ink.x) / PANGO_SCALE,
+           topLeft.y + static_cast<double>(ink.y) / PANGO_SCALE},
+          {static_cast<double>(ink.width) / PANGO_SCALE,
+           static_cast<double>(ink.height) / PANGO_SCALE}};
+}
+
+void Canvas::clip(Rect r) {
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_clip(cr_);
+}
+
+}  // namespace vespane::picture

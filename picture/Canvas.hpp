@@ -1,0 +1,92 @@
+#pragma once
+
+// A thin layer over Cairo and Pango in global display points: shapes, text in the system's
+// fonts, and the marks that say where things were drawn.
+
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.hpp"
+
+namespace vespane::picture {
+
+struct Colour {
+  double r = 0, g = 0, b = 0, a = 1;
+};
+
+// macOS's named colours, light appearance.
+namespace colours {
+inline constexpr Colour label{0, 0, 0, 0.85};
+inline constexpr Colour secondaryLabel{0, 0, 0, 0.5};
+inline constexpr Colour disabledText{0, 0, 0, 0.25};
+inline constexpr Colour link{0, 0.41, 0.85};
+inline constexpr Colour accent{0, 0.48, 1};
+inline constexpr Colour separator{0, 0, 0, 0.1};
+inline constexpr Colour windowBackground{0.925, 0.925, 0.925};
+inline constexpr Colour contentBackground{1, 1, 1};
+inline constexpr Colour titleBar{0.91, 0.91, 0.91};
+inline constexpr Colour closeRed{1, 0.37, 0.34};
+inline constexpr Colour minimizeYellow{1, 0.74, 0.18};
+inline constexpr Colour zoomGreen{0.16, 0.78, 0.25};
+inline constexpr Colour buttonOff{0.8, 0.8, 0.8};
+}  // namespace colours
+
+struct Font {
+  double size = 13;
+  bool bold = false;
+};
+
+enum class Align { left, center, right };
+
+// Where something was drawn, in global points: "row:ID" and "row-text:ID" for a list row and
+// the ink of its texts, "menu-row:N" and "menu-text:N" (from 0) for the status menu's rows,
+// "window:N" (the window number's handle), "status-item", "alert".
+struct Mark {
+  std::string name;
+  Rect frame;
+};
+
+class Canvas {
+ public:
+  // Draws on `cr`, whose user space is already global points.
+  Canvas(cairo_t* cr, std::vector<Mark>* marks) : cr_(cr), marks_(marks) {}
+
+  cairo_t* cairo() { return cr_; }
+  void mark(std::string name, Rect frame);
+
+  void fillRect(Rect r, Colour c);
+  void fillRounded(Rect r, double radius, Colour c);
+  // Filled from `top` at its top edge to `bottom` at its bottom edge.
+  void fillRoundedGradient(Rect r, double radius, Colour top, Colour bottom);
+  void strokeRounded(Rect r, double radius, Colour c, double width = 1);
+  void fillCircle(Point centre, double radius, Colour c);
+  void line(Point a, Point b, Colour c, double width = 1);
+  // A soft shadow under a rounded rectangle.
+  void shadow(Rect r, double radius, double spread, double alpha);
+  // A PNG file scaled into `into`; as a template image (only its alpha counts) when `tint` is
+  // set. False when the file cannot be read.
+  bool image(const std::string& file, Rect into, std::optional<Colour> tint);
+
+  // The size a text takes, wrapped at `wrapWidth` when given.
+  Size measure(const std::string& text, Font font, std::optional<double> wrapWidth = {});
+  // Draws a text whose layout box starts at `topLeft`; lines are aligned within `wrapWidth`
+  // when given. Returns the ink's extent.
+  Rect text(const std::string& text, Font font, Point topLeft, Colour c,
+            std::optional<double> wrapWidth = {}, Align align = Align::left);
+
+  void save() { cairo_save(cr_); }
+  void restore() { cairo_restore(cr_); }
+  void clip(Rect r);
+
+ private:
+  void roundedPath(Rect r, double radius);
+  void setColour(Colour c);
+
+  cairo_t* cr_;
+  std::vector<Mark>* marks_;
+};
+
+}  // namespace vespane::picture

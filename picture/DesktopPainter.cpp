@@ -1,0 +1,264 @@
+#include "picture/DesktopPainter.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <numbers>
+
+#include "picture/AlertPainter.hpp"
+#include "picture/ViewPainter.hpp"
+
+namespace vespane::picture {
+
+namespace {
+
+constexpr Colour kWallpaperTop{0.23, 0.36, 0.63};
+constexpr Colour kWallpaperBottom{0.61, 0.42, 0.66};
+constexpr double kTitleBarHeight = 28;
+constexpr double kWindowRadius = 10;
+constexpr double kLightRadius = 6;
+constexpr Font kTitleFont{13, true};
+constexpr Font kMenuFont{13, false};
+constexpr Font kMenuBarFont{13, false};
+constexpr Font kMenuBarBoldFont{13, true};
+constexpr double kMenuRowHeight = 22;
+constexpr double kMenuSeparatorHeight = 11;
+constexpr double kMenuPadding = 5;
+constexpr double kMenuCheckColumn = 22;
+
+bool covers(Rect a, Rect b) {
+  return a.origin.x <= b.origin.x && a.origin.y <= b.origin.y &&
+         a.origin.x + a.size.width >= b.origin.x + b.size.width &&
+         a.origin.y + a.size.height >= b.origin.y + b.size.height;
+}
+
+// A screen whose current Space belongs to a full-screen window: the bar hides there.
+bool showsFullScreen(const Scene& scene, Rect screen) {
+  for (const auto& w : scene.windows)
+    if (w.window.fullscreen && covers(w.window.frame, screen)) return true;
+  return false;
+}
+
+void paintTrafficLight(Canvas& canvas, Point centre, Colour fill) {
+  canvas.fillCircle(centre, kLightRadius, fill);
+  cairo_t* cr = canvas.cairo();
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+  cairo_set_line_width(cr, 0.5);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, centre.x, centre.y, kLightRadius - 0.25, 0, 2 * std::numbers::pi);
+  cairo_stroke(cr);
+}
+
+void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
+  const Rect f = look.window.frame;
+  const bool full = look.window.fullscreen;
+  const double radius = full ? 0 : kWindowRadius;
+  cairo_t* cr = canvas.cairo();
+  const bool translucent = look.window.alpha < 1;
+  if (translucent) cairo_push_group(cr);
+  if (!full) canvas.shadow(f, radius, 10, 0.22);
+  canvas.save();
+  canvas.fillRounded(f, radius,
+                     look.isProgram ? colours::windowBackground : colours::contentBackground);
+  canvas.clip(f);
+  const Rect titleBar{f.origin, {f.size.width, kTitleBarHeight}};
+  canvas.fillRoundedGradient(
+      {titleBar.origin, {titleBar.size.width, titleBar.size.height + radius}}, radius,
+      {0.93, 0.93, 0.93}, colours::titleBar);
+  if (look.isProgram)
+    canvas.fillRect({{f.origin.x, f.origin.y + kTitleBarHeight}, {f.size.width, radius}},
+                    colours::windowBackground);
+  else
+    canvas.fillRect({{f.origin.x, f.origin.y + kTitleBarHeight}, {f.size.width, radius}},
+                    colours::contentBackground);
+  canvas.line({f.origin.x, f.origin.y + kTitleBarHeight - 0.5},
+              {f.origin.x + f.size.width, f.origin.y + kTitleBarHeight - 0.5}, {0, 0, 0, 0.12});
+  paintTrafficLight(canvas, look.close,
+                    look.window.hasCloseButton ? colours::closeRed : colours::buttonOff);
+  paintTrafficLight(canvas, look.minimize, colours::minimizeYellow);
+  paintTrafficLight(canvas, look.zoom, colours::zoomGreen);
+
+  // The title is centred in its span and cut where the span ends.
+  const Rect span{{f.origin.x + 70, f.origin.y + 6}, {std::max(0.0, f.size.width - 140), 16}};
+  canvas.save();
+  canvas.clip(span);
+  const Size t = canvas.measure(look.window.title, kTitleFont);
+  canvas.text(look.window.title, kTitleFont,
+              {span.origin.x + std::max(0.0, (span.size.width - t.width) / 2),
+               span.origin.y + (span.size.height - t.height) / 2},
+              colours::label);
+  canvas.restore();
+
+  if (look.content) {
+    paintView(canvas, *look.content,
+              {{f.origin.x, f.origin.y + kTitleBarHeight},
+               {f.size.width, std::max(0.0, f.size.height - kTitleBarHeight)}},
+              scene.appIconFile);
+  }
+  canvas.restore();
+  if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
+  if (translucent) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, look.window.alpha);
+  }
+  canvas.mark("window:" + std::to_string(look.window.handle), f);
+}
+
+// The status item's frame in a bar on `screen`: at the right end, as the newest item.
+Rect statusItemFrame(Canvas& canvas, const StatusItemLook& item, Rect screen) {
+  const double width = item.imageFile.empty() ? canvas.measure(item.title, kMenuBarFont).width + 16
+                                              : item.imageSize.width + 8;
+  return {{screen.origin.x + screen.size.width - 14 - width, screen.origin.y},
+          {width, kMenuBarHeight}};
+}
+
+void paintMenuBar(Canvas& canvas, const Scene& scene, Rect screen, bool isFirst) {
+  const Rect bar{screen.origin, {screen.size.width, kMenuBarHeight}};
+  canvas.fillRect(bar, {0.96, 0.96, 0.97, 0.78});
+  canvas.line({bar.origin.x, bar.origin.y + kMenuBarHeight - 0.5},
+              {bar.origin.x + bar.size.width, bar.origin.y + kMenuBarHeight - 0.5},
+              {0, 0, 0, 0.08});
+  if (scene.frontName) {
+    const Size t = canvas.measure(*scene.frontName, kMenuBarBoldFont);
+    canvas.text(*scene.frontName, kMenuBarBoldFont,
+                {bar.origin.x + 20, bar.origin.y + (kMenuBarHeight - t.height) / 2},
+                colours::label);
+  }
+  if (!scene.statusItem) return;
+  const StatusItemLook& item = *scene.statusItem;
+  const Rect frame = statusItemFrame(canvas, item, screen);
+  if (isFirst && scene.moment.statusMenu)
+    canvas.fillRounded({{frame.origin.x, frame.origin.y + 2}, {frame.size.width, 20}}, 4,
+                       {0, 0, 0, 0.12});
+  const Rect image{
+      {frame.origin.x + 4, frame.origin.y + (kMenuBarHeight - item.imageSize.height) / 2},
+      item.imageSize};
+  // A template image is drawn in the bar's text colour, whatever its own colours.
+  if (item.imageFile.empty() ||
+      !canvas.image(item.imageFile, image,
+                    item.isTemplate ? std::optional<Colour>(colours::label) : std::nullopt)) {
+    const Size t = canvas.measure(item.title, kMenuBarFont);
+    canvas.text(item.title, kMenuBarFont,
+                {frame.origin.x + 8, frame.origin.y + (kMenuBarHeight - t.height) / 2},
+                colours::label);
+  }
+  if (isFirst) canvas.mark("status-item", frame);
+}
+
+std::string keyEquivalentText(const desktop::MenuRow& row) {
+  if (row.keyEquivalent.empty()) return {};
+  std::string text;
+  if (row.modifierMask & kModifierControl) text += "\u2303";
+  if (row.modifierMask & kModifierOption) text += "\u2325";
+  if (row.modifierMask & kModifierShift) text += "\u21E7";
+  if (row.modifierMask & kModifierCommand) text += "\u2318";
+  std::string key = row.keyEquivalent;
+  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+  return text + key;
+}
+
+void paintStatusMenu(Canvas& canvas, const Scene& scene, const std::vector<desktop::MenuRow>& rows,
+                     Rect screen) {
+  if (!scene.statusItem) return;
+  const Rect item = statusItemFrame(canvas, *scene.statusItem, screen);
+  double titles = 0, keys = 0, height = 2 * kMenuPadding;
+  for (const auto& row : rows) {
+    height += row.separator ? kMenuSeparatorHeight : kMenuRowHeight;
+    if (row.separator) continue;
+    titles = std::max(titles, canvas.measure(row.title, kMenuFont).width);
+    keys = std::max(keys, canvas.measure(keyEquivalentText(row), kMenuFont).width +
+                              (row.submenu.empty() ? 0 : 12));
+  }
+  const double width = std::max(180.0, kMenuCheckColumn + titles + (keys > 0 ? 28 + keys : 0) + 20);
+  double x = std::min(item.origin.x, screen.origin.x + screen.size.width - width - 4);
+  const Rect menu{{x, screen.origin.y + kMenuBarHeight + 1}, {width, height}};
+  canvas.shadow(menu, 7, 10, 0.25);
+  canvas.fillRounded(menu, 7, {0.95, 0.95, 0.95, 0.98});
+  canvas.strokeRounded(menu, 7, {0, 0, 0, 0.15}, 0.5);
+
+  double y = menu.origin.y + kMenuPadding;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    if (row.separator) {
+      canvas.line({x + 10, y + kMenuSeparatorHeight / 2},
+                  {x + width - 10, y + kMenuSeparatorHeight / 2}, {0, 0, 0, 0.12});
+      y += kMenuSeparatorHeight;
+      continue;
+    }
+    const Rect frame{{x + kMenuPadding, y}, {width - 2 * kMenuPadding, kMenuRowHeight}};
+    const Colour ink = row.enabled && !row.grey ? colours::label : colours::disabledText;
+    const Size t = canvas.measure(row.title, kMenuFont);
+    const Rect drawn = canvas.text(
+        row.title, kMenuFont, {x + kMenuCheckColumn, y + (kMenuRowHeight - t.height) / 2}, ink);
+    if (row.state == ControlState::on) {
+      cairo_t* cr = canvas.cairo();
+      canvas.save();
+      cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
+      cairo_set_line_width(cr, 1.6);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_move_to(cr, x + 9, y + 11.5);
+      cairo_line_to(cr, x + 12, y + 14.5);
+      cairo_line_to(cr, x + 17, y + 7.5);
+      cairo_stroke(cr);
+      canvas.restore();
+    }
+    const std::string key = keyEquivalentText(row);
+    double right = x + width - 12;
+    if (!row.submenu.empty()) {
+      canvas.line({right - 6, y + 7}, {right - 2, y + 11}, ink, 1.4);
+      canvas.line({right - 2, y + 11}, {right - 6, y + 15}, ink, 1.4);
+      right -= 12;
+    }
+    if (!key.empty()) {
+      const Size k = canvas.measure(key, kMenuFont);
+      canvas.text(key, kMenuFont, {right - k.width, y + (kMenuRowHeight - k.height) / 2},
+                  row.enabled ? colours::secondaryLabel : colours::disabledText);
+    }
+    canvas.mark("menu-row:" + std::to_string(i), frame);
+    canvas.mark("menu-text:" + std::to_string(i), drawn);
+    y += kMenuRowHeight;
+  }
+}
+
+}  // namespace
+
+Colour wallpaperAt(Rect screen, Point p) {
+  const double t = screen.size.height > 0
+                       ? std::clamp((p.y - screen.origin.y) / screen.size.height, 0.0, 1.0)
+                       : 0;
+  return {kWallpaperTop.r + (kWallpaperBottom.r - kWallpaperTop.r) * t,
+          kWallpaperTop.g + (kWallpaperBottom.g - kWallpaperTop.g) * t,
+          kWallpaperTop.b + (kWallpaperBottom.b - kWallpaperTop.b) * t};
+}
+
+void paintScene(Canvas& canvas, const Scene& scene) {
+  for (const Rect& screen : scene.screens) {
+    canvas.fillRoundedGradient(
+        screen, 0, wallpaperAt(screen, screen.origin),
+        wallpaperAt(screen, {screen.origin.x, screen.origin.y + screen.size.height}));
+  }
+  // Nothing shows outside the screens, however far a window reaches.
+  cairo_t* cr = canvas.cairo();
+  canvas.save();
+  for (const Rect& s : scene.screens)
+    cairo_rectangle(cr, s.origin.x, s.origin.y, s.size.width, s.size.height);
+  cairo_clip(cr);
+
+  for (const auto& window : scene.windows) paintWindow(canvas, scene, window);
+  for (std::size_t i = 0; i < scene.screens.size(); ++i) {
+    const bool first = i == 0;
+    // The person reaching for the status item brings the hidden bar back.
+    if (!showsFullScreen(scene, scene.screens[i]) || (first && scene.moment.statusMenu))
+      paintMenuBar(canvas, scene, scene.screens[i], first);
+  }
+  if (!scene.screens.empty()) {
+    const Rect main = scene.screens.front();
+    if (scene.moment.statusMenu) paintStatusMenu(canvas, scene, *scene.moment.statusMenu, main);
+    if (scene.moment.alert)
+      paintAlert(canvas, *scene.moment.alert, main, main.origin.y + main.size.height * 0.2,
+                 scene.appIconFile);
+  }
+  canvas.restore();
+}
+
+}  // namespace vespane::picture

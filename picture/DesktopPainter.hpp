@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "picture/Canvas.hpp"
+#include "picture/Scene.hpp"
+
+namespace vespane::picture {
+
+inline constexpr double kMenuBarHeight = 24;
+
+// Paints the scene in global points: each screen's desktop, the windows back to front, the
+// menu bars with the program's status item, then the open status menu and a modal alert.
+void paintScene(Canvas& canvas, const Scene& scene);
+
+// The desktop picture's colour at `p` on the screen `screen`: a gradient from top to bottom.
+Colour wallpaperAt(Rect screen, Point p);
+
+}  // namespace vespane::picture

@@ -1,0 +1,131 @@
+#include "picture/Picture.hpp"
+
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "picture/DesktopPainter.hpp"
+
+namespace vespane::picture {
+
+namespace {
+
+// With no screen attached a person sees nothing; the picture says so.
+constexpr Rect kNoScreen{{0, 0}, {640, 400}};
+
+Rect canvasOf(const Scene& scene) {
+  if (scene.screens.empty()) return kNoScreen;
+  double x0 = scene.screens[0].origin.x, y0 = scene.screens[0].origin.y;
+  double x1 = x0, y1 = y0;
+  for (const Rect& s : scene.screens) {
+    x0 = std::min(x0, s.origin.x);
+    y0 = std::min(y0, s.origin.y);
+    x1 = std::max(x1, s.origin.x + s.size.width);
+    y1 = std::max(y1, s.origin.y + s.size.height);
+  }
+  return {{std::floor(x0), std::floor(y0)}, {std::ceil(x1 - x0), std::ceil(y1 - y0)}};
+}
+
+void paint(cairo_t* cr, const Scene& scene, Rect area, std::vector<Mark>* marks) {
+  cairo_translate(cr, -area.origin.x, -area.origin.y);
+  Canvas canvas(cr, marks);
+  // Between and beside screens of different sizes: nothing, as in System Settings' arrangement.
+  canvas.fillRect(area, {0.12, 0.12, 0.13});
+  if (scene.screens.empty()) {
+    canvas.text("No screen attached", {15, false}, {area.origin.x + 250, area.origin.y + 190},
+                {1, 1, 1, 0.6});
+    return;
+  }
+  paintScene(canvas, scene);
+}
+
+std::string lowerExtension(std::string_view path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(path.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
+
+Picture::Picture(cairo_surface_t* surface, Point origin) : surface_(surface), origin_(origin) {}
+
+Picture::Picture(Picture&& other) noexcept
+    : surface_(other.surface_), origin_(other.origin_), marks_(std::move(other.marks_)) {
+  other.surface_ = nullptr;
+}
+
+Picture::~Picture() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+Picture Picture::draw(const Scene& scene) {
+  const Rect area = canvasOf(scene);
+  Picture picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(area.size.width),
+                                             static_cast<int>(area.size.height)),
+                  area.origin);
+  cairo_t* cr = cairo_create(picture.surface_);
+  paint(cr, scene, area, &picture.marks_);
+  cairo_destroy(cr);
+  cairo_surface_flush(picture.surface_);
+  return picture;
+}
+
+Picture::Rgb Picture::pixel(Point p) const {
+  const int x = static_cast<int>(std::floor(p.x - origin_.x));
+  const int y = static_cast<int>(std::floor(p.y - origin_.y));
+  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface_) ||
+      y >= cairo_image_surface_get_height(surface_))
+    return {};
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  std::uint32_t word;
+  std::memcpy(&word, data + y * stride + x * 4, 4);
+  return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff),
+          static_cast<int>(word & 0xff)};
+}
+
+std::optional<Rect> Picture::mark(std::string_view name) const {
+  for (const auto& m : marks_)
+    if (m.name == name) return m.frame;
+  return std::nullopt;
+}
+
+Size Picture::size() const {
+  return {static_cast<double>(cairo_image_surface_get_width(surface_)),
+          static_cast<double>(cairo_image_surface_get_height(surface_))};
+}
+
+std::string Picture::writePng(const std::string& path) const {
+  const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+  if (status == CAIRO_STATUS_SUCCESS) return {};
+  return "cannot write " + path + ": " + cairo_status_to_string(status);
+}
+
+bool isPicturePath(std::string_view path) {
+  const std::string ext = lowerExtension(path);
+  return ext == ".png" || ext == ".svg";
+}
+
+std::string writePicture(const Scene& scene, const std::string& path) {
+  const std::string ext = lowerExtension(path);
+  if (ext == ".png") return Picture::draw(scene).writePng(path);
+  if (ext != ".svg") return "a picture is a .png or .svg file: " + path;
+  const Rect area = canvasOf(scene);
+  cairo_surface_t* surface =
+      cairo_svg_surface_create(path.c_str(), area.size.width, area.size.height);
+  cairo_t* cr = cairo_create(surface);
+  paint(cr, scene, area, nullptr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status == CAIRO_STATUS_SUCCESS) return {};
+  return "cannot write " + path + ": " + cairo_status_to_string(status);
+}
+
+}  // namespace vespane::picture

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/Canvas.hpp"
+#include "picture/Scene.hpp"
+
+namespace vespane::picture {
+
+// A scene drawn on a raster, one pixel per point, covering the screens' bounding box; for
+// whoever checks what was drawn where.
+class Picture {
+ public:
+  static Picture draw(const Scene& scene);
+  Picture(Picture&& other) noexcept;
+  Picture& operator=(Picture&&) = delete;
+  ~Picture();
+
+  struct Rgb {
+    int r = 0, g = 0, b = 0;
+  };
+  // The colour at a global point; black outside the picture.
+  Rgb pixel(Point p) const;
+  // The first mark of that name (see Mark); none when nothing of that name was drawn.
+  std::optional<Rect> mark(std::string_view name) const;
+  Size size() const;
+  // The failure's text, or empty.
+  std::string writePng(const std::string& path) const;
+
+ private:
+  Picture(cairo_surface_t* surface, Point origin);
+
+  cairo_surface_t* surface_;
+  Point origin_;
+  std::vector<Mark> marks_;
+};
+
+// Whether the path names a file a picture can be written to (.png or .svg).
+bool isPicturePath(std::string_view path);
+
+// Writes a picture of the scene to `path`: PNG or SVG by its extension. The failure's text, or
+// empty.
+std::string writePicture(const Scene& scene, const std::string& path);
+
+}  // namespace vespane::picture

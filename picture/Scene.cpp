@@ -1,0 +1,68 @@
+#include "picture/Scene.hpp"
+
+#include <filesystem>
+
+#include "desktop/appkit/AppKitWorld.hpp"
+
+namespace vespane::picture {
+
+namespace {
+
+// The sharpest file of an image resource in the bundle: the @2x artwork when there is one.
+std::string imageFile(const std::string& resources, const std::string& name) {
+  if (resources.empty() || name.empty() || name.find('/') != std::string::npos) return {};
+  const std::filesystem::path folder = std::filesystem::path(resources) / "Contents" / "Resources";
+  for (const char* suffix : {"@2x.png", ".png"}) {
+    std::error_code ec;
+    const auto file = folder / (name + suffix);
+    if (std::filesystem::is_regular_file(file, ec)) return file.string();
+  }
+  return {};
+}
+
+}  // namespace
+
+Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resources) {
+  Scene scene;
+  scene.screens = desktop.screenFrames();
+  scene.moment = std::move(moment);
+  desktop::AppKitWorld& kit = desktop.appKit();
+  const auto programWindows = kit.programWindows();
+  // 0: no program running (no process has handle 0).
+  const desktop::AppHandle program =
+      desktop.programRunning() ? desktop.programApp().value_or(0) : 0;
+
+  auto shown = desktop.windowsOnScreen();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    WindowLook look{.window = *it,
+                    .close = desktop.partPoint(it->handle, desktop::WindowPart::close),
+                    .minimize = desktop.partPoint(it->handle, desktop::WindowPart::minimize),
+                    .zoom = desktop.partPoint(it->handle, desktop::WindowPart::zoom)};
+    look.isProgram = program != 0 && it->app == program;
+    for (const auto& pw : programWindows) {
+      if (pw.handle != it->handle || !pw.window) continue;
+      look.content = kit.content(*pw.window);
+    }
+    scene.windows.push_back(std::move(look));
+  }
+
+  if (auto front = desktop.frontmost(); front && *front != program)
+    scene.frontName = desktop.appName(*front);
+
+  if (const StatusItem* item = kit.statusItem()) {
+    StatusItemLook look;
+    if (const auto& image = item->button().image()) {
+      look.imageFile = imageFile(resources, image->name);
+      look.isTemplate = image->isTemplate;
+      look.imageSize = {image->width, image->height};
+    }
+    // A button without an image and without a title takes no room in the bar and cannot be
+    // seen; its tooltip stands in for the title the program never set.
+    look.title = item->button().toolTip();
+    scene.statusItem = std::move(look);
+  }
+  scene.appIconFile = imageFile(resources, "MenuBarIcon");
+  return scene;
+}
+
+}  // namespace vespane::picture

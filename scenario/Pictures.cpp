@@ -1,0 +1,65 @@
+// Pictures of the simulated Mac: the ones `picture` lines ask for, and one after each line a
+// person sees something change by (with the runner's pictures folder).
+
+#include <filesystem>
+
+#include "picture/Picture.hpp"
+#include "scenario/Plays.hpp"
+#include "scenario/Session.hpp"
+
+namespace vespane::scenario {
+
+namespace {
+
+// Lines after which the open menu and a shown alert stay in view: they change nothing a person
+// sees.
+bool keepsMoment(const std::string& verb) {
+  return verb == "picture" || verb == "wait" || verb.rfind("expect ", 0) == 0;
+}
+
+bool picturedAfter(const std::string& verb) {
+  return verb == "menu" || verb == "view" || verb == "click" || verb == "key";
+}
+
+}  // namespace
+
+void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
+  if (keepsMoment(c.verb)) return;
+  s.moment = {};
+  if (c.verb == "menu") s.moment.statusMenu = s.kit->statusMenuRows();
+  // A modal alert is answered the moment it runs; the picture after its line shows the last.
+  const auto& all = s.desktop->happenings();
+  for (std::size_t i = happeningsBefore; i < all.size(); ++i) {
+    const auto& h = all[i];
+    if (h.kind != desktop::Happening::Kind::alertShown) continue;
+    s.moment.alert = picture::AlertLook{h.text, h.detail, h.items};
+  }
+}
+
+std::string Session::takePicture(const std::string& path) {
+  std::error_code ec;
+  const auto folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  return picture::writePicture(picture::sceneOf(*desktop, moment, resources), path);
+}
+
+std::string picturesAfter(Session& s, const Command& c) {
+  if (!s.options.picturesEachAction || s.options.pictures.empty() || !picturedAfter(c.verb))
+    return {};
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", c.line);
+  const std::string stem = std::filesystem::path(c.file).stem().string();
+  const auto path =
+      std::filesystem::path(s.options.pictures) / (stem + "-" + number + "-" + c.verb + ".png");
+  return s.takePicture(path.string());
+}
+
+std::string playPicture(Session& s, const Command& c) {
+  // The reader has refused absolute paths and `..`: the picture stays inside its folder.
+  const std::filesystem::path folder = !s.options.pictures.empty()
+                                           ? std::filesystem::path(s.options.pictures)
+                                           : std::filesystem::path(c.file).parent_path();
+  return s.takePicture((folder / c.text(0)).string());
+}
+
+}  // namespace vespane::scenario

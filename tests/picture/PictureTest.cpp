@@ -1,0 +1,320 @@
+// Pictures of the simulated Mac, checked at points the world knows: never against a whole
+// golden image, so a change of look elsewhere does not break them.
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "desktop/appkit/AppKitWorld.hpp"
+#include "desktop/appkit/ViewInteraction.hpp"
+#include "picture/DesktopPainter.hpp"
+#include "picture/Picture.hpp"
+#include "picture/Scene.hpp"
+#include "scenario/Parser.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane::picture {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A world built by scenario lines, with the program's resources at hand.
+class World {
+ public:
+  explicit World(const std::string& script, scenario::RunOptions options = {}) {
+    options.out = &transcript_;
+    options.resources = VESPANE_BUNDLE_DIR;
+    runner_ = std::make_unique<scenario::Runner>(options);
+    auto parsed = scenario::parseScenario("world.vsc", script);
+    if (auto error = std::get_if<scenario::ParseError>(&parsed)) {
+      ADD_FAILURE() << error->text();
+      return;
+    }
+    for (const auto& command : std::get<scenario::Scenario>(parsed).commands)
+      if (auto failure = runner_->play(command); !failure.empty()) ADD_FAILURE() << failure;
+  }
+
+  desktop::Desktop& desktop() { return runner_->desktop(); }
+  Scene scene(Moment moment = {}) {
+    return sceneOf(desktop(), std::move(moment), VESPANE_BUNDLE_DIR);
+  }
+  Picture picture(Moment moment = {}) { return Picture::draw(scene(std::move(moment))); }
+  // The windows of the application with that pid, front to back.
+  std::vector<desktop::WindowHandle> windowsOf(std::int32_t pid) {
+    auto app = desktop().appWithPid(pid);
+    return app ? desktop().windowsOf(*app) : std::vector<desktop::WindowHandle>{};
+  }
+
+ private:
+  std::ostringstream transcript_;
+  std::unique_ptr<scenario::Runner> runner_;
+};
+
+int channel(double v) {
+  return static_cast<int>(std::lround(v * 255));
+}
+
+testing::AssertionResult looksLike(Picture::Rgb got, Colour want, int tolerance = 8) {
+  const int dr = std::abs(got.r - channel(want.r)), dg = std::abs(got.g - channel(want.g)),
+            db = std::abs(got.b - channel(want.b));
+  if (std::max({dr, dg, db}) <= tolerance) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "got rgb(" << got.r << "," << got.g << "," << got.b << "), want rgb(" << channel(want.r)
+         << "," << channel(want.g) << "," << channel(want.b) << ")";
+}
+
+// The darkest channel mean inside a rectangle: the ink of the text drawn there.
+int darkest(const Picture& picture, Rect r) {
+  int least = 255;
+  for (double y = r.origin.y; y < r.origin.y + r.size.height; ++y)
+    for (double x = r.origin.x; x < r.origin.x + r.size.width; ++x) {
+      const auto p = picture.pixel({x, y});
+      least = std::min(least, (p.r + p.g + p.b) / 3);
+    }
+  return least;
+}
+
+bool inside(Rect inner, Rect outer) {
+  return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+         inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+         inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+}
+
+const Colour kLightGrey{0.92, 0.92, 0.92};
+const Colour kWhite{1, 1, 1};
+const Rect kMainScreen{{0, 0}, {1440, 900}};
+
+struct Probe {
+  const char* what;
+  // The point to look at, from the world (the window is the first app's, pid 501, front first).
+  std::function<Point(World&, desktop::WindowHandle)> at;
+  Colour want;  // (the desktop's own colour at that point: wallpaper)
+  bool wallpaper = false;
+};
+
+Point part(World& w, desktop::WindowHandle h, desktop::WindowPart p) {
+  return w.desktop().partPoint(h, p);
+}
+Probe closeButton(Colour want) {
+  return {"the close button's centre",
+          [](World& w, auto h) { return part(w, h, desktop::WindowPart::close); }, want};
+}
+Probe offset(const char* what, double dx, double dy, Colour want, bool wallpaper = false) {
+  // From the close button's centre, which sits 15,14 into the frame.
+  return {what,
+          [dx, dy](World& w, auto h) {
+            const Point c = part(w, h, desktop::WindowPart::close);
+            return Point{c.x - 15 + dx, c.y - 14 + dy};
+          },
+          want, wallpaper};
+}
+
+TEST(PicturePixels, WindowsAreDrawnWhereTheWorldHasThem) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<Probe> probes;
+  };
+  const std::string desk = "screen 1440x900\napp A\n";
+  const Case cases[] = {
+      {"a window's buttons and title bar",
+       desk + "window a A frame=100,100,600,400\n",
+       {closeButton(colours::closeRed),
+        {"the minimize button",
+         [](World& w, auto h) { return part(w, h, desktop::WindowPart::minimize); },
+         colours::minimizeYellow},
+        {"the zoom button", [](World& w, auto h) { return part(w, h, desktop::WindowPart::zoom); },
+         colours::zoomGreen},
+        offset("the title bar's right end", 590, 4, kLightGrey),
+        offset("the content under the title bar", 590, 40, kWhite),
+        offset("just above the frame", 590, -14, {}, true),
+        offset("just right of the frame", 614, 200, {}, true)}},
+      {"no close button is drawn grey",
+       desk + "window a A frame=100,100,600,400 close-button=no\n",
+       {closeButton(colours::buttonOff)}},
+      {"a hidden application leaves the desktop",
+       desk + "window a A frame=100,100,600,400\nhide A\n",
+       {offset("the close button", 15, 14, {}, true), offset("the content", 300, 200, {}, true)}},
+      {"a minimized window leaves the desktop",
+       desk + "window a A frame=100,100,600,400\nminimize a\n",
+       {offset("the title bar", 300, 10, {}, true), offset("the content", 300, 200, {}, true)}},
+      {"a window in front covers the one behind",
+       desk + "window a A frame=100,100,600,400\napp B\nwindow b B frame=50,50,700,600\n",
+       {closeButton(kWhite)}},
+      {"a window on the second screen",
+       desk + "screen 1024x768\nwindow a A frame=1600,200,400,300\n",
+       {closeButton(colours::closeRed), offset("the content", 200, 150, kWhite)}},
+      {"a full-screen window fills its screen, over the menu bar",
+       desk + "window a A fullscreen\n",
+       {closeButton(colours::closeRed), offset("the bottom right corner", 1435, 895, kWhite),
+        offset("where the menu bar would be", 1000, 4, kLightGrey)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(c.script);
+    const auto windows = world.windowsOf(501);
+    ASSERT_FALSE(windows.empty());
+    const Picture picture = world.picture();
+    for (const auto& probe : c.probes) {
+      SCOPED_TRACE(probe.what);
+      const Point p = probe.at(world, windows.front());
+      Rect screen = kMainScreen;
+      for (const Rect& s : world.desktop().screenFrames())
+        if (s.contains(p)) screen = s;
+      const Colour want = probe.wallpaper ? wallpaperAt(screen, p) : probe.want;
+      EXPECT_TRUE(looksLike(picture.pixel(p), want, probe.wallpaper ? 3 : 10));
+    }
+  }
+}
+
+const char* const kProgramDesk =
+    "screen 1440x900\n"
+    "app A bundle=com.example.A\n"
+    "window a A frame=100,100,600,400\n"
+    "defaults set keyboardEnabled bool true\n"
+    "defaults set applicationRules data "
+    "'[{\"match\":\"bundleID\",\"value\":\"com.example.A\"},"
+    "{\"match\":\"applicationName\",\"value\":\"Bob\"}]'\n"
+    "installed com.example.A /Applications/A.app\n";
+
+TEST(PicturePixels, StatusMenuRowsShowTheirLook) {
+  // Without Input Monitoring the keyboard row is on, but its title is grey.
+  World world(std::string(kProgramDesk) + "permission accessibility on\nlaunch\n");
+  const auto rows = world.desktop().appKit().statusMenuRows();
+  Moment moment;
+  moment.statusMenu = rows;
+  const Picture picture = world.picture(moment);
+  ASSERT_TRUE(picture.mark("status-item"));
+  int greys = 0, plains = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].separator) continue;
+    SCOPED_TRACE(rows[i].title);
+    const auto row = picture.mark("menu-row:" + std::to_string(i));
+    const auto text = picture.mark("menu-text:" + std::to_string(i));
+    ASSERT_TRUE(row && text);
+    EXPECT_TRUE(inside(*text, *row));
+    // Under the status item, below the menu bar.
+    EXPECT_GE(row->origin.y, kMenuBarHeight);
+    const int ink = darkest(picture, *text);
+    if (rows[i].grey || !rows[i].enabled) {
+      ++greys;
+      EXPECT_GT(ink, 150) << "a grey title is grey";
+    } else {
+      ++plains;
+      EXPECT_LT(ink, 90) << "a plain title is black";
+    }
+  }
+  EXPECT_GT(greys, 0);
+  EXPECT_GT(plains, 0);
+}
+
+TEST(PicturePixels, ListRowsHoldTheirTexts) {
+  World world(std::string(kProgramDesk) +
+              "permission accessibility on\nlaunch\nmenu choose menu.exceptions\n");
+  auto& kit = world.desktop().appKit();
+  std::vector<desktop::ListRowTexts> rows;
+  for (const auto& pw : kit.programWindows()) {
+    if (auto content = pw.handle ? kit.content(*pw.window) : std::nullopt)
+      rows = desktop::listRows(*content);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  const Picture picture = world.picture();
+  std::optional<Rect> previous;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    const auto frame = picture.mark("row:" + row.id);
+    const auto text = picture.mark("row-text:" + row.id);
+    ASSERT_TRUE(frame && text);
+    EXPECT_TRUE(inside(*text, *frame));
+    EXPECT_LT(darkest(picture, *text), 90);
+    if (previous) {
+      EXPECT_GE(frame->origin.y, previous->origin.y + previous->size.height);
+    }
+    previous = frame;
+  }
+}
+
+TEST(PicturePixels, AnAlertIsDrawnOverTheScreen) {
+  World world(std::string(kProgramDesk) + "launch\n");
+  Moment moment;
+  moment.alert = AlertLook{"Cannot Add This App", "It has no bundle identifier.", {"OK"}};
+  const Picture picture = world.picture(moment);
+  const auto alert = picture.mark("alert");
+  ASSERT_TRUE(alert);
+  EXPECT_TRUE(inside(*alert, kMainScreen));
+  // Its one button, the default, across the bottom (looked at beside its title).
+  const Point button{alert->origin.x + 16 + 10, alert->origin.y + alert->size.height - 16 - 12};
+  EXPECT_TRUE(looksLike(picture.pixel(button), colours::accent, 12));
+}
+
+TEST(PictureFiles, SvgIsXmlAndOtherNamesAreRefused) {
+  World world(std::string(kProgramDesk) +
+              "strings zh-Hans\npermission accessibility on\nlaunch\nmenu choose menu.about\n");
+  const fs::path dir = fs::path(testing::TempDir()) / "picture-files";
+  fs::create_directories(dir);
+  Moment moment;
+  moment.statusMenu = world.desktop().appKit().statusMenuRows();
+  moment.alert = AlertLook{"<&\"'>", "", {"OK", "Cancel"}};
+  const std::string svg = (dir / "world.svg").string();
+  ASSERT_EQ(writePicture(world.scene(moment), svg), "");
+  xmlDocPtr doc = xmlReadFile(svg.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(doc)->name), "svg");
+  xmlFreeDoc(doc);
+
+  const std::string png = (dir / "world.png").string();
+  ASSERT_EQ(writePicture(world.scene(), png), "");
+  EXPECT_GT(fs::file_size(png), 1000u);
+  EXPECT_NE(writePicture(world.scene(), (dir / "world.jpg").string()), "");
+  EXPECT_NE(writePicture(world.scene(), (dir / "no-such-folder" / "world.png").string()), "");
+}
+
+TEST(PictureFiles, NoScreenStillMakesAPicture) {
+  World world("app A\nwindow a A\n");
+  const Picture picture = world.picture();
+  EXPECT_GT(picture.size().width, 0);
+}
+
+// `vespane run --pictures DIR`: one picture after each menu, view, click and key line, named
+// after the file and the line; a `picture` line writes inside the same folder.
+TEST(PictureFiles, RunnerWritesOneAfterEachAction) {
+  const fs::path dir = fs::path(testing::TempDir()) / "runner-pictures";
+  fs::remove_all(dir);
+  scenario::RunOptions options;
+  options.pictures = dir.string();
+  options.picturesEachAction = true;
+  std::ostringstream out;
+  options.out = &out;
+  options.resources = VESPANE_BUNDLE_DIR;
+  auto parsed = scenario::parseScenario("/somewhere/story.vsc",
+                                        "screen 800x600\n"
+                                        "app A\n"
+                                        "window a A\n"
+                                        "permission accessibility on\n"
+                                        "launch\n"
+                                        "menu\n"
+                                        "expect status status.enabled\n"
+                                        "picture shots/after-menu.svg\n"
+                                        "click a.title\n"
+                                        "key cmd+w\n"
+                                        "wait 1\n");
+  ASSERT_TRUE(std::holds_alternative<scenario::Scenario>(parsed));
+  ASSERT_TRUE(scenario::playScenario(std::get<scenario::Scenario>(parsed), options)) << out.str();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dir).string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"shots/after-menu.svg", "story-006-menu.png",
+                                             "story-009-click.png", "story-010-key.png"}));
+}
+
+}  // namespace
+}  // namespace vespane::picture
