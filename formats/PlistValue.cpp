@@ -2,9 +2,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -36,17 +37,24 @@ Value integerValue(plist_t node, std::uint64_t raw) {
   return Value(static_cast<double>(raw));
 }
 
-std::string dateText(plist_t node) {
+// libplist 2.2 keeps a date as whole seconds and microseconds since the reference date.
+Date dateValue(plist_t node) {
   std::int32_t sec = 0;
   std::int32_t usec = 0;
   plist_get_date_val(node, &sec, &usec);
-  constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
-  std::time_t t = kAppleEpoch + sec;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buffer;
+  return Date{static_cast<double>(sec) + static_cast<double>(usec) / 1e6};
+}
+
+// None for a date libplist cannot hold (beyond its 32-bit seconds, or not a number).
+plist_t dateNode(const Date& date) {
+  const double seconds = std::floor(date.sinceReferenceDate);
+  if (!(seconds >= std::numeric_limits<std::int32_t>::min() &&
+        seconds <= std::numeric_limits<std::int32_t>::max())) {
+    return nullptr;
+  }
+  const double usec = std::round((date.sinceReferenceDate - seconds) * 1e6);
+  return plist_new_date(static_cast<std::int32_t>(seconds),
+                        static_cast<std::int32_t>(std::min(usec, 999999.0)));
 }
 
 std::optional<Value> toValue(plist_t node, int depth) {
@@ -84,7 +92,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
       return Value(p ? Data(bytes, bytes + length) : Data());
     }
     case PLIST_DATE:
-      return Value(dateText(node));
+      return Value(dateValue(node));
     case PLIST_ARRAY: {
       Array array;
       const std::uint32_t n = plist_array_get_size(node);
@@ -150,6 +158,8 @@ plist_t toPlist(const Value& value, int depth) {
       }
       return array.release();
     }
+    case Value::Kind::date:
+      return dateNode(*value.asDate());
     case Value::Kind::dictionary: {
       PlistPtr dict(plist_new_dict());
       for (const auto& [key, item] : *value.asDictionary()) {

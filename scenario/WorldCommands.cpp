@@ -254,8 +254,9 @@ std::string playWindowListOk(Session& s, const Command&) {
 }
 
 std::string playWindowField(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0)))
-    s.desktop->setWindowField(*w, c.text(1), c.text(2) == "missing");
+  using F = desktop::FieldFault;
+  const F fault = c.text(2) == "missing" ? F::missing : c.text(2) == "bad" ? F::badType : F::real;
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->setWindowField(*w, c.text(1), fault);
   return {};
 }
 
