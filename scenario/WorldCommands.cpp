@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "desktop/WindowListFile.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -250,6 +251,17 @@ std::string playWindowListFail(Session& s, const Command& c) {
 
 std::string playWindowListOk(Session& s, const Command&) {
   s.desktop->clearWindowListFailure();
+  s.desktop->clearLoadedWindowList();
+  return {};
+}
+
+std::string playWindowListLoad(Session& s, const Command& c) {
+  // Relative to the scenario file's folder, so a scenario plays from wherever it is run.
+  std::filesystem::path file = c.text(0);
+  if (file.is_relative()) file = std::filesystem::path(c.file).parent_path() / file;
+  auto list = desktop::readWindowListFile(file.string());
+  if (!list.entries) return "cannot load the window list: " + list.error;
+  s.desktop->loadWindowList(std::move(*list.entries));
   return {};
 }
 

@@ -175,7 +175,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
        [&](ClosingWorld& w) {
          WindowHandle f = w.window(notes(w), WindowSpec{.fullscreen = true});
          w.desktop.focus(f);
-         w.desktop.setWindowField(f, "kCGWindowNumber", false);
+         w.desktop.setWindowField(f, "kCGWindowNumber", desktop::FieldFault::badType);
        },
        ""},
   };
