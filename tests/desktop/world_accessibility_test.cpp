@@ -283,7 +283,7 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
 // A window the window server lists but that has no Accessibility element: nothing of the
 // Accessibility interface leads to it, not even a point on it.
 TEST(WorldAccessibility, AWindowWithoutAnElementIsReachedByNoQuery) {
-  WorldFixture w;
+  AxWorld w;
   const AppHandle a = w.app("Notes");
   w.window(a, titled("behind"));
   WindowSpec bare = titled("bare");

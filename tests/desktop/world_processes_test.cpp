@@ -260,7 +260,7 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
 }
 
 TEST(WorldRelaunch, AHeldRequestWaitsForItsOutcome) {
-  WorldFixture w;
+  AxWorld w;
   EXPECT_FALSE(w.desktop.finishRelaunch(RelaunchOutcome::newProcess)) << "nothing outstanding";
   w.desktop.holdNextRelaunch();
   int completions = 0;
