@@ -99,7 +99,7 @@ TEST_F(PermissionsTest, TrustRegrantedWhileARelaunchIsOutstandingRequestsNoSecon
   desktop.setAccessibilityTrusted(true);
   tick(3);
   EXPECT_TRUE(newHappenings(Kind::relaunchRequested).empty());
-  EXPECT_TRUE(app->restartInProgress());
+  EXPECT_TRUE(delegate->restartInProgress());
   EXPECT_TRUE(desktop.programRunning());
 
   ASSERT_TRUE(desktop.finishRelaunch(RelaunchOutcome::newProcess));
