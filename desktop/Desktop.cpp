@@ -5,6 +5,7 @@
 #include "desktop/AccessibilityService.hpp"
 #include "desktop/EventTapService.hpp"
 #include "desktop/ProgramProcess.hpp"
+#include "desktop/WorkspaceService.hpp"
 #include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 
@@ -145,8 +146,16 @@ void Desktop::clearWindowListFailure() {
   world_->windowListFailures.reset();
 }
 
-void Desktop::setWindowField(WindowHandle w, const std::string& key, bool missing) {
-  if (Window* window = world_->window(w)) window->fieldFaults.insert_or_assign(key, missing);
+void Desktop::setWindowField(WindowHandle w, const std::string& key, FieldFault fault) {
+  if (Window* window = world_->window(w)) window->fieldFaults.insert_or_assign(key, fault);
+}
+
+void Desktop::loadWindowList(Array entries) {
+  world_->loadedWindowList = std::move(entries);
+}
+
+void Desktop::clearLoadedWindowList() {
+  world_->loadedWindowList.reset();
 }
 
 void Desktop::install(const std::string& bundleID, const std::string& path) {
@@ -175,7 +184,8 @@ InputVerdict Desktop::drag(Point p) {
   return world_->dispatch(Event{.type = kCGEventLeftMouseDragged, .location = p});
 }
 
-InputVerdict Desktop::key(std::uint64_t modifierFlags, const std::string& character, bool repeat) {
+InputVerdict Desktop::key(std::uint64_t modifierFlags, const std::string& character, bool repeat,
+                          bool convertible) {
   Event down{.type = kCGEventKeyDown,
              .flags = modifierFlags,
              .isRepeat = repeat,
@@ -183,8 +193,10 @@ InputVerdict Desktop::key(std::uint64_t modifierFlags, const std::string& charac
              .keyCode = keyCodeOf(character)};
   Event up = down;
   up.type = kCGEventKeyUp;
+  world_->keyWithoutNSEvent = !convertible;
   const InputVerdict verdict = world_->dispatch(down);
   world_->dispatch(up);
+  world_->keyWithoutNSEvent = false;
   return verdict;
 }
 
@@ -232,6 +244,22 @@ bool Desktop::tapExists(TapKind kind) const {
 
 void Desktop::setRelaunchOutcome(RelaunchOutcome outcome) {
   world_->relaunchOutcome = outcome;
+}
+
+void Desktop::holdNextRelaunch() {
+  world_->holdNextRelaunch = true;
+}
+
+bool Desktop::finishRelaunch(RelaunchOutcome outcome) {
+  if (!world_->heldRelaunch) return false;
+  World::HeldRelaunch held = std::move(*world_->heldRelaunch);
+  world_->heldRelaunch.reset();
+  completeRelaunch(*world_, held.requester, held.path, outcome, std::move(held.completion));
+  return true;
+}
+
+bool Desktop::relaunchOutstanding() const {
+  return world_->heldRelaunch.has_value();
 }
 
 void Desktop::setProgramStarter(std::function<void(AppHandle)> starter) {

@@ -37,6 +37,9 @@ enum class WindowPart { close, minimize, zoom, title, toolbar, content };
 enum class TapKind { mouse, keyboard };
 enum class InputVerdict { delivered, swallowed };
 enum class RelaunchOutcome { newProcess, sameProcess, error };
+// How one key of a window's entry in the window list is spoiled: left out, a text in its place,
+// or its integral value written as a real (the window server's own bounds are reals already).
+enum class FieldFault { missing, badType, real };
 
 struct AppSpec {
   std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
@@ -135,7 +138,12 @@ class Desktop {
   void clearAXFault(AppHandle app, const std::string& attribute);
   void setWindowListFailure(std::optional<int> count);  // nullopt = until cleared
   void clearWindowListFailure();
-  void setWindowField(WindowHandle w, const std::string& key, bool missing /*false = bad type*/);
+  void setWindowField(WindowHandle w, const std::string& key, FieldFault fault);
+  // From now on the window server answers every request with these entries (a recorded list,
+  // used as it stands), the on-screen option keeping those whose "kCGWindowIsOnscreen" is absent,
+  // true or a non-zero number; the windows of the world still answer Accessibility queries.
+  void loadWindowList(Array entries);
+  void clearLoadedWindowList();
   void install(const std::string& bundleID, const std::string& path);
   void uninstall(const std::string& bundleID);
 
@@ -146,7 +154,9 @@ class Desktop {
   InputVerdict drag(Point p);
   // A key down, then its key up; the verdict is the key down's. `character` is the key
   // ("w"), modifiers are kModifier… flags.
-  InputVerdict key(std::uint64_t modifierFlags, const std::string& character, bool repeat);
+  // `convertible` false: the event cannot be turned into an NSEvent (eventWithCGEvent: fails).
+  InputVerdict key(std::uint64_t modifierFlags, const std::string& character, bool repeat,
+                   bool convertible = true);
   std::optional<InputVerdict> lastInputVerdict() const;
 
   // the program's permissions and taps
@@ -161,6 +171,12 @@ class Desktop {
   void setTapTimeout(Micros timeout);                // default 1 s
   bool tapExists(TapKind kind) const;                // a tap of that kind is held by someone
   void setRelaunchOutcome(RelaunchOutcome outcome);  // default newProcess
+  // The launcher keeps the next relaunch request outstanding: its process is not started and its
+  // completion does not come back until finishRelaunch.
+  void holdNextRelaunch();
+  // Carries out the outstanding request with that outcome; false when none is outstanding.
+  bool finishRelaunch(RelaunchOutcome outcome);
+  bool relaunchOutstanding() const;
   // Starts the program in a process that its own relaunch launched: called with that process,
   // from its main queue, right after it starts. Without a starter the new process runs nothing.
   void setProgramStarter(std::function<void(AppHandle)> starter);

@@ -93,7 +93,7 @@ bool EventTapService::requestListenEventAccess() {
 }
 
 std::optional<NSEventView> EventTapService::eventWithCGEvent(const Event& event) {
-  if (!isKey(event.type)) return std::nullopt;
+  if (!isKey(event.type) || world_.keyWithoutNSEvent) return std::nullopt;
   NSEventView view;
   view.isARepeat = event.isRepeat;
   view.modifierFlags = event.flags;

@@ -57,6 +57,7 @@ struct Happening {
   std::vector<std::string> items;
   int answer = 0;          // alerts: the button chosen, from 1
   bool byDefault = false;  // no answer was arranged (or the arranged one could not be given)
+  bool byEscape = false;   // alerts: the Escape key was pressed (byDefault: no button took it)
   std::string chosen;
 };
 

@@ -4,6 +4,35 @@
 
 namespace vespane::desktop {
 
+namespace {
+
+// What the on-screen option keeps of a recorded entry: the system writes the key only for
+// windows on screen, as a boolean, and lists recorded by others hold it as a number too.
+bool recordedOnScreen(const Value& entry) {
+  const Value* onScreen = entry.find("kCGWindowIsOnscreen");
+  if (!onScreen) return true;
+  if (const bool* b = onScreen->asBool()) return *b;
+  if (std::optional<double> n = onScreen->asNumber()) return *n != 0;
+  return false;
+}
+
+void spoil(Dictionary& entry, const std::string& key, FieldFault fault) {
+  switch (fault) {
+    case FieldFault::missing:
+      entry.erase(key);
+      break;
+    case FieldFault::badType:
+      entry.insert_or_assign(key, Value("unexpected"));
+      break;
+    case FieldFault::real:
+      if (auto it = entry.find(key); it != entry.end() && it->second.asInteger())
+        it->second = Value(static_cast<double>(*it->second.asInteger()));
+      break;
+  }
+}
+
+}  // namespace
+
 std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, std::uint32_t) {
   if (world_.windowListFailsForever) return std::nullopt;
   if (world_.windowListFailures) {
@@ -12,6 +41,12 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
   }
   const bool onScreenOnly = (options & kCGWindowListOptionOnScreenOnly) != 0;
   Array list;
+  if (world_.loadedWindowList) {
+    for (const Value& entry : *world_.loadedWindowList) {
+      if (!onScreenOnly || recordedOnScreen(entry)) list.push_back(entry);
+    }
+    return Value(std::move(list));
+  }
   for (const Window* w : world_.windowsFrontToBack()) {
     const bool onScreen = world_.isOnScreen(*w);
     if (onScreenOnly && !onScreen) continue;
@@ -31,13 +66,7 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     };
     if (p && p->name) entry.emplace("kCGWindowOwnerName", Value(*p->name));
     if (!w->params.title.empty()) entry.emplace("kCGWindowName", Value(w->params.title));
-    for (const auto& [key, missing] : w->fieldFaults) {
-      if (missing) {
-        entry.erase(key);
-      } else {
-        entry.insert_or_assign(key, Value("unexpected"));
-      }
-    }
+    for (const auto& [key, fault] : w->fieldFaults) spoil(entry, key, fault);
     list.emplace_back(std::move(entry));
   }
   return Value(std::move(list));

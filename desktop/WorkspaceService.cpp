@@ -65,14 +65,23 @@ void WorkspaceService::openApplication(const std::string& path,
                           .pid = self ? self->pid : 0,
                           .configuration = configuration,
                           .text = path});
-  // The launch itself happens now, on the main thread; only the report travels on the
-  // launcher's own thread, as NSWorkspace calls back on a queue of its own.
+  if (world_.holdNextRelaunch) {
+    world_.holdNextRelaunch = false;
+    world_.heldRelaunch = World::HeldRelaunch{self_, path, std::move(completion)};
+    return;
+  }
+  completeRelaunch(world_, self_, path, world_.relaunchOutcome, std::move(completion));
+}
+
+void completeRelaunch(World& world, AppHandle requester, const std::string& path,
+                      RelaunchOutcome outcome, Workspace::OpenCompletion completion) {
+  const Process* self = world.process(requester);
   RunningApplicationRef launched;
   std::optional<std::string> error;
-  switch (world_.relaunchOutcome) {
+  switch (outcome) {
     case RelaunchOutcome::newProcess: {
       std::int32_t pid = (self ? self->pid : 100) + 1;
-      while (world_.liveProcessWithPid(pid)) ++pid;
+      while (world.liveProcessWithPid(pid)) ++pid;
       AppSpec params;
       params.pid = pid;
       params.bundleID =
@@ -80,18 +89,18 @@ void WorkspaceService::openApplication(const std::string& path,
       params.name = self ? self->name : std::optional<std::string>(kProgramName);
       params.path = path;
       launched = std::make_shared<RunningApp>(
-          world_, world_.relaunchProgram ? world_.relaunchProgram(pid) : world_.launch(params));
+          world, world.relaunchProgram ? world.relaunchProgram(pid) : world.launch(params));
       break;
     }
     case RelaunchOutcome::sameProcess:
-      launched = std::make_shared<RunningApp>(world_, self_);
+      launched = std::make_shared<RunningApp>(world, requester);
       break;
     case RelaunchOutcome::error:
       error = "The application \"" + path + "\" could not be launched.";
       break;
   }
-  world_.runOnThread([completion = std::move(completion), launched = std::move(launched),
-                      error = std::move(error)] {
+  world.runOnThread([completion = std::move(completion), launched = std::move(launched),
+                     error = std::move(error)] {
     if (completion) completion(launched, error);
   });
 }

@@ -34,6 +34,12 @@ class RunningApp : public RunningApplication {
   std::optional<std::string> name_;
 };
 
+// The launcher's answer to a relaunch request of `requester` for the bundle at `path`: the new
+// process (if the outcome makes one) starts now, on the main thread; only the report travels on
+// the launcher's own thread, as NSWorkspace calls back on a queue of its own.
+void completeRelaunch(World& world, AppHandle requester, const std::string& path,
+                      RelaunchOutcome outcome, Workspace::OpenCompletion completion);
+
 // NSWorkspace as one process sees it.
 class WorkspaceService : public Workspace {
  public:

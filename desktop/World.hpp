@@ -60,8 +60,8 @@ struct Window {
   bool open = true;
   bool visible = true;  // program windows can be ordered out
   std::uint32_t number = 0;
-  WindowHandle dialogFor = 0;               // a dialog opened on a close request for that window
-  std::map<std::string, bool> fieldFaults;  // window-list key → missing (else a wrong type)
+  WindowHandle dialogFor = 0;  // a dialog opened on a close request for that window
+  std::map<std::string, FieldFault> fieldFaults;  // window-list key → how it is spoiled
   ElementTree tree;
 };
 
@@ -143,6 +143,8 @@ class World {
   // faults of the window server
   std::optional<int> windowListFailures;  // none: no failure
   bool windowListFailsForever = false;
+  std::optional<Array> loadedWindowList;  // answers in place of the world's windows
+  bool keyWithoutNSEvent = false;         // set while a key that cannot become an NSEvent passes
   std::map<std::string, std::string> installed;  // bundle identifier → path
 
   // the program's permissions and taps
@@ -152,6 +154,14 @@ class World {
   Micros tapTimeout = 1'000'000;
   std::vector<std::weak_ptr<Tap>> taps;  // in creation order
   RelaunchOutcome relaunchOutcome = RelaunchOutcome::newProcess;
+  // A relaunch request the launcher keeps outstanding.
+  struct HeldRelaunch {
+    AppHandle requester = 0;
+    std::string path;
+    Workspace::OpenCompletion completion;
+  };
+  bool holdNextRelaunch = false;
+  std::optional<HeldRelaunch> heldRelaunch;
   // Set while someone starts the program in relaunched processes: launches a program process
   // with that pid and posts the start to it. None: a relaunch starts a plain process.
   std::function<AppHandle(std::int32_t pid)> relaunchProgram;

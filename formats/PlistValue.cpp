@@ -4,6 +4,8 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +37,15 @@ Value integerValue(plist_t node, std::uint64_t raw) {
   return Value(static_cast<double>(raw));
 }
 
-// ISO 8601 text, with the fraction of a second when there is one ("2024-05-01T12:00:00.25Z").
-// libplist 2.2 hands out a date's seconds as 32 bits, which holds only 1933 to 2069; its XML
-// writer has all 64, so the whole seconds come from there.
-std::string dateText(plist_t node) {
+// libplist 2.2 hands out a date's seconds as 32 bits, which hold only 1933 to 2069; its XML
+// writer has all 64, so the whole seconds come from there. Before 2001 both the XML's seconds and
+// the microseconds are rounded towards 2001, so they add up.
+Date dateValue(plist_t node) {
   constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
   std::int32_t sec = 0;
   std::int32_t usec = 0;
   plist_get_date_val(node, &sec, &usec);
-  std::time_t t = kAppleEpoch + sec;
+  double whole = sec;
   char* xml = nullptr;
   std::uint32_t length = 0;
   PlistPtr copy(plist_copy(node));
@@ -58,26 +60,22 @@ std::string dateText(plist_t node) {
                     &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) == 6) {
       tm.tm_year -= 1900;
       tm.tm_mon -= 1;
-      t = timegm(&tm);
+      whole = static_cast<double>(timegm(&tm) - kAppleEpoch);
     }
   }
-  // Before 2001 the seconds are rounded towards 2001 and the fraction is negative.
-  if (usec < 0) {
-    t -= 1;
-    usec += 1000000;
+  return Date{whole + static_cast<double>(usec) / 1e6};
+}
+
+// None for a date libplist cannot hold (beyond its 32-bit seconds, or not a number).
+plist_t dateNode(const Date& date) {
+  const double seconds = std::floor(date.sinceReferenceDate);
+  if (!(seconds >= std::numeric_limits<std::int32_t>::min() &&
+        seconds <= std::numeric_limits<std::int32_t>::max())) {
+    return nullptr;
   }
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buffer[48];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::string text = buffer;
-  if (usec != 0) {
-    std::snprintf(buffer, sizeof buffer, ".%06d", static_cast<int>(usec));
-    std::string digits(buffer);
-    while (digits.back() == '0') digits.pop_back();
-    text += digits;
-  }
-  return text + "Z";
+  const double usec = std::round((date.sinceReferenceDate - seconds) * 1e6);
+  return plist_new_date(static_cast<std::int32_t>(seconds),
+                        static_cast<std::int32_t>(std::min(usec, 999999.0)));
 }
 
 std::optional<Value> toValue(plist_t node, int depth) {
@@ -115,7 +113,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
       return Value(p ? Data(bytes, bytes + length) : Data());
     }
     case PLIST_DATE:
-      return Value(dateText(node));
+      return Value(dateValue(node));
     case PLIST_ARRAY: {
       Array array;
       const std::uint32_t n = plist_array_get_size(node);
@@ -181,6 +179,8 @@ plist_t toPlist(const Value& value, int depth) {
       }
       return array.release();
     }
+    case Value::Kind::date:
+      return dateNode(*value.asDate());
     case Value::Kind::dictionary: {
       PlistPtr dict(plist_new_dict());
       for (const auto& [key, item] : *value.asDictionary()) {

@@ -10,10 +10,10 @@ namespace vespane::formats {
 
 // Property lists in Apple's formats (through libplist) to and from Value.
 //
-// Reading takes XML (UTF-8 or UTF-16) or binary. Dates become ISO 8601 text
-// ("2024-05-01T12:00:00.25Z"), keyed-archive UIDs integers, and integers above the signed 64-bit
-// range reals. None when the bytes are not a property list, are nested deeper than any real file,
-// or (binary) have a dictionary key with a NUL character.
+// Reading takes XML (UTF-8 or UTF-16) or binary. Dates keep the whole seconds and microseconds the
+// format holds, keyed-archive UIDs become integers, and integers above the signed 64-bit range
+// reals. None when the bytes are not a property list, are nested deeper than any real file, or
+// (binary) have a dictionary key with a NUL character.
 std::optional<Value> readPlist(std::string_view bytes);
 
 // The XML form of `value`; none when it holds something a property list cannot (none, an

@@ -12,10 +12,14 @@ namespace vespane {
 // Boolean (%{bool}d).
 using LogArg = std::variant<std::int32_t, std::uint32_t, std::int64_t, bool>;
 
+// The type of an os_log record (OS_LOG_TYPE_DEBUG, _INFO, _DEFAULT, _ERROR, _FAULT).
+enum class LogLevel { debug, info, defaultLevel, error, fault };
+
 struct LogRecord {
   std::string subsystem;
   std::string category;
   std::string message;  // rendered, without time, process or category
+  LogLevel level = LogLevel::info;
 };
 
 class LogSink {
@@ -36,7 +40,7 @@ class Logger {
       : subsystem_(std::move(subsystem)), category_(std::move(category)), sink_(&sink) {}
 
   void info(std::string_view format, std::vector<LogArg> args = {}) const {
-    sink_->write(LogRecord{subsystem_, category_, formatLog(format, args)});
+    sink_->write(LogRecord{subsystem_, category_, formatLog(format, args), LogLevel::info});
   }
 
   const std::string& subsystem() const { return subsystem_; }

@@ -107,7 +107,13 @@ class Menu {
   const std::string& title() const { return title_; }
   const std::vector<MenuItemRef>& items() const { return items_; }
   void addItem(MenuItemRef item) { items_.push_back(std::move(item)); }
-  void removeAllItems() { items_.clear(); }
+  void removeAllItems() {
+    items_.clear();
+    ++removeAllCount_;
+  }
+  // How many times every item was removed at once: for a menu that is rebuilt whole, the
+  // number of rebuilds (what an observer of NSMenuDidRemoveItemNotification can count).
+  std::uint64_t removeAllCount() const { return removeAllCount_; }
 
   MenuDelegate* delegate() const { return delegate_; }
   void setDelegate(MenuDelegate* delegate) { delegate_ = delegate; }
@@ -116,6 +122,7 @@ class Menu {
   std::string title_;
   std::vector<MenuItemRef> items_;
   MenuDelegate* delegate_ = nullptr;
+  std::uint64_t removeAllCount_ = 0;
 };
 
 using MenuRef = std::shared_ptr<Menu>;

@@ -20,12 +20,18 @@ using Array = std::vector<Value>;
 // Transparent comparison: a member is found by any string-like key without building a string.
 using Dictionary = std::map<std::string, Value, std::less<>>;
 
+// A CFDate: seconds since the reference date, 2001-01-01T00:00:00Z (a CFAbsoluteTime).
+struct Date {
+  double sinceReferenceDate = 0;
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
 // One dynamic value, as a CFTypeRef or a property-list node: none, bool, integer, real,
-// string, data, array, dictionary or Accessibility element. Values are immutable; arrays and
+// string, data, array, dictionary, Accessibility element or date. Values are immutable; arrays and
 // dictionaries are shared between copies.
 class Value {
  public:
-  enum class Kind { none, boolean, integer, real, string, data, array, dictionary, element };
+  enum class Kind { none, boolean, integer, real, string, data, array, dictionary, element, date };
 
   Value() = default;
   Value(bool b) : v_(b) {}
@@ -39,6 +45,7 @@ class Value {
   Value(Array a) : v_(std::make_shared<const Array>(std::move(a))) {}
   Value(Dictionary d) : v_(std::make_shared<const Dictionary>(std::move(d))) {}
   Value(AXElement e) : v_(std::move(e)) {}
+  Value(Date d) : v_(d) {}
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool isNone() const { return kind() == Kind::none; }
@@ -50,6 +57,7 @@ class Value {
   const std::string* asString() const { return std::get_if<std::string>(&v_); }
   const Data* asData() const { return std::get_if<Data>(&v_); }
   const AXElement* asElement() const { return std::get_if<AXElement>(&v_); }
+  const Date* asDate() const { return std::get_if<Date>(&v_); }
   const Array* asArray() const {
     auto p = std::get_if<std::shared_ptr<const Array>>(&v_);
     return p ? p->get() : nullptr;
@@ -78,7 +86,7 @@ class Value {
 
  private:
   std::variant<std::monostate, bool, std::int64_t, double, std::string, Data,
-               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, AXElement>
+               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, AXElement, Date>
       v_;
 };
 

@@ -80,16 +80,27 @@ std::string describeValue(const Value& v) {
       return std::string("bool ") + (*v.asBool() ? "true" : "false");
     case Value::Kind::integer:
       return "int " + std::to_string(*v.asInteger());
-    case Value::Kind::real:
-      return "real " + std::to_string(*v.asReal());
+    case Value::Kind::real: {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", *v.asReal());
+      return std::string("real ") + text;
+    }
+    case Value::Kind::date:
+      return "date " + formatDate(*v.asDate());
     case Value::Kind::string:
       return "string " + quoted(*v.asString());
     case Value::Kind::data: {
       const auto& d = *v.asData();
       return "data " + quoted(std::string(d.begin(), d.end()));
     }
-    case Value::Kind::array:
-      return "an array";
+    case Value::Kind::array: {
+      std::string texts;
+      for (const Value& item : *v.asArray()) {
+        if (!item.asString()) return "an array";
+        texts += (texts.empty() ? "" : ",") + *item.asString();
+      }
+      return "strings " + quoted(texts);
+    }
     case Value::Kind::dictionary:
       return "a dictionary";
     default:
@@ -97,20 +108,48 @@ std::string describeValue(const Value& v) {
   }
 }
 
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::debug:
+      return "debug";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::defaultLevel:
+      return "default";
+    case LogLevel::error:
+      return "error";
+    case LogLevel::fault:
+      return "fault";
+  }
+  return "info";
+}
+
 }  // namespace
 
 std::string expectLog(Session& s, const Command& c) {
   auto log = s.monitorLog();
-  if (s.logChecked >= log.size()) return "expected log " + quoted(c.text(0)) + ", got no record";
-  const std::string& got = log[s.logChecked++];
-  if (got != c.text(0)) return "expected log " + quoted(c.text(0)) + ", got " + quoted(got);
+  const std::string want = "expected log " + quoted(c.text(0));
+  if (s.logChecked >= log.size()) return want + ", got no record";
+  const LogRecord& got = log[s.logChecked++];
+  if (got.message != c.text(0)) return want + ", got " + quoted(got.message);
+  // Who wrote it, and at which level, when the line asks.
+  auto differs = [&](const char* option, const std::string& value) {
+    const std::string* asked = c.optionText(option);
+    return asked && *asked != value ? want + " with " + option + " " + *asked + ", got " + value
+                                    : std::string();
+  };
+  for (auto [option, value] : {std::pair<const char*, std::string>{"subsystem", got.subsystem},
+                               {"category", got.category},
+                               {"level", levelName(got.level)}}) {
+    if (auto why = differs(option, value); !why.empty()) return why;
+  }
   return {};
 }
 
 std::string expectNoLog(Session& s, const Command&) {
   auto log = s.monitorLog();
   if (s.logChecked >= log.size()) return {};
-  std::string got = quoted(log[s.logChecked]);
+  std::string got = quoted(log[s.logChecked].message);
   std::size_t more = log.size() - s.logChecked - 1;
   if (more) got += " and " + std::to_string(more) + " more";
   s.logChecked = log.size();
@@ -216,6 +255,20 @@ std::string expectDefaults(Session& s, const Command& c) {
     ok = value->asBool() && *value->asBool() == (want == "true");
   } else if (type == "int") {
     ok = value->asInteger() && *value->asInteger() == readInteger(want);
+  } else if (type == "real") {
+    ok = value->asReal() && *value->asReal() == readNumber(want);
+  } else if (type == "date") {
+    ok = value->asDate() && readDate(want) && *value->asDate() == *readDate(want);
+  } else if (type == "strings") {
+    std::vector<std::string> got;
+    if (const Array* items = value->asArray()) {
+      ok = true;
+      for (const Value& item : *items) {
+        if (!item.asString()) ok = false;
+        if (item.asString()) got.push_back(*item.asString());
+      }
+    }
+    ok = ok && got == readTexts(want);
   } else if (type == "string") {
     ok = value->asString() && *value->asString() == want;
   } else if (type == "data") {

@@ -43,6 +43,9 @@ std::string checkTypedValue(const std::string& type, const std::string& value) {
   if (type == "bool" && value != "true" && value != "false")
     return "a bool value is true or false, not '" + value + "'";
   if (type == "int" && !readInteger(value)) return "bad integer '" + value + "'";
+  if (type == "real" && !readNumber(value)) return "bad number '" + value + "'";
+  if (type == "date" && !readDate(value))
+    return "a date is written 2024-05-01T12:30:15Z, not '" + value + "'";
   if (type == "rules" && !nlohmann::json::accept(value)) return "the rules value is not valid JSON";
   return {};
 }
@@ -182,9 +185,20 @@ const std::vector<Verb>& grammar() {
        W,
        "the window server's list is unavailable",
        playWindowListFail},
-      {"windowlist ok", {}, {}, W, "the window server's list works again", playWindowListOk},
+      {"windowlist ok",
+       {},
+       {},
+       W,
+       "the window server answers again, from the world's own windows",
+       playWindowListOk},
+      {"windowlist load",
+       {one(Type::key, "FILE")},
+       {},
+       W,
+       "the window server answers with a recorded list (a property-list file)",
+       playWindowListLoad},
       {"window-field",
-       {one(Type::window), one(Type::key), words("missing|bad")},
+       {one(Type::window), one(Type::key), words("missing|bad|real")},
        {},
        W,
        "spoil one key of a window's entry in the window list",
@@ -239,7 +253,7 @@ const std::vector<Verb>& grammar() {
        "how long a tap callback may take before its tap is disabled",
        playTapTimeout},
       {"defaults set",
-       {one(Type::key), words("bool|int|string|data"), one(Type::text, "VALUE")},
+       {one(Type::key), words("bool|int|real|string|data|date|strings"), one(Type::text, "VALUE")},
        {},
        P,
        "store a value in the program's defaults",
@@ -251,7 +265,12 @@ const std::vector<Verb>& grammar() {
        P,
        "remove a key from the defaults",
        playDefaultsDelete},
-      {"strings", {words("none|en|zh-Hans")}, {}, P, "the program's string table", playStrings},
+      {"strings",
+       {words("none|en|zh-Hans")},
+       {flag("now")},
+       P,
+       "the program's string table (now: the running program's too)",
+       playStrings},
       {"string",
        {one(Type::key), one(Type::text)},
        {},
@@ -279,18 +298,29 @@ const std::vector<Verb>& grammar() {
        "the login item's status",
        playLoginItem},
       {"relaunch",
+       {words("new|same|error|hold")},
+       {},
+       P,
+       "what the launcher reports when the program relaunches itself (hold: not yet)",
+       playRelaunch},
+      {"relaunch finish",
        {words("new|same|error")},
        {},
        P,
-       "what the launcher reports when the program relaunches itself",
-       playRelaunch},
+       "the launcher reports the held relaunch",
+       playRelaunchFinish},
       {"launch", {}, {opt("pid", one(Type::pid))}, P, "start the program", playLaunch},
       // The user.
       {"press", {one(Type::point)}, {}, U, "left button down at a point or W.PART", playPress},
       {"release", {one(Type::point)}, {}, U, "left button up", playRelease},
       {"drag", {one(Type::point)}, {}, U, "drag the left button", playDrag},
       {"click", {one(Type::point)}, {}, U, "press then release", playClick},
-      {"key", {one(Type::combo)}, {flag("repeat")}, U, "a key down and up, like cmd+w", playKey},
+      {"key",
+       {one(Type::combo)},
+       {flag("repeat"), flag("no-nsevent")},
+       U,
+       "a key down and up, like cmd+w",
+       playKey},
       {"menu", {}, {}, U, "open the status menu and show its rows", playMenu},
       {"menu choose",
        {one(Type::key)},
@@ -299,10 +329,10 @@ const std::vector<Verb>& grammar() {
        "choose the status menu row titled from KEY",
        playMenuChoose},
       {"alert-answer",
-       {one(Type::index, "N")},
+       {one(Type::button)},
        {},
        U,
-       "answer the next alert with button N",
+       "answer the next alert with button N, or dismiss it with Escape",
        playAlertAnswer},
       {"panel-answer",
        {one(Type::path, "PATH|cancel")},
@@ -333,7 +363,13 @@ const std::vector<Verb>& grammar() {
        playPicture,
        checkPicture},
       // Expectations.
-      {"expect log", {one(Type::text)}, {}, E, "the oldest unchecked log record", expectLog},
+      {"expect log",
+       {one(Type::text)},
+       {opt("subsystem", one(Type::key, "ID")), opt("category", one(Type::key, "NAME")),
+        opt("level", words("debug|info|default|error|fault"))},
+       E,
+       "the oldest unchecked log record",
+       expectLog},
       {"expect no-log", {}, {}, E, "every log record has been checked", expectNoLog},
       {"expect running", {one(Type::app)}, {}, E, "the application is running", expectRunning},
       {"expect terminated", {one(Type::app)}, {}, E, "the application has ended", expectTerminated},
@@ -371,6 +407,12 @@ const std::vector<Verb>& grammar() {
        E,
        "the status menu's rows (- separator)",
        expectMenuRows},
+      {"expect menu-rebuilds",
+       {one(Type::count)},
+       {},
+       E,
+       "status menu rebuilds since the last such expectation",
+       expectMenuRebuilds},
       {"expect status", {one(Type::key)}, {}, E, "the status menu's first row", expectStatus},
       {"expect tooltip", {one(Type::text)}, {}, E, "the status button's tooltip", expectTooltip},
       {"expect icon",
@@ -401,7 +443,8 @@ const std::vector<Verb>& grammar() {
        "that window shows this text",
        expectViewText},
       {"expect defaults",
-       {one(Type::key), words("bool|int|string|data|rules"), one(Type::text, "VALUE")},
+       {one(Type::key), words("bool|int|real|string|data|date|strings|rules"),
+        one(Type::text, "VALUE")},
        {},
        E,
        "a stored default",
@@ -530,6 +573,8 @@ std::string placeholder(const Param& param) {
       return "COMBO";
     case Type::axError:
       return "CODE|bad-type|ok";
+    case Type::button:
+      return "N|escape";
   }
   return "VALUE";
 }

@@ -40,6 +40,7 @@ enum class Type {
   rule,       // bundleID:ID or applicationName:NAME
   combo,      // a key combination, cmd+w
   axError,    // an AXError code, bad-type or ok
+  button,     // an alert's button, 1 and up, or escape
 };
 
 // One argument: its type, how many, and the name the usage line shows (for `word`, the words

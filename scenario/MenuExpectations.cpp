@@ -110,6 +110,16 @@ std::string expectMenuRows(Session& s, const Command& c) {
   return "expected menu rows " + want + ", got " + keys;
 }
 
+// Counted whether or not the program runs now: a rebuild by an ended launch still happened.
+std::string expectMenuRebuilds(Session& s, const Command& c) {
+  const std::uint64_t total = s.kit->statusMenuRebuilds();
+  const std::uint64_t since = total - s.menuRebuildsSeen;
+  s.menuRebuildsSeen = total;
+  if (since == static_cast<std::uint64_t>(c.integer(0))) return {};
+  return "expected " + std::to_string(c.integer(0)) + " menu rebuilds, got " +
+         std::to_string(since);
+}
+
 std::string expectStatus(Session& s, const Command& c) {
   std::string failure;
   auto program = runningProgram(s, failure);

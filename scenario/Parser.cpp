@@ -209,6 +209,12 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       out = t;
       return {};
     }
+    case Type::button:
+      if (t == "escape") {
+        out = t;
+        return {};
+      }
+      return integerIn(t, 1, int32Max, "button number", out);
     case Type::axError: {
       if (t == "bad-type" || t == "ok") {
         out = t;

@@ -31,6 +31,7 @@ std::string playQuit(Session& s, const Command& c);
 std::string playAXFault(Session& s, const Command& c);
 std::string playWindowListFail(Session& s, const Command& c);
 std::string playWindowListOk(Session& s, const Command& c);
+std::string playWindowListLoad(Session& s, const Command& c);
 std::string playWindowField(Session& s, const Command& c);
 std::string playInstalled(Session& s, const Command& c);
 std::string playUninstalled(Session& s, const Command& c);
@@ -51,6 +52,7 @@ std::string playIcon(Session& s, const Command& c);
 std::string playUpdaterAutomatic(Session& s, const Command& c);
 std::string playLoginItem(Session& s, const Command& c);
 std::string playRelaunch(Session& s, const Command& c);
+std::string playRelaunchFinish(Session& s, const Command& c);
 std::string playLaunch(Session& s, const Command& c);
 
 // The user (UserActions.cpp).
@@ -85,6 +87,7 @@ std::string expectMenuRow(Session& s, const Command& c);
 std::string expectMenuText(Session& s, const Command& c);
 std::string expectNoMenuRow(Session& s, const Command& c);
 std::string expectMenuRows(Session& s, const Command& c);
+std::string expectMenuRebuilds(Session& s, const Command& c);
 std::string expectStatus(Session& s, const Command& c);
 std::string expectTooltip(Session& s, const Command& c);
 std::string expectIcon(Session& s, const Command& c);

@@ -15,6 +15,13 @@ namespace {
 Value typedValue(const std::string& type, const std::string& text) {
   if (type == "bool") return Value(text == "true");
   if (type == "int") return Value(readInteger(text).value_or(0));
+  if (type == "real") return Value(readNumber(text).value_or(0));
+  if (type == "date") return Value(readDate(text).value_or(Date{}));
+  if (type == "strings") {
+    Array items;
+    for (auto& item : readTexts(text)) items.emplace_back(std::move(item));
+    return Value(std::move(items));
+  }
   if (type == "data") return Value(Data(text.begin(), text.end()));
   return Value(text);
 }
@@ -25,6 +32,11 @@ LoginItem::Status loginStatus(const std::string& word) {
   if (word == "requires-approval") return S::requiresApproval;
   if (word == "not-found") return S::notFound;
   return S::notRegistered;
+}
+
+desktop::RelaunchOutcome relaunchOutcome(const std::string& word) {
+  using R = desktop::RelaunchOutcome;
+  return word == "same" ? R::sameProcess : word == "error" ? R::error : R::newProcess;
 }
 
 desktop::TapKind tapKind(const std::string& word) {
@@ -75,6 +87,10 @@ std::string playStrings(Session& s, const Command& c) {
   using T = host::ProgramBundleOptions::Table;
   s.bundleOptions.table = c.text(0) == "none" ? T::none : T::language;
   s.bundleOptions.language = c.text(0) == "none" ? "" : c.text(0);
+  // As when the person changes the system language: the running program's bundle answers from
+  // the new table at once; what the program already looked up, it keeps.
+  if (c.has("now") && s.program() && s.programBundle)
+    s.programBundle->replace(s.makeProgramBundle());
   return {};
 }
 
@@ -107,10 +123,17 @@ std::string playLoginItem(Session& s, const Command& c) {
 }
 
 std::string playRelaunch(Session& s, const Command& c) {
-  using R = desktop::RelaunchOutcome;
-  s.desktop->setRelaunchOutcome(c.text(0) == "same"    ? R::sameProcess
-                                : c.text(0) == "error" ? R::error
-                                                       : R::newProcess);
+  if (c.text(0) == "hold") {
+    s.desktop->holdNextRelaunch();
+  } else {
+    s.desktop->setRelaunchOutcome(relaunchOutcome(c.text(0)));
+  }
+  return {};
+}
+
+std::string playRelaunchFinish(Session& s, const Command& c) {
+  if (!s.desktop->finishRelaunch(relaunchOutcome(c.text(0))))
+    return "no relaunch request is outstanding";
   return {};
 }
 

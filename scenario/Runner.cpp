@@ -171,10 +171,14 @@ std::optional<Point> Session::point(const Arg& arg) const {
   return desktop->partPoint(*w, partNamed(part.part));
 }
 
+std::shared_ptr<Bundle> Session::makeProgramBundle() const {
+  return std::make_shared<host::ProgramBundle>(resources, bundleOptions, defaults,
+                                               options.locale.value_or(host::LocaleEnvironment{}));
+}
+
 void Session::launchProgram(std::int32_t pid) {
-  auto bundle = std::make_shared<host::ProgramBundle>(
-      resources, bundleOptions, defaults, options.locale.value_or(host::LocaleEnvironment{}));
-  desktop->setProgramBundle(bundle);
+  programBundle = std::make_shared<desktop::SwitchableBundle>(makeProgramBundle());
+  desktop->setProgramBundle(programBundle);
   startProgram(desktop->launchProgramProcess(pid));
 }
 
@@ -219,8 +223,11 @@ std::string Session::simulatedPath(const std::string& path) const {
   return path.substr(sandbox.size());
 }
 
-std::vector<std::string> Session::monitorLog() const {
-  return desktop->log().messages("CloseMonitor");
+std::vector<LogRecord> Session::monitorLog() const {
+  std::vector<LogRecord> kept;
+  for (auto& record : desktop->log().records())
+    if (record.category == "CloseMonitor") kept.push_back(std::move(record));
+  return kept;
 }
 
 std::vector<std::size_t> Session::pending(Family family) const {

@@ -12,6 +12,7 @@
 
 #include "app/VespaneApp.hpp"
 #include "desktop/Desktop.hpp"
+#include "desktop/SwitchableBundle.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
@@ -66,13 +67,15 @@ class Session {
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
 
   // Expectation cursors.
-  std::vector<std::string> monitorLog() const;
+  // The close monitor's records (category "CloseMonitor"), in order.
+  std::vector<LogRecord> monitorLog() const;
   std::size_t logChecked = 0;
   struct Consumed {
     std::size_t mark = 0;        // happenings before it are out of view
     std::set<std::size_t> used;  // indices matched by earlier expectations
   };
   std::map<Family, Consumed> consumed;
+  std::uint64_t menuRebuildsSeen = 0;  // rebuilds counted by the last `expect menu-rebuilds`
   // Indices of the unconsumed happenings of `family` in view.
   std::vector<std::size_t> pending(Family family) const;
 
@@ -84,6 +87,10 @@ class Session {
   // The program's domain over the global one holding the person's locale (the shell only).
   std::unique_ptr<host::LayeredDefaults> searchedDefaults;
   host::ProgramBundleOptions bundleOptions;
+  // The program's main bundle, shared by every launch; `strings … now` puts another table in.
+  std::shared_ptr<desktop::SwitchableBundle> programBundle;
+  // A bundle for the next launch (or for now) from the options as they are.
+  std::shared_ptr<Bundle> makeProgramBundle() const;
   std::string resources;
   struct Launch {
     desktop::AppHandle app = 0;

@@ -119,7 +119,13 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       line += " [" + joined(h.items) + "]";
       if (h.answer > 0 && h.answer <= static_cast<int>(h.items.size()))
         line += " answered " + h.items[h.answer - 1];
-      if (h.byDefault) line += " (no answer was arranged: its last button)";
+      if (h.byEscape && h.byDefault) {
+        line += " (Escape: no button is titled Cancel, so it stayed up; its last button)";
+      } else if (h.byEscape) {
+        line += " (by Escape)";
+      } else if (h.byDefault) {
+        line += " (no answer was arranged: its last button)";
+      }
       return line;
     }
     case K::openPanelShown: {

@@ -96,9 +96,12 @@ std::string playClick(Session& s, const Command& c) {
 std::string playKey(Session& s, const Command& c) {
   auto& d = *s.desktop;
   auto combo = *readCombo(c.text(0));
-  auto verdict = d.key(combo.modifiers, combo.characters, c.has("repeat"));
+  const bool convertible = !c.has("no-nsevent");
+  auto verdict = d.key(combo.modifiers, combo.characters, c.has("repeat"), convertible);
   auto program = d.programApp();
-  if (verdict == desktop::InputVerdict::delivered && program && d.frontmost() == program)
+  // A key that cannot become an NSEvent reaches no key equivalent of the program either.
+  if (convertible && verdict == desktop::InputVerdict::delivered && program &&
+      d.frontmost() == program)
     s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
   return {};
 }
@@ -116,7 +119,11 @@ std::string playMenuChoose(Session& s, const Command& c) {
 }
 
 std::string playAlertAnswer(Session& s, const Command& c) {
-  s.kit->answerNextAlert(static_cast<int>(c.integer(0)));
+  if (std::holds_alternative<std::string>(c.args[0])) {
+    s.kit->answerNextAlertWithEscape();
+  } else {
+    s.kit->answerNextAlert(static_cast<int>(c.integer(0)));
+  }
   return {};
 }
 

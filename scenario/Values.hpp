@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Geometry.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/Value.hpp"
 
 namespace vespane::scenario {
 
@@ -38,6 +40,12 @@ std::optional<KeyCombo> readCombo(std::string_view text, std::string* error = nu
 // A text as a line shows it: control bytes, which would cut the line (a NUL) or split it, are
 // written as escapes (\n, \t, \r, else \xNN); everything else as it is.
 std::string printable(std::string_view text);
+// A time in ISO 8601, `2024-05-01T12:30:15Z` (UTC, whole seconds), as a CFDate.
+std::optional<Date> readDate(std::string_view text);
+// The same form; a date with a fraction of a second says so.
+std::string formatDate(const Date& date);
+// Texts written as one argument with commas, `en,zh-Hans`; an empty argument is no text at all.
+std::vector<std::string> readTexts(std::string_view text);
 
 // Renders a time as the transcript does: seconds with three decimals.
 std::string formatTime(Micros t);

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "desktop/WindowListFile.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -250,12 +251,24 @@ std::string playWindowListFail(Session& s, const Command& c) {
 
 std::string playWindowListOk(Session& s, const Command&) {
   s.desktop->clearWindowListFailure();
+  s.desktop->clearLoadedWindowList();
+  return {};
+}
+
+std::string playWindowListLoad(Session& s, const Command& c) {
+  // Relative to the scenario file's folder, so a scenario plays from wherever it is run.
+  std::filesystem::path file = c.text(0);
+  if (file.is_relative()) file = std::filesystem::path(c.file).parent_path() / file;
+  auto list = desktop::readWindowListFile(file.string());
+  if (!list.entries) return "cannot load the window list: " + list.error;
+  s.desktop->loadWindowList(std::move(*list.entries));
   return {};
 }
 
 std::string playWindowField(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0)))
-    s.desktop->setWindowField(*w, c.text(1), c.text(2) == "missing");
+  using F = desktop::FieldFault;
+  const F fault = c.text(2) == "missing" ? F::missing : c.text(2) == "bad" ? F::badType : F::real;
+  if (auto w = liveWindow(s, c.text(0))) s.desktop->setWindowField(*w, c.text(1), fault);
   return {};
 }
 

@@ -48,6 +48,16 @@ std::vector<std::string> panelSettings(const OpenPanel& panel) {
           "multiple=" + yesNo(panel.allowsMultipleSelection)};
 }
 
+// The button that the Escape key presses: NSAlert gives Escape to a button titled Cancel, in
+// English or in the language AppKit speaks (the languages the program ships: English and
+// Simplified Chinese). From 1; none when no button has that title.
+std::optional<int> cancelButton(const std::vector<std::string>& buttons) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i] == "Cancel" || buttons[i] == "取消") return static_cast<int>(i + 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 AppKitWorld::AppKitWorld(Desktop& desktop) : desktop_(desktop) {}
@@ -81,6 +91,10 @@ void AppKitWorld::answerNextAlert(int button) {
   alertAnswers_.push_back(button);
 }
 
+void AppKitWorld::answerNextAlertWithEscape() {
+  alertAnswers_.push_back(std::nullopt);
+}
+
 void AppKitWorld::answerNextPanel(std::optional<std::string> path) {
   panelAnswers_.push_back(std::move(path));
 }
@@ -108,6 +122,15 @@ bool AppKitWorld::automaticUpdates() const {
 bool AppKitWorld::updaterStarted() const {
   ProgramShell* shell = current();
   return shell && shell->updaterStarted;
+}
+
+std::uint64_t AppKitWorld::statusMenuRebuilds() const {
+  std::uint64_t count = 0;
+  for (const auto& shell : shells_) {
+    if (shell->statusItem && shell->statusItem->menu())
+      count += shell->statusItem->menu()->removeAllCount();
+  }
+  return count;
 }
 
 const StatusItem* AppKitWorld::statusItem() const {
@@ -270,11 +293,18 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
   const int count = static_cast<int>(buttons.size());
   int answer = count;
   bool byDefault = true;
+  bool byEscape = false;
   if (!alertAnswers_.empty()) {
-    const int arranged = alertAnswers_.front();
+    const std::optional<int> arranged = alertAnswers_.front();
     alertAnswers_.pop_front();
-    if (arranged >= 1 && arranged <= count) {
-      answer = arranged;
+    if (!arranged) {
+      byEscape = true;
+      if (std::optional<int> cancel = cancelButton(buttons)) {
+        answer = *cancel;
+        byDefault = false;
+      }
+    } else if (*arranged >= 1 && *arranged <= count) {
+      answer = *arranged;
       byDefault = false;
     }
   }
@@ -284,6 +314,7 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
   h.items = std::move(buttons);
   h.answer = answer;
   h.byDefault = byDefault;
+  h.byEscape = byEscape;
   record(std::move(h));
   return kAlertFirstButtonReturn + answer - 1;
 }

@@ -54,6 +54,9 @@ class AppKitWorld {
   // `button` counts from 1; an answer past the alert's last button cannot be given, and the
   // alert is answered by its default instead.
   void answerNextAlert(int button);
+  // The next modal alert is dismissed with the Escape key, which AppKit gives to a button titled
+  // Cancel; an alert without one stays up, and its default answers it.
+  void answerNextAlertWithEscape();
   // A path, or none for cancel. A path the panel does not let be chosen (see OpenPanel's
   // settings) cancels the panel.
   void answerNextPanel(std::optional<std::string> path);
@@ -66,6 +69,8 @@ class AppKitWorld {
   // is kept until the program's defaults exist.
   void setAutomaticUpdates(bool on);
   bool automaticUpdates() const;
+  // How many times the program (every launch of it) rebuilt its status menu whole.
+  std::uint64_t statusMenuRebuilds() const;
   // Whether the running program created an updater controller with its updater started.
   bool updaterStarted() const;
 
@@ -134,7 +139,7 @@ class AppKitWorld {
   ProgramShell* latest() const;
 
   Desktop& desktop_;
-  std::deque<int> alertAnswers_;
+  std::deque<std::optional<int>> alertAnswers_;  // buttons from 1; none: the Escape key
   std::deque<std::optional<std::string>> panelAnswers_;
   LoginItem::Status loginStatus_ = LoginItem::Status::notRegistered;
   std::optional<std::string> loginFailure_;

@@ -86,6 +86,27 @@ TEST_F(PermissionsTest, OutstandingRelaunchIsNotRequestedTwice) {
   EXPECT_TRUE(mouseTap());
 }
 
+// The launcher keeps the request outstanding while trust goes and comes back: still one request,
+// and the program ends only when the new instance is reported.
+TEST_F(PermissionsTest, TrustRegrantedWhileARelaunchIsOutstandingRequestsNoSecond) {
+  desktop.holdNextRelaunch();
+  launch();
+  desktop.setAccessibilityTrusted(true);
+  tick();
+  EXPECT_EQ(newHappenings(Kind::relaunchRequested).size(), 1u);
+  desktop.setAccessibilityTrusted(false);
+  tick();
+  desktop.setAccessibilityTrusted(true);
+  tick(3);
+  EXPECT_TRUE(newHappenings(Kind::relaunchRequested).empty());
+  EXPECT_TRUE(delegate->restartInProgress());
+  EXPECT_TRUE(desktop.programRunning());
+
+  ASSERT_TRUE(desktop.finishRelaunch(RelaunchOutcome::newProcess));
+  desktop.runDue();
+  EXPECT_FALSE(desktop.programRunning());
+}
+
 TEST_F(PermissionsTest, WithdrawnTrustStopsTheMonitor) {
   startProcess();
   defaults().set("keyboardEnabled", Value(true));

@@ -280,6 +280,22 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   EXPECT_EQ(nothing.status, AXError::noValue);
 }
 
+// A window the window server lists but that has no Accessibility element: nothing of the
+// Accessibility interface leads to it, not even a point on it.
+TEST(WorldAccessibility, AWindowWithoutAnElementIsReachedByNoQuery) {
+  AxWorld w;
+  const AppHandle a = w.app("Notes");
+  w.window(a, titled("behind"));
+  WindowSpec bare = titled("bare");
+  bare.hasAX = false;
+  const WindowHandle front = w.window(a, bare);
+  w.desktop.focus(front);
+  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"behind"}));
+  EXPECT_EQ(w.ax().copyAttributeValue(w.appElement(a), "AXFocusedWindow").status, AXError::noValue);
+  const auto hit = w.ax().copyElementAtPosition(w.ax().createSystemWide(), 400, 400);
+  EXPECT_EQ(hit.status, AXError::noValue) << "not the element of the window behind either";
+}
+
 TEST(WorldAccessibility, WindowAttributesBySpec) {
   struct Case {
     const char* name;

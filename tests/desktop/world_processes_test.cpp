@@ -259,5 +259,39 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
   }
 }
 
+TEST(WorldRelaunch, AHeldRequestWaitsForItsOutcome) {
+  AxWorld w;
+  EXPECT_FALSE(w.desktop.finishRelaunch(RelaunchOutcome::newProcess)) << "nothing outstanding";
+  w.desktop.holdNextRelaunch();
+  int completions = 0;
+  RunningApplicationRef launched;
+  auto open = [&] {
+    w.workspace().openApplication("/Applications/Vespane.app", OpenConfiguration{},
+                                  [&](RunningApplicationRef app, std::optional<std::string>) {
+                                    ++completions;
+                                    launched = std::move(app);
+                                  });
+  };
+  open();
+  w.desktop.advance(fromSeconds(30));
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(w.desktop.relaunchOutstanding());
+  EXPECT_EQ(w.count(Happening::Kind::relaunchRequested), 1u) << "the request itself was made";
+  EXPECT_EQ(w.count(Happening::Kind::appLaunched), 1u) << "no process but the program's yet";
+
+  ASSERT_TRUE(w.desktop.finishRelaunch(RelaunchOutcome::newProcess));
+  w.desktop.runDue();
+  EXPECT_EQ(completions, 1);
+  ASSERT_TRUE(launched);
+  EXPECT_FALSE(launched->isEqual(*w.workspace().currentApplication()));
+  EXPECT_FALSE(w.desktop.relaunchOutstanding());
+  EXPECT_FALSE(w.desktop.finishRelaunch(RelaunchOutcome::error)) << "finished once";
+
+  // Only the next request was held.
+  open();
+  w.desktop.runDue();
+  EXPECT_EQ(completions, 2);
+}
+
 }  // namespace
 }  // namespace vespane::desktop

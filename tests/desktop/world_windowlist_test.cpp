@@ -4,12 +4,21 @@
 #include <optional>
 #include <vector>
 
+#include <plist/plist.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "desktop/WindowListFile.hpp"
+#include "formats/PlistValue.hpp"
 #include "tests/desktop/AxWorld.hpp"
 
 namespace vespane::desktop {
 namespace {
 
 using test::AxWorld;
+using test::titled;
 
 using Numbers = std::vector<std::int64_t>;
 
@@ -100,7 +109,7 @@ TEST(WorldWindowList, FailuresAndBrokenFields) {
     const AppHandle b = x.app("B");
     const WindowHandle broken = x.window(b);
     x.window(b);
-    x.desktop.setWindowField(broken, c.key, c.missing);
+    x.desktop.setWindowField(broken, c.key, c.missing ? FieldFault::missing : FieldFault::badType);
     auto list = x.sys->windowServer->copyWindowInfo(0x11, kCGNullWindowID);
     ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 2);
     const Value& bad = list->asArray()->back();
@@ -115,6 +124,134 @@ TEST(WorldWindowList, FailuresAndBrokenFields) {
     EXPECT_NE(good.find(c.key), nullptr) << "only that window's entry is broken";
   }
   (void)front;
+}
+
+TEST(WorldWindowList, IntegralFieldsWrittenAsReals) {
+  AxWorld w;
+  AppSpec params;
+  params.pid = 640;
+  const WindowHandle win = w.window(w.app("A", params));
+  for (const char* key : {"kCGWindowNumber", "kCGWindowOwnerPID", "kCGWindowLayer",
+                          "kCGWindowBounds", "kCGWindowAlpha", "kCGWindowName"}) {
+    w.desktop.setWindowField(win, key, FieldFault::real);
+  }
+  auto list = w.sys->windowServer->copyWindowInfo(0x11, kCGNullWindowID);
+  ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 1);
+  const Value& entry = list->asArray()->front();
+  EXPECT_EQ(*entry.find("kCGWindowNumber"), Value(1001.0));
+  EXPECT_EQ(*entry.find("kCGWindowOwnerPID"), Value(640.0));
+  EXPECT_EQ(*entry.find("kCGWindowLayer"), Value(0.0));
+  EXPECT_TRUE(entry.find("kCGWindowBounds")->find("Width")->asReal());
+  EXPECT_EQ(*entry.find("kCGWindowAlpha"), Value(1.0)) << "a real stays a real";
+  EXPECT_EQ(entry.find("kCGWindowName"), nullptr) << "a missing key is not made up";
+}
+
+const std::string kLists = std::string(VESPANE_FIXTURES_DIR) + "/windowlists/";
+
+Array entries(const Value& list) {
+  return list.asArray() ? *list.asArray() : Array{};
+}
+
+TEST(WorldWindowList, ALoadedListAnswersAsItStandsUntilCleared) {
+  AxWorld w;
+  const AppHandle a = w.app("A");
+  w.window(a, titled("own"));  // 1001
+  auto file = readWindowListFile(kLists + "switch-2014-textedit-save-sheet.plist");
+  ASSERT_TRUE(file.entries) << file.error;
+  w.desktop.loadWindowList(*file.entries);
+
+  for (std::uint32_t options : {0x11u, 0x10u, 0x0u}) {
+    SCOPED_TRACE(options);
+    auto list = w.sys->windowServer->copyWindowInfo(options, kCGNullWindowID);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(entries(*list), *file.entries) << "every entry, in order, with its own types";
+  }
+  // The world's own windows still answer Accessibility queries.
+  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"own"}));
+
+  w.desktop.setWindowListFailure(1);
+  EXPECT_EQ(numbers(w, 0x11), std::nullopt) << "a failure comes before the recorded answer";
+  EXPECT_EQ(numbers(w, 0x11)->size(), file.entries->size());
+
+  w.desktop.clearLoadedWindowList();
+  EXPECT_EQ(numbers(w, 0x11), (Numbers{1001}));
+}
+
+TEST(WorldWindowList, OnScreenOptionKeepsEntriesWhoseOnScreenKeyIsAbsentTrueOrNonZero) {
+  struct Case {
+    const char* name;
+    std::optional<Value> onScreen;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, true},  {"true", Value(true), true},
+      {"false", Value(false), false},  {"integer 1", Value(1), true},
+      {"integer 0", Value(0), false},  {"real 1.0", Value(1.0), true},
+      {"real 0.0", Value(0.0), false}, {"negative", Value(-1), true},
+      {"text", Value("1"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxWorld w;
+    Dictionary entry{{"kCGWindowNumber", Value(7)}};
+    if (c.onScreen) entry.emplace("kCGWindowIsOnscreen", *c.onScreen);
+    w.desktop.loadWindowList(Array{Value(std::move(entry)), Value("not a dictionary")});
+    EXPECT_EQ(numbers(w, 0x11), c.kept ? (Numbers{7, -1}) : (Numbers{-1}));
+    EXPECT_EQ(numbers(w, 0x10), (Numbers{7, -1})) << "without the option every entry is listed";
+  }
+}
+
+TEST(WorldWindowList, RecordedFilesReadInEitherFormat) {
+  const std::string xmlPath = kLists + "switch-2016-xcode-fullscreen-1366x768.plist";
+  auto xml = readWindowListFile(xmlPath);
+  ASSERT_TRUE(xml.entries) << xml.error;
+  ASSERT_EQ(xml.entries->size(), 2u);
+  EXPECT_EQ(*xml.entries->front().find("kCGWindowNumber"), Value(14131));
+
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("vespane-windowlist-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+
+  // The same list in Apple's binary format.
+  std::ifstream in(xmlPath, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  plist_t root = nullptr;
+  plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &root);
+  ASSERT_NE(root, nullptr);
+  char* bin = nullptr;
+  std::uint32_t length = 0;
+  plist_to_bin(root, &bin, &length);
+  plist_free(root);
+  ASSERT_NE(bin, nullptr);
+  const std::string binary(bin, length);
+  plist_to_bin_free(bin);
+  auto fromBinary = readWindowListFile(write("list.bplist", binary));
+  ASSERT_TRUE(fromBinary.entries) << fromBinary.error;
+  EXPECT_EQ(*fromBinary.entries, *xml.entries);
+
+  struct Bad {
+    const char* name;
+    std::string path;
+  };
+  const Bad bad[] = {
+      {"no such file", (dir / "missing.plist").string()},
+      {"a folder", dir.string()},
+      {"not a property list", write("text.plist", "kCGWindowNumber = 1;")},
+      {"a dictionary at the root",
+       write("dict.plist", *formats::writePlistXml(Value(Dictionary{})))},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.name);
+    auto file = readWindowListFile(b.path);
+    EXPECT_FALSE(file.entries);
+    EXPECT_FALSE(file.error.empty());
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

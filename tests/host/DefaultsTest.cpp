@@ -290,9 +290,9 @@ TEST(RuntimeDefaultsFile, KeysTheProgramDoesNotOwnComeBackExactly) {
     EXPECT_EQ(reread, expected);
     // The values as Python wrote them.
     const bool binary = std::string(c.file).find("binary") != std::string::npos;
-    EXPECT_EQ(reread.at("date.2100"), Value("2100-01-01T00:00:00Z"));
-    EXPECT_EQ(reread.at("date.1900"), Value("1900-06-15T08:30:00Z"));
-    EXPECT_EQ(reread.at("nested").find("list")->asArray()->at(3), Value("2069-12-31T23:59:59Z"));
+    EXPECT_EQ(reread.at("date.2100"), Value(Date{3124137600.0}));
+    EXPECT_EQ(reread.at("date.1900"), Value(Date{-3173009400.0}));
+    EXPECT_EQ(reread.at("nested").find("list")->asArray()->at(3), Value(Date{2177452799.0}));
     EXPECT_EQ(reread.at("int.-2^63"), Value(std::numeric_limits<std::int64_t>::min()));
     EXPECT_EQ(reread.at("int.-1"), Value(std::int64_t{-1}));
     EXPECT_EQ(reread.at("real"), Value(0.1));
@@ -302,7 +302,7 @@ TEST(RuntimeDefaultsFile, KeysTheProgramDoesNotOwnComeBackExactly) {
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(reread.at("data"), Value(bytes));
     if (binary) {
-      EXPECT_EQ(reread.at("date.fraction"), Value("2024-05-01T12:00:00.25Z"));
+      EXPECT_EQ(reread.at("date.fraction"), Value(Date{736257600.25}));
       EXPECT_EQ(reread.at("text.control"), Value("a\x01"
                                                  "b\x1f"
                                                  "c\x7f\tend"));

@@ -61,13 +61,13 @@ TEST(CensusCounts, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZero) {
        3},
       {"owner of another type",
        [](MonitorWorld& w, AppHandle a) {
-         w.desktop.setWindowField(w.window(a), "kCGWindowOwnerPID", /*missing=*/false);
+         w.desktop.setWindowField(w.window(a), "kCGWindowOwnerPID", desktop::FieldFault::badType);
          w.window(a);
        },
        1},
       {"layer missing",
        [](MonitorWorld& w, AppHandle a) {
-         w.desktop.setWindowField(w.window(a), "kCGWindowLayer", /*missing=*/true);
+         w.desktop.setWindowField(w.window(a), "kCGWindowLayer", desktop::FieldFault::missing);
        },
        0},
       {"window list unavailable",
@@ -124,7 +124,9 @@ TEST(CensusCounts, ScreenSizedCountIsUnknownWhenAnyOfItsWindowsLacksANumber) {
     WindowHandle big = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle bigToo = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle small = w.window(app, Rect{{0, 0}, {300, 200}});
-    w.desktop.setWindowField(c.onScreenSized ? bigToo : small, "kCGWindowNumber", c.missing);
+    w.desktop.setWindowField(
+        c.onScreenSized ? bigToo : small, "kCGWindowNumber",
+        c.missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
     EXPECT_EQ(w.monitor->screenSizedWindowCount(w.pid(app), w.number(big)), c.count);
   }
 }
@@ -144,7 +146,8 @@ TEST(CensusCounts, ScreenSizedTestSkipsWindowsWithUnreadableFields) {
     AppHandle app = w.app("Player");
     WindowHandle back = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle front = w.window(app, Rect{{0, 0}, {1440, 900}});
-    w.desktop.setWindowField(front, c.key, c.missing);
+    w.desktop.setWindowField(
+        front, c.key, c.missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
     EXPECT_EQ(w.monitor->screenSizedWindowID(w.pid(app)), w.number(back));
     EXPECT_EQ(w.monitor->screenSizedWindowCount(w.pid(app), w.number(back)), 0);
   }

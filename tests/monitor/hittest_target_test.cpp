@@ -111,7 +111,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        WindowPart::close,
        [](WindowSpec& s) { s.fullscreen = true; },
        [](MonitorWorld& w, AppHandle, WindowHandle win) {
-         w.desktop.setWindowField(win, "kCGWindowNumber", true);
+         w.desktop.setWindowField(win, "kCGWindowNumber", desktop::FieldFault::missing);
        },
        {true, true, true, false, 1}},
       {"full screen without the full-screen attribute",

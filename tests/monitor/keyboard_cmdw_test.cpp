@@ -52,6 +52,25 @@ TEST(Keyboard, OnlyCommandWithoutShiftControlOrOptionStartsACandidate) {
   }
 }
 
+// eventWithCGEvent: may fail for a key the monitor's process cannot read; the key still reaches
+// the application, which closes its window, and the monitor lets it pass without a candidate.
+TEST(Keyboard, AKeyThatCannotBecomeAnNSEventStartsNothing) {
+  ClosingWorld w;
+  auto [notes, window] = w.lastWindowApp();
+  EXPECT_EQ(w.desktop.key(kModifierCommand, "w", false, /*convertible=*/false),
+            InputVerdict::delivered);
+  w.wait(ms(2000));
+  EXPECT_FALSE(w.desktop.isOpen(window));
+  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_TRUE(w.logs().empty());
+  EXPECT_EQ(w.monitor->keyboardRequestID(), 0);
+
+  // The next key is an ordinary one again.
+  w.lastWindowApp(AppSpec{.onClose = desktop::OnClose::keep}, "Mail", "com.example.Mail");
+  w.cmdW();
+  EXPECT_EQ(w.monitor->keyboardRequestID(), 1);
+}
+
 TEST(Keyboard, WithoutCommandNothingAtAll) {
   ClosingWorld w;
   w.lastWindowApp();
@@ -156,7 +175,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
        [&](ClosingWorld& w) {
          WindowHandle f = w.window(notes(w), WindowSpec{.fullscreen = true});
          w.desktop.focus(f);
-         w.desktop.setWindowField(f, "kCGWindowNumber", false);
+         w.desktop.setWindowField(f, "kCGWindowNumber", desktop::FieldFault::badType);
        },
        ""},
   };

@@ -239,7 +239,7 @@ TEST(RedButton, FullScreenClickWithMovementStartsNoChain) {
 
 TEST(RedButton, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
   FullScreenWorld w;
-  w.desktop.setWindowField(w.f1, "kCGWindowNumber", true);
+  w.desktop.setWindowField(w.f1, "kCGWindowNumber", desktop::FieldFault::missing);
   w.clickClose(w.f1);
   w.wait(ms(3000));
   EXPECT_TRUE(w.logs().empty());

@@ -80,6 +80,33 @@ TEST_F(AppKitShellTest, AlertsTakeTheArrangedAnswerElseTheirLastButton) {
   }
 }
 
+TEST_F(AppKitShellTest, EscapePressesTheButtonTitledCancelElseTheAlertWaitsForItsDefault) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> buttons;
+    ModalResponse response;
+    bool byDefault;
+  };
+  const Case cases[] = {
+      {"Cancel second", {"Open System Settings", "Cancel"}, kAlertSecondButtonReturn, false},
+      {"Cancel first", {"Cancel", "Delete", "Keep"}, kAlertFirstButtonReturn, false},
+      {"Cancel in Chinese", {"打开系统设置", "取消"}, kAlertSecondButtonReturn, false},
+      {"no Cancel: the last button", {"OK", "Later"}, kAlertSecondButtonReturn, true},
+      {"cancel in other letters is no Cancel", {"cancel", "OK"}, kAlertSecondButtonReturn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit.answerNextAlertWithEscape();
+    auto alert = system().alerts->makeAlert();
+    for (const auto& b : c.buttons) alert->addButton(b);
+    EXPECT_EQ(alert->runModal(), c.response);
+    auto shown = last(Happening::Kind::alertShown);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->byEscape);
+    EXPECT_EQ(shown->byDefault, c.byDefault);
+  }
+}
+
 TEST_F(AppKitShellTest, AnArrangedAnswerServesOnlyTheNextAlert) {
   kit.answerNextAlert(1);
   std::vector<ModalResponse> responses;
@@ -216,6 +243,31 @@ TEST_F(AppKitShellTest, AClickOnTheStatusItemRunsMenuWillOpenBeforeShowingTheRow
   EXPECT_TRUE((*rows)[1].separator);
   EXPECT_TRUE((*rows)[2].grey);
   EXPECT_TRUE(last(Happening::Kind::statusMenuOpened));
+}
+
+TEST_F(AppKitShellTest, StatusMenuRebuildsAreCountedAcrossLaunches) {
+  std::vector<std::string> events;
+  MenuOwner owner(events);
+  EXPECT_EQ(kit.statusMenuRebuilds(), 0u);
+  auto item = system().statusBar->statusItem(kVariableStatusItemLength);
+  owner.menu->setDelegate(&owner);
+  item->setMenu(owner.menu);
+  owner.rebuild("built");
+  owner.rebuild("again");
+  EXPECT_EQ(kit.statusMenuRebuilds(), 2u);
+  kit.statusMenuRows();
+  EXPECT_EQ(kit.statusMenuRebuilds(), 2u) << "looking rebuilds nothing";
+  kit.openStatusMenu();
+  EXPECT_EQ(kit.statusMenuRebuilds(), 3u);
+
+  // A later launch's menu adds to the count; the ended one's rebuilds stay counted.
+  desktop.terminateProgram();
+  desktop.launchProgramProcess(101);
+  MenuOwner second(events);
+  auto item2 = desktop.programSystem().statusBar->statusItem(kVariableStatusItemLength);
+  item2->setMenu(second.menu);
+  second.rebuild("new launch");
+  EXPECT_EQ(kit.statusMenuRebuilds(), 4u);
 }
 
 TEST_F(AppKitShellTest, ChoosingAStatusMenuRowOpensTheMenuThenSendsTheAction) {
