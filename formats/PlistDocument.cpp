@@ -99,6 +99,10 @@ bool everyText(plist_t node, bool (*test)(std::string_view), int depth = 0) {
 
 }  // namespace
 
+bool holdsOnlyUtf8(plist_t node) {
+  return everyText(node, wellFormed);
+}
+
 PlistDocument::PlistDocument() : root_(plist_new_dict()) {}
 
 PlistDocument::PlistDocument(void* root, Format format) : root_(root), format_(format) {}
@@ -122,8 +126,7 @@ std::optional<PlistDocument> PlistDocument::read(std::string_view bytes) {
   // Every entry must be one the program could read; a document nested deeper than any real
   // file is refused whole.
   if (!valueFromNode(static_cast<plist_t>(root.get()))) return std::nullopt;
-  // Text that is not UTF-8 could not be written back; CoreFoundation refuses such a file too.
-  if (!everyText(static_cast<plist_t>(root.get()), wellFormed)) return std::nullopt;
+  if (!holdsOnlyUtf8(static_cast<plist_t>(root.get()))) return std::nullopt;
   const bool binary = plist_is_binary(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   return PlistDocument(root.release(), binary ? Format::binary : Format::xml);
 }

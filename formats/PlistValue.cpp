@@ -343,6 +343,7 @@ PlistPtr nodeFromValue(const Value& value) {
 
 std::optional<Value> readPlist(std::string_view bytes) {
   PlistPtr root = parsePlist(bytes);
+  if (!root || !holdsOnlyUtf8(static_cast<plist_t>(root.get()))) return std::nullopt;
   return toValue(root.get(), 0);
 }
 
