@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -69,9 +70,27 @@ Date dateValue(plist_t node) {
 // None for a date libplist cannot hold (beyond its 32-bit seconds, or not a number).
 plist_t dateNode(const Date& date) {
   const double seconds = std::floor(date.sinceReferenceDate);
+  if (!(seconds >= -1e12 && seconds <= 1e12)) return nullptr;  // no calendar year of four digits
   if (!(seconds >= std::numeric_limits<std::int32_t>::min() &&
         seconds <= std::numeric_limits<std::int32_t>::max())) {
-    return nullptr;
+    // libplist's setter takes 32-bit seconds but its XML reader keeps all 64, so a date outside
+    // 1933-2069 is made from its text (whole seconds: the text form has no fraction).
+    constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
+    const std::time_t t = kAppleEpoch + static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (gmtime_r(&t, &tm) == nullptr) return nullptr;
+    char text[96];
+    if (std::strftime(text, sizeof text, "<plist><date>%Y-%m-%dT%H:%M:%SZ</date></plist>", &tm) ==
+        0) {
+      return nullptr;
+    }
+    plist_t node = nullptr;
+    plist_from_xml(text, static_cast<std::uint32_t>(std::strlen(text)), &node);
+    if (node != nullptr && plist_get_node_type(node) != PLIST_DATE) {
+      plist_free(node);
+      return nullptr;
+    }
+    return node;
   }
   const double usec = std::round((date.sinceReferenceDate - seconds) * 1e6);
   return plist_new_date(static_cast<std::int32_t>(seconds),

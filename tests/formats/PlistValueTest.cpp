@@ -24,5 +24,26 @@ TEST(PlistValue, TextThatIsNotUtf8IsRefusedByBothReaders) {
   EXPECT_FALSE(PlistDocument::read(bytes.str()));
 }
 
+// libplist sets a date from 32-bit seconds; dates outside 1933-2069 must still be written and read
+// back, as files from other writers hold them.
+TEST(PlistValue, DatesOutsideThirtyTwoBitSecondsSurviveWriting) {
+  struct Case {
+    const char* name;
+    double since2001;
+  } cases[] = {
+      {"2100-01-01", 3124137600.0},
+      {"1900-06-15 08:30", -3173009400.0},
+      {"2069-12-31 23:59:59, inside", 2177452799.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto xml = writePlistXml(Value(Dictionary{{"d", Value(Date{c.since2001})}}));
+    ASSERT_TRUE(xml);
+    const auto back = readPlist(*xml);
+    ASSERT_TRUE(back && back->asDictionary());
+    EXPECT_EQ(back->asDictionary()->at("d"), Value(Date{c.since2001}));
+  }
+}
+
 }  // namespace
 }  // namespace vespane::formats
