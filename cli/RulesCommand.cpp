@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "formats/Utf8.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/ProgramBundle.hpp"
@@ -48,36 +49,6 @@ class NoBundles : public Bundles {
 
 constexpr const char* kUsage = "usage: vespane rules [--defaults FILE] [add ID | remove ID]\n";
 
-bool isWellFormedUTF8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, min = 0x80, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, min = 0x800, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, min = 0x10000, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
-    i += length;
-  }
-  return true;
-}
-
 // One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
 // inside either is written as its C escape, so that each rule stays one line of two fields.
 std::string escaped(std::string_view text) {
@@ -119,7 +90,7 @@ int runRulesCommand(const std::vector<std::string>& args,
       return 2;
     }
     action = args[0] == "add" ? Action::add : Action::remove;
-    if (!isWellFormedUTF8(args[1])) {
+    if (!formats::isWellFormedUtf8(args[1])) {
       err << "vespane rules: rule id \"" << escaped(args[1]) << "\" is not valid UTF-8 text\n";
       return 2;
     }

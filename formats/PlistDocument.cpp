@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/PlistNode.hpp"
+#include "formats/Utf8.hpp"
 
 namespace vespane::formats {
 
@@ -20,35 +21,6 @@ bool xmlHolds(std::string_view text) {
         (static_cast<std::uint8_t>(text[i + 2]) & 0xFE) == 0xBE) {
       return false;
     }
-  }
-  return true;
-}
-
-// UTF-8 that decodes: libplist hands out the bytes of a binary file's ASCII-typed text as they
-// are, which may not be, and then cannot write them back.
-bool wellFormed(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 1;
-    std::uint32_t code = c;
-    std::uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, code = c & 0x1F, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, code = c & 0x0F, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, code = c & 0x07, min = 0x10000;
-    } else if (c >= 0x80) {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
-    i += length;
   }
   return true;
 }
@@ -100,7 +72,7 @@ bool everyText(plist_t node, bool (*test)(std::string_view), int depth = 0) {
 }  // namespace
 
 bool holdsOnlyUtf8(plist_t node) {
-  return everyText(node, wellFormed);
+  return everyText(node, isWellFormedUtf8);
 }
 
 PlistDocument::PlistDocument() : root_(plist_new_dict()) {}

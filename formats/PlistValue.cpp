@@ -19,6 +19,9 @@ namespace vespane::formats {
 
 namespace {
 
+// CFDate's reference date, 2001-01-01T00:00:00Z, as a Unix time.
+constexpr std::time_t kAppleEpoch = 978307200;
+
 constexpr int kMaxDepth = 256;
 
 // libplist 2.2 keeps the sign of an integer only in the node's private width, so a value with the
@@ -42,7 +45,6 @@ Value integerValue(plist_t node, std::uint64_t raw) {
 // writer has all 64, so the whole seconds come from there. Before 2001 both the XML's seconds and
 // the microseconds are rounded towards 2001, so they add up.
 Date dateValue(plist_t node) {
-  constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
   std::int32_t sec = 0;
   std::int32_t usec = 0;
   plist_get_date_val(node, &sec, &usec);
@@ -75,7 +77,6 @@ plist_t dateNode(const Date& date) {
         seconds <= std::numeric_limits<std::int32_t>::max())) {
     // libplist's setter takes 32-bit seconds but its XML reader keeps all 64, so a date outside
     // 1933-2069 is made from its text (whole seconds: the text form has no fraction).
-    constexpr std::time_t kAppleEpoch = 978307200;  // 2001-01-01T00:00:00Z
     const std::time_t t = kAppleEpoch + static_cast<std::time_t>(seconds);
     std::tm tm{};
     if (gmtime_r(&t, &tm) == nullptr) return nullptr;
