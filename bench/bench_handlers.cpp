@@ -63,7 +63,7 @@ struct HandlerWorld {
     desktop::AppSpec params;
     params.name = "Notes";
     params.bundleID = "com.example.Notes";
-    window = desktop.openWindow(desktop.launchApp(params), desktop::WindowSpec{});
+    window = *desktop.openWindow(*desktop.launchApp(params), desktop::WindowSpec{});
     desktop.focus(window);
   }
   ~HandlerWorld() { monitor.reset(); }
@@ -90,7 +90,7 @@ void run(benchmark::State& state, HandlerWorld& w, Event event, std::int64_t exp
 
 void BM_PressOnCloseButton(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = w.desktop.partPoint(w.window, desktop::WindowPart::close);
+  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::close);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, 10, true,
       &CloseMonitor::handle);
 }
@@ -98,7 +98,7 @@ BENCHMARK(BM_PressOnCloseButton);
 
 void BM_PressOnContent(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = w.desktop.partPoint(w.window, desktop::WindowPart::content);
+  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::content);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, 5, false,
       &CloseMonitor::handle);
 }

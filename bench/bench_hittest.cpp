@@ -49,12 +49,12 @@ void BM_TargetForCloseButton(benchmark::State& state) {
   BenchWorld w;
   desktop::AppSpec params;
   params.name = "Notes";
-  auto app = w.desktop.launchApp(params);
+  auto app = *w.desktop.launchApp(params);
   for (int i = 1; i < windows; ++i) {
-    w.desktop.openWindow(app, desktop::WindowSpec{});
+    *w.desktop.openWindow(app, desktop::WindowSpec{});
   }
-  desktop::WindowHandle front = w.desktop.openWindow(app, desktop::WindowSpec{});
-  const Point close = w.desktop.partPoint(front, desktop::WindowPart::close);
+  desktop::WindowHandle front = *w.desktop.openWindow(app, desktop::WindowSpec{});
+  const Point close = *w.desktop.partPoint(front, desktop::WindowArea::close);
 
   w.ax->queries = 0;
   for (auto _ : state) {
@@ -83,14 +83,14 @@ struct CensusWorld : BenchWorld {
     for (int i = 0; i < owners; ++i) {
       desktop::AppSpec params;
       params.name = "App" + std::to_string(i);
-      apps.push_back(desktop.launchApp(params));
+      apps.push_back(*desktop.launchApp(params));
     }
     pid = desktop.pid(apps[0]);
     for (int i = 0; i < entries; ++i) {
       desktop::WindowSpec params;
       const bool big = (i / owners) % 4 == 0;
       params.frame = big ? Rect{{0, 0}, {1440, 900}} : Rect{{10, 10}, {300, 200}};
-      desktop::WindowHandle h = desktop.openWindow(apps[i % owners], params);
+      desktop::WindowHandle h = *desktop.openWindow(apps[i % owners], params);
       if (i == 0) closing = desktop.windowNumber(h);
     }
   }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane::desktop {

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stdexcept>
-
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -161,16 +159,16 @@ std::string playScreensNone(Session& s, const Command&) {
 
 std::string playApp(Session& s, const Command& c) {
   // Two live processes never share a pid; a scenario that asks for that cannot be played on.
-  try {
-    s.apps[c.text(0)] = s.desktop->launchApp(appSpec(c));
-  } catch (const std::logic_error& e) {
-    return std::string("cannot launch ") + c.text(0) + ": " + e.what();
-  }
+  auto app = s.desktop->launchApp(appSpec(c));
+  if (!app) return "cannot launch " + c.text(0) + ": " + app.reason();
+  s.apps[c.text(0)] = *app;
   return {};
 }
 
 std::string playWindow(Session& s, const Command& c) {
-  s.windows[c.text(0)] = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  auto window = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  if (!window) return "cannot open " + c.text(0) + ": " + window.reason();
+  s.windows[c.text(0)] = *window;
   return {};
 }
 

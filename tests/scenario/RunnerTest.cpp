@@ -325,9 +325,9 @@ TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
   };
   const Case cases[] = {
       {"two applications", "screen 1440x900\napp A pid=600\napp B pid=600\n",
-       "t.vsc:3: cannot launch B: pid in use: 600"},
+       "t.vsc:3: cannot launch B: pid 600 is in use by a running application"},
       {"the program's pid", "screen 1440x900\napp A pid=100\nlaunch\n",
-       "t.vsc:3: cannot launch the program: pid in use: 100"},
+       "t.vsc:3: cannot launch the program: pid 100 is in use by a running application"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
