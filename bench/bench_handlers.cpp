@@ -51,7 +51,7 @@ struct HandlerWorld {
     desktop::AppSpec params;
     params.name = "Notes";
     params.bundleID = "com.example.Notes";
-    window = desktop.openWindow(desktop.launchApp(params), desktop::WindowSpec{});
+    window = *desktop.openWindow(*desktop.launchApp(params), desktop::WindowSpec{});
     desktop.focus(window);
   }
   ~HandlerWorld() { monitor.reset(); }
@@ -76,14 +76,14 @@ void run(benchmark::State& state, HandlerWorld& w, Event event, bool expectSwall
 
 void BM_PressOnCloseButton(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = w.desktop.partPoint(w.window, desktop::WindowPart::close);
+  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::close);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, true, &CloseMonitor::handle);
 }
 BENCHMARK(BM_PressOnCloseButton);
 
 void BM_PressOnContent(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = w.desktop.partPoint(w.window, desktop::WindowPart::content);
+  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::content);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, false, &CloseMonitor::handle);
 }
 BENCHMARK(BM_PressOnContent);

@@ -24,10 +24,10 @@ void BM_TargetForCloseButton(benchmark::State& state) {
   std::shared_ptr<CloseMonitor> monitor = CloseMonitor::create(desktop.programSystem());
   desktop::AppSpec params;
   params.name = "Notes";
-  auto app = desktop.launchApp(params);
-  for (int i = 1; i < windows; ++i) desktop.openWindow(app, desktop::WindowSpec{});
-  desktop::WindowHandle front = desktop.openWindow(app, desktop::WindowSpec{});
-  const Point close = desktop.partPoint(front, desktop::WindowPart::close);
+  auto app = *desktop.launchApp(params);
+  for (int i = 1; i < windows; ++i) *desktop.openWindow(app, desktop::WindowSpec{});
+  desktop::WindowHandle front = *desktop.openWindow(app, desktop::WindowSpec{});
+  const Point close = *desktop.partPoint(front, desktop::WindowArea::close);
 
   const std::uint64_t before = desktop.accessibilityCallCount();
   for (auto _ : state) {

@@ -19,18 +19,18 @@ Value wrongTypeFor(const std::optional<Value>& real) {
 }  // namespace
 
 bool AccessibilityService::isProcessTrusted() {
-  return world_.trusted;
+  return world_.answers().trusted;
 }
 
 bool AccessibilityService::isProcessTrustedWithOptions(const Dictionary& options) {
   auto it = options.find("AXTrustedCheckOptionPrompt");
   const bool prompt = it != options.end() && it->second.asBool() && *it->second.asBool();
-  if (prompt && !world_.trusted) {
-    const Process* self = world_.process(self_);
+  if (prompt && !world_.answers().trusted) {
+    const SimProcess* self = world_.process(self_);
     world_.record(Happening{
-        .kind = Happening::Kind::accessibilityPrompt, .app = self_, .pid = self ? self->pid : 0});
+        .kind = Happening::Kind::accessibilityPrompt, .app = self_, .pid = self ? self->pid() : 0});
   }
-  return world_.trusted;
+  return world_.answers().trusted;
 }
 
 AXElement AccessibilityService::createSystemWide() {
@@ -57,13 +57,13 @@ Micros AccessibilityService::timeoutFor(const AXElement& element) const {
   return fromSeconds(static_cast<double>(element.ownTimeout().value_or(defaultTimeout_)));
 }
 
-bool AccessibilityService::reaches(const Process& owner, const AXElement& element) {
+bool AccessibilityService::reaches(const SimProcess& owner, const AXElement& element) {
   const Micros timeout = timeoutFor(element);
-  if (owner.axDead || owner.axLatency > timeout) {
-    world_.scheduler.consume(timeout);
+  if (owner.spec.axDead || owner.spec.axLatency > timeout) {
+    world_.scheduler().consume(timeout);
     return false;
   }
-  world_.scheduler.consume(owner.axLatency);
+  world_.scheduler().consume(owner.spec.axLatency);
   return true;
 }
 
@@ -77,30 +77,30 @@ std::optional<AccessibilityService::Target> AccessibilityService::resolve(const 
   const AXElement::Id id = element.id();
   if (id.pid == 0 && id.node == kSystemWideNode) return Target{};
   if (id.node == kApplicationNode) {
-    Process* p = world_.liveProcessWithPid(id.pid);
+    const SimProcess* p = world_.processWithPid(id.pid);
     if (!p) return std::nullopt;
     return Target{Target::Kind::application, p, nullptr, 0};
   }
-  Window* w = world_.window(id.node >> kNodeBits);
+  const SimWindow* w = world_.window(id.node >> kNodeBits);
   const std::size_t index = id.node & ((std::uint64_t{1} << kNodeBits) - 1);
-  if (!w || !world_.isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size())
+  if (!w || !world_.isShown(*w) || !w->spec.hasAX || index >= w->tree.nodes().size())
     return std::nullopt;
-  Process* p = world_.process(w->app);
-  if (!p || !p->running || p->pid != id.pid) return std::nullopt;
+  const SimProcess* p = world_.process(w->app);
+  if (!p || p->pid() != id.pid) return std::nullopt;
   return Target{Target::Kind::node, p, w, index};
 }
 
-AXElement AccessibilityService::elementOf(const Window& w, std::size_t node) const {
-  const Process* p = world_.process(w.app);
-  return AXElement(AXElement::Id{p ? p->pid : 0, windowNode(w.handle, node)});
+AXElement AccessibilityService::elementOf(const SimWindow& w, std::size_t node) const {
+  const SimProcess* p = world_.process(w.app);
+  return AXElement(AXElement::Id{p ? p->pid() : 0, windowNode(w.handle, node)});
 }
 
-std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std::size_t index,
+std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, std::size_t index,
                                                            const std::string& attribute,
                                                            AXError& error) {
   error = AXError::attributeUnsupported;
   const ElementNode& node = w.tree.node(index);
-  const Process* p = world_.process(w.app);
+  const SimProcess* p = world_.process(w.app);
   const auto children = [&] {
     Array list;
     for (std::size_t i = 0; i < w.tree.nodes().size(); ++i) {
@@ -118,11 +118,11 @@ std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std:
     return std::nullopt;
   }
   if (attribute == "AXSubrole") {
-    switch (w.params.subroleMode) {
+    switch (w.spec.subroleMode) {
       case WindowSpec::Subrole::byKind:
-        return Value(subroleOfKind(w.params.kind));
+        return Value(subroleOfKind(w.spec.kind));
       case WindowSpec::Subrole::text:
-        return Value(w.params.subrole);
+        return Value(w.spec.subrole);
       case WindowSpec::Subrole::none:
         return std::nullopt;
       case WindowSpec::Subrole::bad:
@@ -130,9 +130,9 @@ std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std:
     }
   }
   if (attribute == "AXFullScreen") {
-    switch (w.params.fullScreenAttr) {
+    switch (w.spec.fullScreenAttr) {
       case WindowSpec::FullScreenAttr::normal:
-        return Value(w.params.fullscreen);
+        return Value(w.spec.fullscreen);
       case WindowSpec::FullScreenAttr::none:
         return std::nullopt;
       case WindowSpec::FullScreenAttr::bad:
@@ -140,8 +140,8 @@ std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std:
     }
   }
   if (attribute == "AXParent" && p)
-    return Value(AXElement(AXElement::Id{p->pid, kApplicationNode}));
-  if (attribute == "AXTitle") return Value(w.params.title);
+    return Value(AXElement(AXElement::Id{p->pid(), kApplicationNode}));
+  if (attribute == "AXTitle") return Value(w.spec.title);
   if (attribute == "AXMinimized") return Value(w.minimized);
   if (attribute == "AXFocused" || attribute == "AXMain") return Value(p && p->focused == w.handle);
   const auto partElement = [&](ElementNode::Part part) -> std::optional<Value> {
@@ -158,31 +158,31 @@ std::optional<Value> AccessibilityService::windowAttribute(const Window& w, std:
   return std::nullopt;
 }
 
-std::optional<Value> AccessibilityService::applicationAttribute(const Process& p,
+std::optional<Value> AccessibilityService::applicationAttribute(const SimProcess& p,
                                                                 const std::string& attribute,
                                                                 AXError& error) {
   error = AXError::attributeUnsupported;
   if (attribute == "AXRole") return Value("AXApplication");
   if (attribute == "AXTitle") {
-    if (p.name) return Value(*p.name);
+    if (p.spec.name) return Value(*p.spec.name);
     error = AXError::noValue;
     return std::nullopt;
   }
-  if (attribute == "AXFrontmost") return Value(world_.frontmost == p.handle);
+  if (attribute == "AXFrontmost") return Value(world_.frontmost() == p.handle);
   if (attribute == "AXHidden") return Value(p.hidden);
   if (attribute == "AXWindows" || attribute == "AXChildren") {
-    // As on macOS: the windows on the current Space and the minimized ones, never those on
-    // other Spaces.
+    // As on macOS: the windows on the Spaces the screens show and the minimized ones, never
+    // those on other Spaces.
     Array list;
-    for (const Window* w : world_.windowsFrontToBack()) {
-      if (w->app != p.handle || !w->params.hasAX) continue;
-      if (w->space == world_.currentSpace || w->minimized) list.emplace_back(elementOf(*w, 0));
+    for (const SimWindow* w : world_.windowsFrontToBack()) {
+      if (w->app != p.handle || !w->spec.hasAX) continue;
+      if (world_.isOnCurrentSpace(*w) || w->minimized) list.emplace_back(elementOf(*w, 0));
     }
     return Value(std::move(list));
   }
   if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-    const Window* w = world_.window(p.focused);
-    if (w && world_.isShown(*w) && w->params.hasAX) return Value(elementOf(*w, 0));
+    const SimWindow* w = world_.window(p.focused);
+    if (w && world_.isShown(*w) && w->spec.hasAX) return Value(elementOf(*w, 0));
     error = AXError::noValue;
     return std::nullopt;
   }
@@ -191,20 +191,20 @@ std::optional<Value> AccessibilityService::applicationAttribute(const Process& p
 
 AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& element,
                                                          const std::string& attribute) {
-  ++world_.accessibilityCalls;
-  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  world_.countAccessibilityCall();
+  if (!world_.answers().trusted) return {AXError::apiDisabled, std::nullopt};
   AXError error;
   auto target = resolve(element, error);
   if (!target) return {error, std::nullopt};
   if (target->kind == Target::Kind::systemWide) {
     if (attribute == "AXRole") return {AXError::success, Value("AXSystemWide")};
-    if (attribute == "AXFocusedApplication" && world_.frontmost) {
-      if (const Process* p = world_.process(*world_.frontmost))
-        return {AXError::success, Value(createApplication(p->pid))};
+    if (attribute == "AXFocusedApplication" && world_.frontmost()) {
+      if (const SimProcess* p = world_.process(*world_.frontmost()))
+        return {AXError::success, Value(createApplication(p->pid()))};
     }
     return {AXError::noValue, std::nullopt};
   }
-  Process& owner = *target->process;
+  const SimProcess& owner = *target->process;
   if (!reaches(owner, element)) return {AXError::cannotComplete, std::nullopt};
 
   std::optional<Value> value =
@@ -212,10 +212,8 @@ AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& elemen
           ? applicationAttribute(owner, attribute, error)
           : windowAttribute(*target->window, target->node, attribute, error);
 
-  if (auto fault = owner.faults.find(attribute); fault != owner.faults.end()) {
-    const std::optional<AXError> faultError = fault->second.error;
-    if (fault->second.remaining && --*fault->second.remaining <= 0) owner.faults.erase(fault);
-    if (faultError) return {*faultError, std::nullopt};
+  if (auto fault = world_.takeAXFault(owner.handle, attribute)) {
+    if (fault->error) return {*fault->error, std::nullopt};
     return {AXError::success, wrongTypeFor(value)};
   }
   if (!value) return {error, std::nullopt};
@@ -224,16 +222,16 @@ AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& elemen
 
 AXResult<AXElement> AccessibilityService::copyElementAtPosition(const AXElement& application,
                                                                 float x, float y) {
-  ++world_.accessibilityCalls;
-  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  world_.countAccessibilityCall();
+  if (!world_.answers().trusted) return {AXError::apiDisabled, std::nullopt};
   AXError error;
   auto target = resolve(application, error);
   if (!target) return {error, std::nullopt};
   if (target->kind == Target::Kind::node) return {AXError::illegalArgument, std::nullopt};
 
   const Point p{static_cast<double>(x), static_cast<double>(y)};
-  const Window* hit = nullptr;
-  for (const Window* w : world_.windowsFrontToBack()) {
+  const SimWindow* hit = nullptr;
+  for (const SimWindow* w : world_.windowsFrontToBack()) {
     if (!world_.isOnScreen(*w) || !w->frame.contains(p)) continue;
     if (target->kind == Target::Kind::application && w->app != target->process->handle) continue;
     hit = w;
@@ -241,25 +239,25 @@ AXResult<AXElement> AccessibilityService::copyElementAtPosition(const AXElement&
   }
   if (!hit) return {AXError::noValue, std::nullopt};
   // The application under the point answers.
-  const Process* owner = world_.process(hit->app);
+  const SimProcess* owner = world_.process(hit->app);
   if (!owner || !reaches(*owner, application)) return {AXError::cannotComplete, std::nullopt};
-  if (!hit->params.hasAX) return {AXError::noValue, std::nullopt};
+  if (!hit->spec.hasAX) return {AXError::noValue, std::nullopt};
   return {AXError::success, elementOf(*hit, hit->tree.deepestAt(p))};
 }
 
 AXResult<std::int32_t> AccessibilityService::getPid(const AXElement& element) {
-  ++world_.accessibilityCalls;
-  if (!world_.trusted) return {AXError::apiDisabled, std::nullopt};
+  world_.countAccessibilityCall();
+  if (!world_.answers().trusted) return {AXError::apiDisabled, std::nullopt};
   AXError error;
   auto target = resolve(element, error);
   if (!target) return {error, std::nullopt};
   if (target->kind == Target::Kind::systemWide) return {AXError::illegalArgument, std::nullopt};
-  return {AXError::success, target->process->pid};
+  return {AXError::success, target->process->pid()};
 }
 
 AXError AccessibilityService::performAction(const AXElement& element, const std::string& action) {
-  ++world_.accessibilityCalls;
-  if (!world_.trusted) return AXError::apiDisabled;
+  world_.countAccessibilityCall();
+  if (!world_.answers().trusted) return AXError::apiDisabled;
   AXError error;
   auto target = resolve(element, error);
   if (!target) return error;

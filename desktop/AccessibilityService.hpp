@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
 #include "platform/Accessibility.hpp"
 
 namespace vespane::desktop {
 
 class World;
-struct Process;
-struct Window;
+struct SimProcess;
+struct SimWindow;
 
 // The Accessibility interface as one process of the world sees it. Element identities are
 // (pid, node): node 0 of pid 0 is the system-wide element, node 1 an application, and the
@@ -38,20 +38,20 @@ class AccessibilityService : public Accessibility {
  private:
   struct Target {
     enum class Kind { systemWide, application, node } kind = Kind::systemWide;
-    Process* process = nullptr;
-    Window* window = nullptr;
+    const SimProcess* process = nullptr;
+    const SimWindow* window = nullptr;
     std::size_t node = 0;
   };
   // What the element denotes now, or the error a query on it reports.
   std::optional<Target> resolve(const AXElement& element, AXError& error);
   // The query reaches the owner: costs its latency, or the timeout when it answers too late.
-  bool reaches(const Process& owner, const AXElement& element);
+  bool reaches(const SimProcess& owner, const AXElement& element);
   Micros timeoutFor(const AXElement& element) const;
-  std::optional<Value> windowAttribute(const Window& w, std::size_t node,
+  std::optional<Value> windowAttribute(const SimWindow& w, std::size_t node,
                                        const std::string& attribute, AXError& error);
-  std::optional<Value> applicationAttribute(const Process& p, const std::string& attribute,
+  std::optional<Value> applicationAttribute(const SimProcess& p, const std::string& attribute,
                                             AXError& error);
-  AXElement elementOf(const Window& w, std::size_t node) const;
+  AXElement elementOf(const SimWindow& w, std::size_t node) const;
 
   World& world_;
   AppHandle self_;

@@ -1,13 +1,12 @@
 #include "desktop/Desktop.hpp"
 
-#include <stdexcept>
-
 #include "desktop/AccessibilityService.hpp"
 #include "desktop/EventTapService.hpp"
 #include "desktop/ProgramProcess.hpp"
 #include "desktop/WorkspaceService.hpp"
 #include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "host/ProgramBundle.hpp"
 
 namespace vespane::desktop {
 
@@ -31,7 +30,7 @@ Desktop::Desktop(host::Scheduler::Mode mode)
 Desktop::~Desktop() = default;
 
 host::Scheduler& Desktop::scheduler() {
-  return world_->scheduler;
+  return world_->scheduler();
 }
 AppKitWorld& Desktop::appKit() {
   return *appKit_;
@@ -41,79 +40,72 @@ World& Desktop::world() {
 }
 
 Micros Desktop::now() const {
-  return world_->scheduler.now();
+  return world_->scheduler().now();
 }
 void Desktop::runDue() {
-  world_->scheduler.runDue();
+  world_->scheduler().runDue();
   appKit_->display();
 }
 void Desktop::advance(Micros delta) {
-  world_->scheduler.advanceBy(delta);
+  world_->scheduler().advanceBy(delta);
   appKit_->display();
 }
 
 void Desktop::addScreen(Size size, std::optional<Point> at) {
-  auto& screens = world_->screens;
-  Point origin;
-  if (at) {
-    origin = *at;
-  } else if (!screens.empty()) {
-    const Rect& last = screens.back();
-    origin = {last.origin.x + last.size.width, last.origin.y};
-  }
-  screens.push_back(Rect{origin, size});
+  world_->attachScreen(size, at);
 }
-
 void Desktop::removeAllScreens() {
-  world_->screens.clear();
+  world_->detachAllScreens();
 }
 std::vector<Rect> Desktop::screenFrames() const {
-  return world_->screens;
+  return world_->screenFrames();
 }
-int Desktop::currentSpace() const {
-  return world_->currentSpace;
+int Desktop::currentSpace(std::size_t screen) const {
+  return world_->currentSpace(screen);
 }
-void Desktop::setCurrentSpace(int space) {
-  world_->setCurrentSpace(space);
+Status Desktop::setCurrentSpace(int space) {
+  return world_->showSpace(space);
 }
 
-AppHandle Desktop::launchApp(const AppSpec& params) {
-  const int index = world_->appLines++;
+Result<AppHandle> Desktop::launchApp(const AppSpec& params) {
+  const std::int32_t defaultPid = world_->nextDefaultPid();
   AppSpec filled = params;
-  if (!filled.pid) filled.pid = 501 + index;
-  return world_->launch(filled);
+  if (!filled.pid) filled.pid = defaultPid;
+  return world_->launch(std::move(filled));
 }
 
-WindowHandle Desktop::openWindow(AppHandle app, const WindowSpec& params) {
+Status Desktop::changeApp(AppHandle app, const AppChange& change) {
+  return world_->change(app, change);
+}
+
+Result<WindowHandle> Desktop::openWindow(AppHandle app, const WindowSpec& params) {
   return world_->openWindow(app, params);
 }
 
-void Desktop::focus(WindowHandle w) {
-  world_->focus(w);
+Status Desktop::focus(WindowHandle w) {
+  return world_->focus(w);
 }
-void Desktop::activate(AppHandle app) {
-  world_->activate(app);
+Status Desktop::activate(AppHandle app) {
+  return world_->activate(app);
 }
-void Desktop::minimize(WindowHandle w, bool minimized) {
-  world_->setMinimized(w, minimized);
+Status Desktop::minimize(WindowHandle w, bool minimized) {
+  return world_->setMinimized(w, minimized);
 }
-void Desktop::hide(AppHandle app, bool hidden) {
-  world_->setHidden(app, hidden);
+Status Desktop::hide(AppHandle app, bool hidden) {
+  return world_->setHidden(app, hidden);
 }
-void Desktop::closeWindow(WindowHandle w) {
-  world_->closeNow(w);
+Status Desktop::closeWindow(WindowHandle w) {
+  return world_->close(w);
 }
-
-void Desktop::moveWindow(WindowHandle w, int space) {
-  if (Window* window = world_->window(w)) window->space = space;
+Status Desktop::moveWindow(WindowHandle w, int space) {
+  return world_->moveToSpace(w, space);
 }
-
-void Desktop::quitApp(AppHandle app) {
-  world_->endProcess(app, false);
+Status Desktop::quitApp(AppHandle app) {
+  return world_->endProcess(app, false);
 }
 
 void Desktop::setOnCloseRequest(AppHandle app, std::function<void(WindowHandle)> handler) {
-  if (Process* p = world_->process(app)) p->onCloseRequest = std::move(handler);
+  world_->setCloseHandler(app, std::move(handler));
 }
 
 void Desktop::setWindowVisible(WindowHandle w, bool visible) {
@@ -122,54 +114,45 @@ void Desktop::setWindowVisible(WindowHandle w, bool visible) {
 
 void Desktop::setAXFault(AppHandle app, const std::string& attribute, std::optional<AXError> error,
                          std::optional<int> count) {
-  Process* p = world_->process(app);
-  if (!p) return;
-  if (count && *count <= 0) {
-    p->faults.erase(attribute);
-    return;
-  }
-  p->faults.insert_or_assign(attribute, AXFault{error, count});
+  world_->setAXFault(app, attribute, AXFault{error, count});
 }
 
 void Desktop::clearAXFault(AppHandle app, const std::string& attribute) {
-  if (Process* p = world_->process(app)) p->faults.erase(attribute);
+  world_->setAXFault(app, attribute, std::nullopt);
 }
 
 void Desktop::setWindowListFailure(std::optional<int> count) {
-  world_->windowListFailsForever = !count;
-  world_->windowListFailures.reset();
-  if (count && *count > 0) world_->windowListFailures = count;
+  world_->setWindowListFailure(count);
 }
 
 void Desktop::clearWindowListFailure() {
-  world_->windowListFailsForever = false;
-  world_->windowListFailures.reset();
+  world_->clearWindowListFailure();
 }
 
-void Desktop::setWindowField(WindowHandle w, const std::string& key, FieldFault fault) {
-  if (Window* window = world_->window(w)) window->fieldFaults.insert_or_assign(key, fault);
+Status Desktop::setWindowField(WindowHandle w, const std::string& key, FieldFault fault) {
+  return world_->setFieldFault(w, key, fault);
 }
 
 void Desktop::loadWindowList(Array entries) {
-  world_->loadedWindowList = std::move(entries);
+  world_->loadWindowList(std::move(entries));
 }
 
 void Desktop::clearLoadedWindowList() {
-  world_->loadedWindowList.reset();
+  world_->loadWindowList(std::nullopt);
 }
 
 void Desktop::install(const std::string& bundleID, const std::string& path) {
-  world_->installed.insert_or_assign(bundleID, path);
+  world_->install(bundleID, path);
 }
 
 void Desktop::uninstall(const std::string& bundleID) {
-  world_->installed.erase(bundleID);
+  world_->uninstall(bundleID);
 }
 
-Point Desktop::partPoint(WindowHandle w, WindowPart part) const {
-  const Window* window = world_->window(w);
-  if (!window) throw std::logic_error("no such window");
-  return window->tree.partPoint(part);
+std::optional<Point> Desktop::partPoint(WindowHandle w, WindowArea area) const {
+  const SimWindow* window = world_->window(w);
+  if (!window) return std::nullopt;
+  return window->tree.partPoint(area);
 }
 
 InputVerdict Desktop::press(Point p) {
@@ -193,29 +176,29 @@ InputVerdict Desktop::key(std::uint64_t modifierFlags, const std::string& charac
              .keyCode = keyCodeOf(character)};
   Event up = down;
   up.type = kCGEventKeyUp;
-  world_->keyWithoutNSEvent = !convertible;
+  world_->setKeyWithoutNSEvent(!convertible);
   const InputVerdict verdict = world_->dispatch(down);
   world_->dispatch(up);
-  world_->keyWithoutNSEvent = false;
+  world_->setKeyWithoutNSEvent(false);
   return verdict;
 }
 
 std::optional<InputVerdict> Desktop::lastInputVerdict() const {
-  return world_->lastVerdict;
+  return world_->lastVerdict();
 }
 
 void Desktop::setAccessibilityTrusted(bool on) {
-  world_->trusted = on;
+  world_->answers().trusted = on;
 }
 bool Desktop::accessibilityTrusted() const {
-  return world_->trusted;
+  return world_->answers().trusted;
 }
 void Desktop::setInputMonitoring(Grant g) {
-  world_->inputMonitoring = g;
+  world_->answers().inputMonitoring = g;
 }
 
 void Desktop::setTapCreateFails(TapKind kind, bool fails) {
-  world_->tapCreateFails[static_cast<int>(kind)] = fails;
+  world_->answers().tapCreateFails[static_cast<int>(kind)] = fails;
 }
 
 void Desktop::disableTap(TapKind kind, EventType reason) {
@@ -232,7 +215,7 @@ void Desktop::disableTap(TapKind kind, EventType reason) {
 }
 
 void Desktop::setTapTimeout(Micros timeout) {
-  world_->tapTimeout = timeout;
+  world_->answers().tapTimeout = timeout;
 }
 
 bool Desktop::tapExists(TapKind kind) const {
@@ -243,82 +226,95 @@ bool Desktop::tapExists(TapKind kind) const {
 }
 
 void Desktop::setRelaunchOutcome(RelaunchOutcome outcome) {
-  world_->relaunchOutcome = outcome;
+  world_->answers().relaunch = outcome;
 }
 
 void Desktop::holdNextRelaunch() {
-  world_->holdNextRelaunch = true;
+  world_->holdNextRelaunch();
 }
 
 bool Desktop::finishRelaunch(RelaunchOutcome outcome) {
-  if (!world_->heldRelaunch) return false;
-  World::HeldRelaunch held = std::move(*world_->heldRelaunch);
-  world_->heldRelaunch.reset();
-  completeRelaunch(*world_, held.requester, held.path, outcome, std::move(held.completion));
+  std::optional<World::HeldRelaunch> held = world_->takeHeldRelaunch();
+  if (!held) return false;
+  completeRelaunch(*world_, held->requester, held->path, outcome, std::move(held->completion));
   return true;
 }
 
 bool Desktop::relaunchOutstanding() const {
-  return world_->heldRelaunch.has_value();
+  return world_->relaunchOutstanding();
 }
 
 void Desktop::setProgramStarter(std::function<void(AppHandle)> starter) {
   if (!starter) {
-    world_->relaunchProgram = nullptr;
+    world_->setRelaunchStarter(nullptr);
     return;
   }
-  world_->relaunchProgram = [this, starter = std::move(starter)](std::int32_t pid) {
-    const AppHandle app = launchProgramProcess(pid);
-    world_->scheduler.post(world_->process(app)->owner, now(), [starter, app] { starter(app); });
-    return app;
-  };
+  world_->setRelaunchStarter(
+      [this, starter = std::move(starter)](std::int32_t pid) -> Result<AppHandle> {
+        auto app = launchProgramProcess(pid);
+        if (!app) return app;
+        const AppHandle handle = *app;
+        world_->scheduler().post(world_->process(handle)->owner, now(),
+                                 [starter, handle] { starter(handle); });
+        return app;
+      });
 }
 
 void Desktop::setProgramDefaults(UserDefaults* defaults) {
-  world_->programDefaults = defaults;
+  programDefaults_ = defaults;
 }
 void Desktop::setProgramBundle(std::shared_ptr<Bundle> bundle) {
-  world_->programBundle = std::move(bundle);
+  programBundle_ = std::move(bundle);
 }
 void Desktop::addLogEcho(LogSink* sink) {
-  world_->logEchoes.push_back(sink);
+  logEchoes_.push_back(sink);
 }
 
-AppHandle Desktop::launchProgramProcess(std::int32_t pid) {
+Result<AppHandle> Desktop::launchProgramProcess(std::int32_t pid) {
+  UserDefaults* defaults = programDefaults_ ? programDefaults_ : &programMemoryDefaults_;
+  std::shared_ptr<Bundle> bundle = programBundle_;
+  if (!bundle) {
+    // The resources built with the program, in English whatever the machine's locale, so
+    // that a run does not depend on where it runs.
+    const std::string path = host::findResourceBundle(host::currentExecutablePath())
+                                 .value_or("/Applications/Vespane.app");
+    bundle = std::make_shared<host::ProgramBundle>(path, host::ProgramBundleOptions{}, defaults,
+                                                   host::LocaleEnvironment{});
+  }
   AppSpec params;
   params.pid = pid;
   params.bundleID = kVespaneBundleIdentifier;
   params.name = kProgramName;
-  if (world_->programBundle) params.path = world_->programBundle->bundlePath();
-  const AppHandle app = world_->launch(params);
-  world_->process(app)->isProgram = true;
-  world_->programs.push_back(std::make_unique<ProgramProcess>(*world_, app));
-  if (!world_->programBundle) {
-    // The process lives where its bundle is.
-    world_->process(app)->path =
-        world_->programs.back()->system().bundles->mainBundle()->bundlePath();
-  }
-  appKit_->attach(app, world_->programs.back()->system());
+  // The process lives where its bundle is.
+  params.path = bundle->bundlePath();
+  auto app = world_->launch(params);
+  if (!app) return app;
+  auto program =
+      std::make_unique<ProgramProcess>(*world_, *app, defaults, std::move(bundle), logEchoes_);
+  System& system = program->system();
+  world_->adoptProgram(std::move(program));
+  appKit_->attach(*app, system);
   return app;
 }
 
 System& Desktop::programSystem() {
-  if (world_->programs.empty()) throw std::logic_error("the program's process was never launched");
-  return world_->programs.back()->system();
+  // Only after launchProgramProcess, as the header says.
+  return world_->currentProgram()->system();
 }
 
 const System& Desktop::programSystem() const {
-  if (world_->programs.empty()) throw std::logic_error("the program's process was never launched");
-  return world_->programs.back()->system();
+  return world_->currentProgram()->system();
 }
 
 bool Desktop::programRunning() const {
-  return !world_->programs.empty() && world_->programs.back()->running();
+  const ProgramProcess* program = world_->currentProgram();
+  return program && program->running();
 }
 
 std::optional<AppHandle> Desktop::programApp() const {
-  if (world_->programs.empty()) return std::nullopt;
-  return world_->programs.back()->app();
+  const ProgramProcess* program = world_->currentProgram();
+  if (!program) return std::nullopt;
+  return program->app();
 }
 
 void Desktop::activateProgram() {
@@ -330,8 +326,7 @@ void Desktop::terminateProgram() {
 }
 
 bool Desktop::isRunning(AppHandle app) const {
-  const Process* p = world_->process(app);
-  return p && p->running;
+  return world_->process(app) != nullptr;
 }
 
 std::size_t Desktop::openWindowCount(AppHandle app) const {
@@ -339,84 +334,85 @@ std::size_t Desktop::openWindowCount(AppHandle app) const {
 }
 
 bool Desktop::isOpen(WindowHandle w) const {
-  const Window* window = world_->window(w);
+  const SimWindow* window = world_->window(w);
   return window && world_->isShown(*window);
 }
 
 std::vector<ShownWindow> Desktop::windowsOnScreen() const {
   std::vector<ShownWindow> shown;
-  for (const Window* w : world_->windowsFrontToBack()) {
+  for (const SimWindow* w : world_->windowsFrontToBack()) {
     if (!world_->isOnScreen(*w)) continue;
     shown.push_back(ShownWindow{.handle = w->handle,
                                 .app = w->app,
-                                .kind = w->params.kind,
-                                .title = w->params.title,
+                                .kind = w->spec.kind,
+                                .title = w->spec.title,
                                 .frame = w->frame,
-                                .fullscreen = w->ownsSpace,
-                                .hasCloseButton = w->params.hasCloseButton,
-                                .alpha = w->params.alpha});
+                                .fullscreen = w->spec.fullscreen,
+                                .hasCloseButton = w->spec.hasCloseButton,
+                                .alpha = w->spec.alpha});
   }
   return shown;
 }
 
 std::optional<std::string> Desktop::appName(AppHandle app) const {
-  const Process* p = world_->process(app);
-  return p ? p->name : std::nullopt;
+  const SimProcess* p = world_->process(app);
+  return p ? p->spec.name : std::nullopt;
 }
 
 std::optional<AppHandle> Desktop::frontmost() const {
-  return world_->frontmost;
+  return world_->frontmost();
 }
 
 std::optional<WindowHandle> Desktop::focusedWindow(AppHandle app) const {
-  const Process* p = world_->process(app);
+  const SimProcess* p = world_->process(app);
   if (!p || !p->focused) return std::nullopt;
   return p->focused;
 }
 
 std::optional<AppHandle> Desktop::appWithPid(std::int32_t pid) const {
-  const Process* p = world_->liveProcessWithPid(pid);
+  const SimProcess* p = world_->processWithPid(pid);
   if (!p) return std::nullopt;
   return p->handle;
 }
 
 std::int32_t Desktop::pid(AppHandle app) const {
-  const Process* p = world_->process(app);
-  return p ? p->pid : 0;
+  const SimProcess* p = world_->process(app);
+  return p ? p->pid() : 0;
 }
 
 std::uint32_t Desktop::windowNumber(WindowHandle w) const {
-  const Window* window = world_->window(w);
+  const SimWindow* window = world_->window(w);
   return window ? window->number : 0;
 }
 
 std::optional<AppHandle> Desktop::ownerOf(WindowHandle w) const {
-  const Window* window = world_->window(w);
+  const SimWindow* window = world_->window(w);
   if (!window) return std::nullopt;
   return window->app;
 }
 
+std::optional<Rect> Desktop::windowFrame(WindowHandle w) const {
+  const SimWindow* window = world_->window(w);
+  if (!window) return std::nullopt;
+  return window->frame;
+}
+
 std::vector<WindowHandle> Desktop::windowsOf(AppHandle app) const {
-  std::vector<WindowHandle> result;
-  for (WindowHandle h : world_->zOrder) {
-    const Window* w = world_->window(h);
-    if (w && w->app == app && world_->isShown(*w)) result.push_back(h);
-  }
-  return result;
+  return world_->windowsOf(app);
 }
 
 std::uint64_t Desktop::accessibilityCallCount() const {
-  return world_->accessibilityCalls;
+  return world_->accessibilityCalls();
 }
 
 const std::vector<Happening>& Desktop::happenings() const {
-  return world_->happenings;
+  return world_->happenings();
 }
 void Desktop::record(Happening h) {
   world_->record(std::move(h));
 }
 host::MemoryLogSink& Desktop::log() {
-  return world_->memoryLog;
+  return world_->log();
 }
 
 }  // namespace vespane::desktop

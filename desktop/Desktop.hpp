@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/AppSpec.hpp"
 #include "desktop/Happening.hpp"
+#include "desktop/Result.hpp"
+#include "desktop/SimTap.hpp"
+#include "desktop/SystemAnswers.hpp"
+#include "desktop/WindowSpec.hpp"
+#include "host/MemoryDefaults.hpp"
 #include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
@@ -31,32 +37,6 @@ namespace vespane::desktop {
 class World;
 class AppKitWorld;
 
-enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
-enum class WindowKind { standard, dialog, floating, systemDialog };
-enum class WindowPart { close, minimize, zoom, title, toolbar, content };
-enum class TapKind { mouse, keyboard };
-enum class InputVerdict { delivered, swallowed };
-enum class RelaunchOutcome { newProcess, sameProcess, error };
-// How one key of a window's entry in the window list is spoiled: left out, a text in its place,
-// or its integral value written as a real (the window server's own bounds are reals already).
-enum class FieldFault { missing, badType, real };
-
-struct AppSpec {
-  std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
-  std::optional<std::string> bundleID;  // none by default
-  std::optional<std::string> name;      // nullopt = no localized name
-  std::optional<std::string> path;      // default /Applications/NAME.app
-  bool acceptsQuit = true;
-  Micros quitDelay = 0;
-  OnClose onClose = OnClose::close;
-  Micros closeDelay = 0;
-  Micros axLatency = 0;
-  bool axDead = false;  // never answers an Accessibility query
-  // When set, replaces `onClose`: the process decides itself what a close request does (the
-  // program hides its own windows).
-  std::function<void(WindowHandle)> onCloseRequest;
-};
-
 // What a person sees of a window on screen: enough to draw it.
 struct ShownWindow {
   WindowHandle handle = 0;
@@ -67,27 +47,6 @@ struct ShownWindow {
   bool fullscreen = false;
   bool hasCloseButton = true;
   double alpha = 1;
-};
-
-struct WindowSpec {
-  WindowKind kind = WindowKind::standard;
-  enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
-  std::string subrole;        // the text of Subrole::text
-  std::string title;          // "AXTitle" of the window element
-  std::optional<Rect> frame;  // default 100,100,800,600
-  std::optional<int> screen;  // index of the screen (0 = first) for fullscreen
-  bool fullscreen = false;
-  enum class FullScreenAttr { normal, none, bad } fullScreenAttr = FullScreenAttr::normal;
-  std::optional<int> space;  // default: the current Space
-  int layer = 0;
-  double alpha = 1;
-  bool minimized = false;
-  std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
-  bool hasAX = true;
-  bool hasCloseButton = true;
-  bool closeInner = false;
-  int closeDepth = 1;
-  int contentDepth = 1;
 };
 
 // The simulated macOS desktop: screens, Spaces, processes, windows and the services the
@@ -112,19 +71,22 @@ class Desktop {
   void addScreen(Size size, std::optional<Point> at = {});
   void removeAllScreens();
   std::vector<Rect> screenFrames() const;
-  int currentSpace() const;
-  void setCurrentSpace(int space);
+  int currentSpace(std::size_t screen = 0) const;  // 0 for a screen that is not there
+  Status setCurrentSpace(int space);
 
   // applications and windows
-  AppHandle launchApp(const AppSpec& params);
-  WindowHandle openWindow(AppHandle app, const WindowSpec& params);
-  void focus(WindowHandle w);
-  void activate(AppHandle app);
-  void minimize(WindowHandle w, bool minimized);
-  void hide(AppHandle app, bool hidden);
-  void closeWindow(WindowHandle w);  // the application closes it by itself
-  void moveWindow(WindowHandle w, int space);
-  void quitApp(AppHandle app);  // the application quits by itself
+  // Each refuses, with the reason, what cannot be done at this moment (a window of an application
+  // that has ended, a pid in use, a window that has closed).
+  Result<AppHandle> launchApp(const AppSpec& params);
+  Status changeApp(AppHandle app, const AppChange& change);
+  Result<WindowHandle> openWindow(AppHandle app, const WindowSpec& params);
+  Status focus(WindowHandle w);
+  Status activate(AppHandle app);
+  Status minimize(WindowHandle w, bool minimized);
+  Status hide(AppHandle app, bool hidden);
+  Status closeWindow(WindowHandle w);  // the application closes it by itself
+  Status moveWindow(WindowHandle w, int space);
+  Status quitApp(AppHandle app);  // the application quits by itself
   // What the application does with a close request, from now on.
   void setOnCloseRequest(AppHandle app, std::function<void(WindowHandle)> handler);
   // A program window shown or ordered out; an ordered-out window is not open, not on screen
@@ -138,7 +100,7 @@ class Desktop {
   void clearAXFault(AppHandle app, const std::string& attribute);
   void setWindowListFailure(std::optional<int> count);  // nullopt = until cleared
   void clearWindowListFailure();
-  void setWindowField(WindowHandle w, const std::string& key, FieldFault fault);
+  Status setWindowField(WindowHandle w, const std::string& key, FieldFault fault);
   // From now on the window server answers every request with these entries (a recorded list,
   // used as it stands), the on-screen option keeping those whose "kCGWindowIsOnscreen" is absent,
   // true or a non-zero number; the windows of the world still answer Accessibility queries.
@@ -148,7 +110,8 @@ class Desktop {
   void uninstall(const std::string& bundleID);
 
   // input (returns whether the event reached the application)
-  Point partPoint(WindowHandle w, WindowPart part) const;
+  // Where a person aims at that area of an open window.
+  std::optional<Point> partPoint(WindowHandle w, WindowArea area) const;
   InputVerdict press(Point p);
   InputVerdict release(Point p);
   InputVerdict drag(Point p);
@@ -162,7 +125,7 @@ class Desktop {
   // the program's permissions and taps
   void setAccessibilityTrusted(bool on);
   bool accessibilityTrusted() const;
-  enum class Grant { off, on, ask };
+  using Grant = desktop::Grant;
   void setInputMonitoring(Grant g);
   void setTapCreateFails(TapKind kind, bool fails);
   // The system disables that tap; its callback gets the notice (timeout or user input) at once
@@ -187,7 +150,7 @@ class Desktop {
   void setProgramDefaults(UserDefaults* defaults);
   void setProgramBundle(std::shared_ptr<Bundle> bundle);
   void addLogEcho(LogSink* sink);  // also receives every log record
-  AppHandle launchProgramProcess(std::int32_t pid = 100);
+  Result<AppHandle> launchProgramProcess(std::int32_t pid = 100);
   const System& programSystem() const;  // valid after launchProgramProcess
   System& programSystem();
   bool programRunning() const;
@@ -200,13 +163,14 @@ class Desktop {
   // queries for expectations
   bool isRunning(AppHandle app) const;
   std::size_t openWindowCount(AppHandle app) const;  // any kind, any Space
-  bool isOpen(WindowHandle w) const;
+  bool isOpen(WindowHandle w) const;                 // open and shown
   std::optional<AppHandle> frontmost() const;
   std::optional<WindowHandle> focusedWindow(AppHandle app) const;
   std::optional<AppHandle> appWithPid(std::int32_t pid) const;  // the live process
-  std::int32_t pid(AppHandle app) const;
+  std::int32_t pid(AppHandle app) const;                        // 0 once it has ended
   std::uint32_t windowNumber(WindowHandle w) const;
   std::optional<AppHandle> ownerOf(WindowHandle w) const;
+  std::optional<Rect> windowFrame(WindowHandle w) const;
   std::vector<WindowHandle> windowsOf(AppHandle app) const;  // open, front to back
   std::uint64_t accessibilityCallCount() const;  // every call into the program's AX service
   // The windows on screen (on the current Space of their screen, neither minimized nor hidden),
@@ -226,9 +190,13 @@ class Desktop {
   AppKitWorld& appKit();
 
  private:
-  // Outlives the world: the program's objects released with the world's queued work may still
-  // call the AppKit services.
+  // These outlive the world: the program's objects released with the world's queued work may
+  // still call the AppKit services and the defaults.
   std::unique_ptr<AppKitWorld> appKit_;
+  UserDefaults* programDefaults_ = nullptr;  // none: programMemoryDefaults_
+  host::MemoryDefaults programMemoryDefaults_;
+  std::shared_ptr<Bundle> programBundle_;
+  std::vector<LogSink*> logEchoes_;
   std::unique_ptr<World> world_;
 };
 

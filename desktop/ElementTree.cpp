@@ -88,21 +88,21 @@ bool ElementTree::isInCloseButton(std::size_t index) const {
   return false;
 }
 
-Point ElementTree::partPoint(WindowPart part) const {
+Point ElementTree::partPoint(WindowArea area) const {
   const double x = frame_.origin.x, y = frame_.origin.y;
   const double w = frame_.size.width, h = frame_.size.height;
-  switch (part) {
-    case WindowPart::close:
+  switch (area) {
+    case WindowArea::close:
       return {x + 15, y + 14};
-    case WindowPart::minimize:
+    case WindowArea::minimize:
       return {x + 35, y + 14};
-    case WindowPart::zoom:
+    case WindowArea::zoom:
       return {x + 55, y + 14};
-    case WindowPart::title:
+    case WindowArea::title:
       return {x + w / 2, y + 14};
-    case WindowPart::toolbar:
+    case WindowArea::toolbar:
       return {x + w / 2, y + 40};
-    case WindowPart::content:
+    case WindowArea::content:
       return centre(Rect{{x, y + 52}, {w, std::max(0.0, h - 52)}});
   }
   return centre(frame_);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
+#include "desktop/WindowSpec.hpp"
 #include "platform/Geometry.hpp"
 
 namespace vespane::desktop {
@@ -48,7 +49,7 @@ class ElementTree {
   // Whether `index` is the close button or an element inside it.
   bool isInCloseButton(std::size_t index) const;
   // The point a person aims at for a part (the innermost element of the content).
-  Point partPoint(WindowPart part) const;
+  Point partPoint(WindowArea area) const;
 
  private:
   int add(ElementNode::Part part, std::string role, std::optional<std::string> subrole, int parent,

@@ -24,30 +24,29 @@ EventTapRef EventTapService::tapCreate(TapLocation, TapPlacement, TapOptions opt
   const bool wantsKeys = (eventsOfInterest & kKeyEvents) != 0;
   const bool wantsOthers = (eventsOfInterest & ~kKeyEvents) != 0;
   // Other processes' input needs Accessibility trust; key events need Input Monitoring.
-  if (wantsOthers && !world_.trusted) return nullptr;
-  if (wantsKeys && world_.inputMonitoring != Desktop::Grant::on) return nullptr;
+  if (wantsOthers && !world_.answers().trusted) return nullptr;
+  if (wantsKeys && world_.answers().inputMonitoring != Grant::on) return nullptr;
   const TapKind kind = wantsKeys ? TapKind::keyboard : TapKind::mouse;
-  if (world_.tapCreateFails[static_cast<int>(kind)]) return nullptr;
-  const Process* self = world_.process(self_);
-  if (!self || !self->running) return nullptr;
+  if (world_.answers().tapCreateFails[static_cast<int>(kind)]) return nullptr;
+  if (!world_.process(self_)) return nullptr;
 
-  auto tap = std::make_shared<Tap>();
+  auto tap = std::make_shared<SimTap>();
   tap->kind = kind;
   tap->process = self_;
   tap->options = options;
   tap->mask = eventsOfInterest;
   tap->callback = callback;
   tap->userInfo = userInfo;
-  world_.taps.push_back(tap);
+  world_.addTap(tap);
   return tap;
 }
 
 void EventTapService::tapEnable(const EventTapRef& ref, bool enable) {
-  if (auto tap = std::dynamic_pointer_cast<Tap>(ref)) tap->enabled = enable;
+  if (auto tap = std::dynamic_pointer_cast<SimTap>(ref)) tap->enabled = enable;
 }
 
 RunLoopSourceRef EventTapService::createRunLoopSource(const EventTapRef& ref, int) {
-  auto tap = std::dynamic_pointer_cast<Tap>(ref);
+  auto tap = std::dynamic_pointer_cast<SimTap>(ref);
   if (!tap) return nullptr;
   auto source = std::make_shared<TapSource>();
   source->tap = std::move(tap);
@@ -76,24 +75,24 @@ void EventTapService::removeAllSources() {
 }
 
 bool EventTapService::preflightListenEventAccess() {
-  return world_.inputMonitoring == Desktop::Grant::on;
+  return world_.answers().inputMonitoring == Grant::on;
 }
 
 bool EventTapService::requestListenEventAccess() {
-  if (world_.inputMonitoring == Desktop::Grant::on) return true;
-  const Process* self = world_.process(self_);
+  if (world_.answers().inputMonitoring == Grant::on) return true;
+  const SimProcess* self = world_.process(self_);
   world_.record(Happening{
-      .kind = Happening::Kind::inputMonitoringPrompt, .app = self_, .pid = self ? self->pid : 0});
+      .kind = Happening::Kind::inputMonitoringPrompt, .app = self_, .pid = self ? self->pid() : 0});
   // `ask`: the person grants it at the prompt.
-  if (world_.inputMonitoring == Desktop::Grant::ask) {
-    world_.inputMonitoring = Desktop::Grant::on;
+  if (world_.answers().inputMonitoring == Grant::ask) {
+    world_.answers().inputMonitoring = Grant::on;
     return true;
   }
   return false;
 }
 
 std::optional<NSEventView> EventTapService::eventWithCGEvent(const Event& event) {
-  if (!isKey(event.type) || world_.keyWithoutNSEvent) return std::nullopt;
+  if (!isKey(event.type) || world_.keyWithoutNSEvent()) return std::nullopt;
   NSEventView view;
   view.isARepeat = event.isRepeat;
   view.modifierFlags = event.flags;

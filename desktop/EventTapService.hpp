@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
 #include "platform/EventTaps.hpp"
 
 namespace vespane::desktop {

@@ -50,6 +50,7 @@ struct Happening {
   EventType eventType = 0;
   CloseSource by = CloseSource::none;
   bool byQuitRequest = false;
+  std::uint32_t windowNumber = 0;  // of `window`, for the closing ones whose record is gone
   OpenConfiguration configuration;
   std::string text;
   // The AppKit happenings' details.

@@ -6,7 +6,6 @@
 #include "desktop/WorkspaceService.hpp"
 #include "desktop/World.hpp"
 #include "host/DirectoryBundle.hpp"
-#include "host/ProgramBundle.hpp"
 
 namespace vespane::desktop {
 
@@ -15,30 +14,21 @@ void FanOutLogSink::write(const LogRecord& record) {
   for (LogSink* echo : echoes_) echo->write(record);
 }
 
-ProgramProcess::ProgramProcess(World& world, AppHandle app) : app_(app) {
-  const Process* self = world.process(app);
+ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaults,
+                               std::shared_ptr<Bundle> main, std::vector<LogSink*> echoes)
+    : app_(app) {
+  const SimProcess* self = world.process(app);
   const host::Scheduler::Owner owner = self ? self->owner : 0;
   accessibility_ = std::make_unique<AccessibilityService>(world, app);
   taps_ = std::make_unique<EventTapService>(world, app);
   windowServer_ = std::make_unique<WindowServerService>(world);
   screens_ = std::make_unique<ScreensService>(world);
   workspace_ = std::make_unique<WorkspaceService>(world, app);
-  clock_ = world.scheduler.makeClock();
-  mainQueue_ = world.scheduler.makeMainQueue(owner);
-  runLoop_ = world.scheduler.makeRunLoop(owner);
-  UserDefaults* defaults =
-      world.programDefaults ? world.programDefaults : &world.programMemoryDefaults;
-  std::shared_ptr<Bundle> main = world.programBundle;
-  if (!main) {
-    // The resources built with the program, in English whatever the machine's locale, so
-    // that a run does not depend on where it runs.
-    const std::string path = host::findResourceBundle(host::currentExecutablePath())
-                                 .value_or("/Applications/Vespane.app");
-    main = std::make_shared<host::ProgramBundle>(path, host::ProgramBundleOptions{}, defaults,
-                                                 host::LocaleEnvironment{});
-  }
+  clock_ = world.scheduler().makeClock();
+  mainQueue_ = world.scheduler().makeMainQueue(owner);
+  runLoop_ = world.scheduler().makeRunLoop(owner);
   bundles_ = std::make_unique<host::DirectoryBundles>(std::move(main));
-  log_ = std::make_unique<FanOutLogSink>(world.memoryLog, world.logEchoes);
+  log_ = std::make_unique<FanOutLogSink>(world.log(), std::move(echoes));
 
   system_.accessibility = accessibility_.get();
   system_.eventTaps = taps_.get();

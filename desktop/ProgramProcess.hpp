@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/Logger.hpp"
 #include "platform/RunLoop.hpp"
@@ -39,7 +39,9 @@ class FanOutLogSink : public LogSink {
 // services outlive the process (the program's objects may be torn down after it ended).
 class ProgramProcess {
  public:
-  ProgramProcess(World& world, AppHandle app);
+  // The process's defaults and main bundle, and where its log records go besides the world's.
+  ProgramProcess(World& world, AppHandle app, UserDefaults* defaults, std::shared_ptr<Bundle> main,
+                 std::vector<LogSink*> echoes);
   ~ProgramProcess();
 
   AppHandle app() const { return app_; }

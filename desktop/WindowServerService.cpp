@@ -34,27 +34,23 @@ void spoil(Dictionary& entry, const std::string& key, FieldFault fault) {
 }  // namespace
 
 std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, std::uint32_t) {
-  if (world_.windowListFailsForever) return std::nullopt;
-  if (world_.windowListFailures) {
-    if (--*world_.windowListFailures <= 0) world_.windowListFailures.reset();
-    return std::nullopt;
-  }
+  if (world_.windowListFailsNow()) return std::nullopt;
   const bool onScreenOnly = (options & kCGWindowListOptionOnScreenOnly) != 0;
   Array list;
-  if (world_.loadedWindowList) {
-    for (const Value& entry : *world_.loadedWindowList) {
+  if (const std::optional<Array>& loaded = world_.loadedWindowList()) {
+    for (const Value& entry : *loaded) {
       if (!onScreenOnly || recordedOnScreen(entry)) list.push_back(entry);
     }
     return Value(std::move(list));
   }
-  for (const Window* w : world_.windowsFrontToBack()) {
+  for (const SimWindow* w : world_.windowsFrontToBack()) {
     const bool onScreen = world_.isOnScreen(*w);
     if (onScreenOnly && !onScreen) continue;
-    const Process* p = world_.process(w->app);
+    const SimProcess* p = world_.process(w->app);
     Dictionary entry{
-        {"kCGWindowOwnerPID", Value(p ? p->pid : 0)},
-        {"kCGWindowLayer", Value(w->params.layer)},
-        {"kCGWindowAlpha", Value(w->params.alpha)},
+        {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},
+        {"kCGWindowLayer", Value(w->spec.layer)},
+        {"kCGWindowAlpha", Value(w->spec.alpha)},
         {"kCGWindowBounds", Value(Dictionary{{"X", Value(w->frame.origin.x)},
                                              {"Y", Value(w->frame.origin.y)},
                                              {"Width", Value(w->frame.size.width)},
@@ -64,8 +60,8 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
         {"kCGWindowSharingState", Value(1)},
         {"kCGWindowStoreType", Value(1)},
     };
-    if (p && p->name) entry.emplace("kCGWindowOwnerName", Value(*p->name));
-    if (!w->params.title.empty()) entry.emplace("kCGWindowName", Value(w->params.title));
+    if (p && p->spec.name) entry.emplace("kCGWindowOwnerName", Value(*p->spec.name));
+    if (!w->spec.title.empty()) entry.emplace("kCGWindowName", Value(w->spec.title));
     for (const auto& [key, fault] : w->fieldFaults) spoil(entry, key, fault);
     list.emplace_back(std::move(entry));
   }
@@ -73,7 +69,7 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
 }
 
 std::vector<Rect> ScreensService::screenFrames() {
-  return world_.screens;
+  return world_.screenFrames();
 }
 
 }  // namespace vespane::desktop

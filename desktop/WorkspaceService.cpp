@@ -6,16 +6,15 @@
 namespace vespane::desktop {
 
 RunningApp::RunningApp(World& world, AppHandle app) : world_(world), app_(app) {
-  if (const Process* p = world_.process(app)) {
-    pid_ = p->pid;
-    bundleID_ = p->bundleID;
-    name_ = p->name;
+  if (const SimProcess* p = world_.process(app)) {
+    pid_ = p->pid();
+    bundleID_ = p->spec.bundleID;
+    name_ = p->spec.name;
   }
 }
 
 bool RunningApp::isTerminated() const {
-  const Process* p = world_.process(app_);
-  return !p || !p->running;
+  return world_.process(app_) == nullptr;
 }
 
 bool RunningApp::terminate() {
@@ -28,8 +27,8 @@ bool RunningApp::isEqual(const RunningApplication& other) const {
 }
 
 RunningApplicationRef WorkspaceService::frontmostApplication() {
-  if (!world_.frontmost) return nullptr;
-  return std::make_shared<RunningApp>(world_, *world_.frontmost);
+  if (!world_.frontmost()) return nullptr;
+  return std::make_shared<RunningApp>(world_, *world_.frontmost());
 }
 
 RunningApplicationRef WorkspaceService::currentApplication() {
@@ -37,59 +36,61 @@ RunningApplicationRef WorkspaceService::currentApplication() {
 }
 
 RunningApplicationRef WorkspaceService::runningApplicationWithProcessIdentifier(std::int32_t pid) {
-  const Process* p = world_.liveProcessWithPid(pid);
+  const SimProcess* p = world_.processWithPid(pid);
   if (!p) return nullptr;
   return std::make_shared<RunningApp>(world_, p->handle);
 }
 
 std::optional<std::string> WorkspaceService::urlForApplicationWithBundleIdentifier(
     const std::string& bundleID) {
-  auto it = world_.installed.find(bundleID);
-  if (it == world_.installed.end()) return std::nullopt;
-  return it->second;
+  return world_.installedPath(bundleID);
 }
 
 bool WorkspaceService::openURL(const std::string& url) {
-  const Process* self = world_.process(self_);
-  world_.record(Happening{
-      .kind = Happening::Kind::openedURL, .app = self_, .pid = self ? self->pid : 0, .text = url});
+  const SimProcess* self = world_.process(self_);
+  world_.record(Happening{.kind = Happening::Kind::openedURL,
+                          .app = self_,
+                          .pid = self ? self->pid() : 0,
+                          .text = url});
   return true;
 }
 
 void WorkspaceService::openApplication(const std::string& path,
                                        const OpenConfiguration& configuration,
                                        OpenCompletion completion) {
-  const Process* self = world_.process(self_);
+  const SimProcess* self = world_.process(self_);
   world_.record(Happening{.kind = Happening::Kind::relaunchRequested,
                           .app = self_,
-                          .pid = self ? self->pid : 0,
+                          .pid = self ? self->pid() : 0,
                           .configuration = configuration,
                           .text = path});
-  if (world_.holdNextRelaunch) {
-    world_.holdNextRelaunch = false;
-    world_.heldRelaunch = World::HeldRelaunch{self_, path, std::move(completion)};
+  // The launch itself happens when the launcher answers, on the main thread; only the report
+  // travels on the launcher's own thread, as NSWorkspace calls back on a queue of its own.
+  if (world_.takeHoldNextRelaunch()) {
+    world_.keepRelaunch(World::HeldRelaunch{self_, path, std::move(completion)});
     return;
   }
-  completeRelaunch(world_, self_, path, world_.relaunchOutcome, std::move(completion));
+  completeRelaunch(world_, self_, path, world_.answers().relaunch, std::move(completion));
 }
 
 void completeRelaunch(World& world, AppHandle requester, const std::string& path,
                       RelaunchOutcome outcome, Workspace::OpenCompletion completion) {
-  const Process* self = world.process(requester);
+  const SimProcess* self = world.process(requester);
   RunningApplicationRef launched;
   std::optional<std::string> error;
   switch (outcome) {
     case RelaunchOutcome::newProcess: {
-      std::int32_t pid = (self ? self->pid : 100) + 1;
-      while (world.liveProcessWithPid(pid)) ++pid;
       AppSpec params;
-      params.pid = pid;
+      params.pid = world.freePid(std::int64_t{self ? self->pid() : 100} + 1);
       params.bundleID =
-          self ? self->bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
-      params.name = self ? self->name : std::optional<std::string>(kProgramName);
+          self ? self->spec.bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
+      params.name = self ? self->spec.name : std::optional<std::string>(kProgramName);
       params.path = path;
-      launched = std::make_shared<RunningApp>(
-          world, world.relaunchProgram ? world.relaunchProgram(pid) : world.launch(params));
+      if (auto app = world.launchRelaunched(params)) {
+        launched = std::make_shared<RunningApp>(world, *app);
+      } else {
+        error = "The application \"" + path + "\" could not be launched.";
+      }
       break;
     }
     case RelaunchOutcome::sameProcess:

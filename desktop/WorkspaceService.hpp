@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/Happening.hpp"
+#include "desktop/SystemAnswers.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane::desktop {

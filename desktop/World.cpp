@@ -1,7 +1,7 @@
 #include "desktop/World.hpp"
 
 #include <algorithm>
-#include <stdexcept>
+#include <limits>
 
 #include "desktop/ProgramProcess.hpp"
 
@@ -11,190 +11,407 @@ namespace {
 
 const Rect kDefaultFrame{{100, 100}, {800, 600}};
 
+// The kernel hands out pids up to its limit, then starts again above the system's own processes.
+constexpr std::int64_t kFirstReusedPid = 100;
+constexpr std::int64_t kLargestPid = std::numeric_limits<std::int32_t>::max();
+
 }  // namespace
 
 World::World(host::Scheduler::Mode mode)
-    : scheduler(mode), clock(scheduler.makeClock()), memoryLog(clock.get()) {}
+    : scheduler_(mode), clock_(scheduler_.makeClock()), memoryLog_(clock_.get()) {
+  displays_.push_back(Display{});
+  spaces_.emplace(1, Space{});
+}
 
 World::~World() {
   for (auto& t : threads_) t.join();
   // Queued work may hold the program's objects, whose destructors still call its services:
   // release it while the services exist.
-  for (auto& [handle, p] : processes) scheduler.dropOwner(p.owner);
+  for (auto& [handle, p] : processes_) scheduler_.dropOwner(p.owner);
 }
 
-AppHandle World::launch(const AppSpec& params) {
-  const std::int32_t pid = params.pid.value_or(0);
-  if (liveProcessWithPid(pid)) throw std::logic_error("pid in use: " + std::to_string(pid));
-  Process p;
+// Screens and Spaces.
+
+void World::attachScreen(Size size, std::optional<Point> at) {
+  Point origin;
+  const Display* last = nullptr;
+  for (const Display& d : displays_)
+    if (d.frame) last = &d;
+  if (at) {
+    origin = *at;
+  } else if (last) {
+    origin = {last->frame->origin.x + last->frame->size.width, last->frame->origin.y};
+  }
+  if (!displays_.front().frame) {
+    displays_.front().frame = Rect{origin, size};
+    return;
+  }
+  int space = nextSpace_;
+  while (spaces_.count(space)) ++space;
+  nextSpace_ = space + 1;
+  spaces_.emplace(space, Space{.display = displays_.size()});
+  displays_.push_back(
+      Display{.frame = Rect{origin, size}, .desktopSpace = space, .current = space});
+}
+
+void World::detachAllScreens() {
+  const int firstCurrent = displays_.front().current;
+  for (auto it = spaces_.begin(); it != spaces_.end();) {
+    if (it->second.display == 0) {
+      ++it;
+      continue;
+    }
+    nextSpace_ = std::max(nextSpace_, it->first + 1);
+    it = spaces_.erase(it);
+  }
+  for (auto& [handle, w] : windows_) {
+    if (!spaces_.count(w.space)) w.space = firstCurrent;
+  }
+  displays_.resize(1);
+  displays_.front().frame.reset();
+}
+
+std::vector<Rect> World::screenFrames() const {
+  std::vector<Rect> frames;
+  for (const Display& d : displays_)
+    if (d.frame) frames.push_back(*d.frame);
+  return frames;
+}
+
+int World::currentSpace(std::size_t screen) const {
+  return screen < displays_.size() ? displays_[screen].current : 0;
+}
+
+std::size_t World::displayOf(int space) const {
+  auto it = spaces_.find(space);
+  return it == spaces_.end() ? 0 : it->second.display;
+}
+
+void World::makeDesktopSpace(int space, std::size_t display) {
+  spaces_.emplace(space, Space{.display = display});
+}
+
+Status World::showSpace(int space) {
+  if (space < 1) return Refusal{"there is no Space " + std::to_string(space)};
+  if (!spaces_.count(space)) {
+    if (space < nextSpace_) return Refusal{"Space " + std::to_string(space) + " has gone"};
+    makeDesktopSpace(space, 0);
+  }
+  displays_[displayOf(space)].current = space;
+  return Done{};
+}
+
+void World::leaveSpace(const SimWindow& w) {
+  auto it = spaces_.find(w.space);
+  if (it == spaces_.end() || it->second.fullScreenWindow != w.handle) return;
+  const Space gone = it->second;
+  spaces_.erase(it);
+  nextSpace_ = std::max(nextSpace_, w.space + 1);
+  Display& display = displays_[gone.display];
+  if (display.current == w.space) {
+    const bool previousThere =
+        spaces_.count(gone.previous) && displayOf(gone.previous) == gone.display;
+    display.current = previousThere ? gone.previous : display.desktopSpace;
+  }
+  // Whatever else was on the full-screen Space (a dialog of its window) stays on that screen.
+  for (auto& [handle, other] : windows_) {
+    if (handle != w.handle && other.space == w.space) other.space = display.current;
+  }
+}
+
+// Processes.
+
+SimProcess* World::mutableProcess(AppHandle app) {
+  auto it = processes_.find(app);
+  return it == processes_.end() ? nullptr : &it->second;
+}
+
+const SimProcess* World::process(AppHandle app) const {
+  auto it = processes_.find(app);
+  return it == processes_.end() ? nullptr : &it->second;
+}
+
+const SimProcess* World::processWithPid(std::int32_t pid) const {
+  auto it = pids_.find(pid);
+  return it == pids_.end() ? nullptr : process(it->second);
+}
+
+Refusal World::noProcess(AppHandle app) const {
+  if (app == 0 || app >= nextApp_) return Refusal{"no such application"};
+  return Refusal{"the application has ended"};
+}
+
+std::int32_t World::freePid(std::int64_t from) const {
+  std::int64_t pid = std::clamp<std::int64_t>(from, 1, kLargestPid + 1);
+  for (;;) {
+    if (pid > kLargestPid) pid = kFirstReusedPid;
+    if (!pids_.count(static_cast<std::int32_t>(pid))) return static_cast<std::int32_t>(pid);
+    ++pid;
+  }
+}
+
+Result<AppHandle> World::launch(AppSpec spec) {
+  const std::int32_t pid = spec.pid.value_or(0);
+  if (pids_.count(pid))
+    return Refusal{"pid " + std::to_string(pid) + " is in use by a running application"};
+  spec.pid = pid;
+  if (!spec.path) spec.path = "/Applications/" + spec.name.value_or("Untitled") + ".app";
+  SimProcess p;
   p.handle = nextApp_++;
-  p.pid = pid;
-  p.bundleID = params.bundleID;
-  p.name = params.name;
-  p.path = params.path.value_or("/Applications/" + params.name.value_or("Untitled") + ".app");
-  p.acceptsQuit = params.acceptsQuit;
-  p.quitDelay = params.quitDelay;
-  p.onClose = params.onClose;
-  p.closeDelay = params.closeDelay;
-  p.axLatency = params.axLatency;
-  p.axDead = params.axDead;
-  p.onCloseRequest = params.onCloseRequest;
-  p.owner = scheduler.newOwner();
+  p.owner = scheduler_.newOwner();
+  const std::string name = spec.name.value_or("");
+  p.spec = std::move(spec);
   const AppHandle handle = p.handle;
-  processes.emplace(handle, std::move(p));
-  record(Happening{.kind = Happening::Kind::appLaunched,
-                   .app = handle,
-                   .pid = pid,
-                   .text = params.name.value_or("")});
+  processes_.emplace(handle, std::move(p));
+  pids_.emplace(pid, handle);
+  record(Happening{.kind = Happening::Kind::appLaunched, .app = handle, .pid = pid, .text = name});
   return handle;
 }
 
-WindowHandle World::openWindow(AppHandle app, const WindowSpec& params) {
-  Process* p = process(app);
-  if (!p || !p->running) throw std::logic_error("no running application to open a window");
-  Window w;
+Status World::change(AppHandle app, const AppChange& change) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  AppSpec& s = p->spec;
+  if (change.acceptsQuit) s.acceptsQuit = *change.acceptsQuit;
+  if (change.quitDelay) s.quitDelay = *change.quitDelay;
+  if (change.onClose) s.onClose = *change.onClose;
+  if (change.closeDelay) s.closeDelay = *change.closeDelay;
+  if (change.axLatency) s.axLatency = *change.axLatency;
+  if (change.axDead) s.axDead = *change.axDead;
+  return Done{};
+}
+
+Status World::setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  p->spec.onCloseRequest = std::move(handler);
+  return Done{};
+}
+
+bool World::terminate(AppHandle app) {
+  const SimProcess* p = process(app);
+  if (!p) return false;
+  if (!p->spec.acceptsQuit) {
+    record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
+    return false;
+  }
+  // The application ends a moment later, as a real one winds down; its own work is dropped
+  // with it, so a quit it already began cannot run twice.
+  scheduler_.post(p->owner, scheduler_.now() + p->spec.quitDelay,
+                  [this, app] { endProcess(app, true); });
+  return true;
+}
+
+Status World::endProcess(AppHandle app, bool byQuitRequest) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  scheduler_.dropOwner(p->owner);
+  p->focused = 0;
+  const std::vector<WindowHandle> open = p->windows;
+  for (WindowHandle w : open) takeAway(w);
+  if (frontmost_ == app) frontmost_.reset();
+  if (p->isProgram) {
+    // Its taps die with it: no callback may reach the program's objects any more.
+    for (auto& weak : taps_) {
+      if (auto tap = weak.lock(); tap && tap->process == app) tap->dead = true;
+    }
+    for (auto& program : programs_) {
+      if (program->app() == app) program->ended();
+    }
+  }
+  const std::int32_t pid = p->pid();
+  pids_.erase(pid);
+  processes_.erase(app);
+  record(Happening{.kind = Happening::Kind::appTerminated,
+                   .app = app,
+                   .pid = pid,
+                   .byQuitRequest = byQuitRequest});
+  return Done{};
+}
+
+Status World::setHidden(AppHandle app, bool hidden) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  p->hidden = hidden;
+  return Done{};
+}
+
+Status World::activate(AppHandle app) {
+  if (!process(app)) return noProcess(app);
+  frontmost_ = app;
+  // Its windows come forward together, keeping their order among themselves.
+  std::stable_partition(zOrder_.begin(), zOrder_.end(),
+                        [&](WindowHandle h) { return windows_.at(h).app == app; });
+  return Done{};
+}
+
+// Windows.
+
+SimWindow* World::mutableWindow(WindowHandle w) {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const SimWindow* World::window(WindowHandle w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+Refusal World::noWindow(WindowHandle w) const {
+  if (w == 0 || w >= nextWindow_) return Refusal{"no such window"};
+  return Refusal{"the window has closed"};
+}
+
+Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& spec) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  std::size_t display = 0;
+  if (spec.screen) {
+    const int index = *spec.screen;
+    if (index < 0 || static_cast<std::size_t>(index) >= displays_.size())
+      return Refusal{"there is no screen " + std::to_string(index)};
+    display = static_cast<std::size_t>(index);
+  }
+  if (spec.space && !spec.fullscreen) {
+    const int space = *spec.space;
+    if (spaces_.count(space)) {
+      if (spec.screen && displayOf(space) != display)
+        return Refusal{"Space " + std::to_string(space) + " is not on screen " +
+                       std::to_string(display)};
+    } else if (space < nextSpace_) {
+      return Refusal{"Space " + std::to_string(space) + " has gone"};
+    }
+  }
+
+  SimWindow w;
   w.handle = nextWindow_++;
   w.app = app;
-  w.params = params;
-  w.number = params.number ? *params.number : nextNumber_++;
-  w.minimized = params.minimized;
-  w.frame = params.frame.value_or(kDefaultFrame);
-  w.space = params.space.value_or(currentSpace);
-  if (params.fullscreen) {
-    const std::size_t index = static_cast<std::size_t>(std::max(0, params.screen.value_or(0)));
-    if (index < screens.size()) w.frame = screens[index];
-    w.space = unusedSpace();
-    w.ownsSpace = true;
-    currentSpace = w.space;
+  w.spec = spec;
+  w.number = spec.number ? *spec.number : nextNumber_++;
+  w.minimized = spec.minimized;
+  w.frame = spec.frame.value_or(kDefaultFrame);
+  if (spec.fullscreen) {
+    Display& d = displays_[display];
+    if (d.frame) w.frame = *d.frame;
+    int space = nextSpace_;
+    while (spaces_.count(space)) ++space;
+    nextSpace_ = space + 1;
+    spaces_.emplace(space,
+                    Space{.display = display, .fullScreenWindow = w.handle, .previous = d.current});
+    d.current = space;
+    w.space = space;
+  } else if (spec.space) {
+    if (!spaces_.count(*spec.space)) makeDesktopSpace(*spec.space, display);
+    w.space = *spec.space;
+  } else {
+    w.space = displays_[display].current;
   }
-  w.tree = ElementTree(w.frame, params);
+  w.tree = ElementTree(w.frame, spec);
   const WindowHandle handle = w.handle;
-  windows.emplace(handle, std::move(w));
-  zOrder.insert(zOrder.begin(), handle);
-  if (!params.minimized) p->focused = handle;
-  record(Happening{
-      .kind = Happening::Kind::windowOpened, .app = app, .window = handle, .pid = p->pid});
+  const std::uint32_t number = w.number;
+  windows_.emplace(handle, std::move(w));
+  zOrder_.insert(zOrder_.begin(), handle);
+  p->windows.push_back(handle);
+  if (!spec.minimized) p->focused = handle;
+  record(Happening{.kind = Happening::Kind::windowOpened,
+                   .app = app,
+                   .window = handle,
+                   .pid = p->pid(),
+                   .windowNumber = number});
   return handle;
 }
 
-Process* World::process(AppHandle app) {
-  auto it = processes.find(app);
-  return it == processes.end() ? nullptr : &it->second;
+bool World::isOnCurrentSpace(const SimWindow& w) const {
+  auto it = spaces_.find(w.space);
+  return it != spaces_.end() && displays_[it->second.display].current == w.space;
 }
 
-const Process* World::process(AppHandle app) const {
-  auto it = processes.find(app);
-  return it == processes.end() ? nullptr : &it->second;
+bool World::isOnScreen(const SimWindow& w) const {
+  if (!isShown(w) || w.minimized || !isOnCurrentSpace(w)) return false;
+  const SimProcess* p = process(w.app);
+  return p && !p->hidden;
 }
 
-Process* World::liveProcessWithPid(std::int32_t pid) {
-  for (auto& [handle, p] : processes) {
-    if (p.running && p.pid == pid) return &p;
+std::vector<const SimWindow*> World::windowsFrontToBack() const {
+  std::vector<const SimWindow*> result;
+  result.reserve(zOrder_.size());
+  for (WindowHandle h : zOrder_) {
+    const SimWindow& w = windows_.at(h);
+    if (isShown(w)) result.push_back(&w);
   }
-  return nullptr;
-}
-
-const Process* World::liveProcessWithPid(std::int32_t pid) const {
-  for (const auto& [handle, p] : processes) {
-    if (p.running && p.pid == pid) return &p;
-  }
-  return nullptr;
-}
-
-Window* World::window(WindowHandle w) {
-  auto it = windows.find(w);
-  return it == windows.end() ? nullptr : &it->second;
-}
-
-const Window* World::window(WindowHandle w) const {
-  auto it = windows.find(w);
-  return it == windows.end() ? nullptr : &it->second;
-}
-
-bool World::isShown(const Window& w) const {
-  return w.open && w.visible;
-}
-
-bool World::isOnScreen(const Window& w) const {
-  const Process* p = process(w.app);
-  return isShown(w) && !w.minimized && w.space == currentSpace && p && !p->hidden;
-}
-
-std::vector<const Window*> World::windowsFrontToBack() const {
-  std::vector<const Window*> result;
-  for (WindowHandle h : zOrder) {
-    const Window* w = window(h);
-    if (w && w->visible) result.push_back(w);
-  }
-  std::stable_sort(result.begin(), result.end(), [](const Window* a, const Window* b) {
-    return a->params.layer > b->params.layer;
+  std::stable_sort(result.begin(), result.end(), [](const SimWindow* a, const SimWindow* b) {
+    return a->spec.layer > b->spec.layer;
   });
   return result;
 }
 
-const Window* World::windowAt(Point p) const {
-  for (const Window* w : windowsFrontToBack()) {
+std::vector<WindowHandle> World::windowsOf(AppHandle app) const {
+  std::vector<WindowHandle> result;
+  const SimProcess* p = process(app);
+  if (!p) return result;
+  for (WindowHandle h : zOrder_) {
+    const SimWindow& w = windows_.at(h);
+    if (w.app == app && isShown(w)) result.push_back(h);
+  }
+  return result;
+}
+
+const SimWindow* World::windowAt(Point p) const {
+  for (const SimWindow* w : windowsFrontToBack()) {
     if (isOnScreen(*w) && w->frame.contains(p)) return w;
   }
   return nullptr;
 }
 
 void World::bringToFront(WindowHandle w) {
-  auto it = std::find(zOrder.begin(), zOrder.end(), w);
-  if (it == zOrder.end()) return;
-  zOrder.erase(it);
-  zOrder.insert(zOrder.begin(), w);
+  auto it = std::find(zOrder_.begin(), zOrder_.end(), w);
+  if (it == zOrder_.end()) return;
+  std::rotate(zOrder_.begin(), it, it + 1);
 }
 
-void World::setCurrentSpace(int space) {
-  currentSpace = space;
+void World::orderFront(WindowHandle handle) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return;
+  bringToFront(handle);
+  if (SimProcess* p = mutableProcess(w->app)) p->focused = handle;
 }
 
-void World::focus(WindowHandle handle) {
-  Window* w = window(handle);
-  if (!w || !isShown(*w)) return;
-  Process* p = process(w->app);
-  if (!p || !p->running) return;
+Status World::focus(WindowHandle handle) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return noWindow(handle);
+  if (!isShown(*w)) return Refusal{"the window is not shown"};
+  SimProcess* p = mutableProcess(w->app);
+  if (!p) return noProcess(w->app);
   p->hidden = false;
   w->minimized = false;
-  frontmost = p->handle;
+  frontmost_ = p->handle;
   bringToFront(handle);
   p->focused = handle;
-  if (w->space != currentSpace) currentSpace = w->space;
+  displays_[displayOf(w->space)].current = w->space;
+  return Done{};
 }
 
-void World::activate(AppHandle app) {
-  Process* p = process(app);
-  if (!p || !p->running) return;
-  frontmost = app;
-  // Its windows come forward together, keeping their order among themselves.
-  std::stable_partition(zOrder.begin(), zOrder.end(),
-                        [&](WindowHandle h) { return window(h)->app == app; });
-}
-
-void World::setMinimized(WindowHandle handle, bool minimized) {
-  Window* w = window(handle);
-  if (!w || !w->open || w->minimized == minimized) return;
+Status World::setMinimized(WindowHandle handle, bool minimized) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return noWindow(handle);
+  if (w->minimized == minimized) return Done{};
   w->minimized = minimized;
-  Process* p = process(w->app);
-  if (!p) return;
+  SimProcess* p = mutableProcess(w->app);
+  if (!p) return Done{};
   if (minimized) {
     if (p->focused == handle) refocus(*p);
   } else {
     bringToFront(handle);
     p->focused = handle;
   }
-}
-
-void World::setHidden(AppHandle app, bool hidden) {
-  if (Process* p = process(app)) p->hidden = hidden;
+  return Done{};
 }
 
 void World::setVisible(WindowHandle handle, bool visible) {
-  Window* w = window(handle);
-  if (!w || !w->open || w->visible == visible) return;
+  SimWindow* w = mutableWindow(handle);
+  if (!w || w->visible == visible) return;
   w->visible = visible;
-  Process* p = process(w->app);
+  SimProcess* p = mutableProcess(w->app);
   if (!p) return;
   if (visible) {
     bringToFront(handle);
@@ -204,57 +421,72 @@ void World::setVisible(WindowHandle handle, bool visible) {
   }
 }
 
-int World::unusedSpace() const {
-  for (int n = 2;; ++n) {
-    if (n == currentSpace) continue;
-    const bool used = std::any_of(windows.begin(), windows.end(), [n](const auto& entry) {
-      return entry.second.open && entry.second.space == n;
-    });
-    if (!used) return n;
+Status World::moveToSpace(WindowHandle handle, int space) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return noWindow(handle);
+  if (space < 1) return Refusal{"there is no Space " + std::to_string(space)};
+  if (w->space == space) return Done{};
+  if (!spaces_.count(space)) {
+    if (space < nextSpace_) return Refusal{"Space " + std::to_string(space) + " has gone"};
+    makeDesktopSpace(space, 0);
   }
+  leaveSpace(*w);
+  w->space = space;
+  return Done{};
 }
 
-void World::afterDelay(const Process& p, Micros delay, std::function<void()> work) {
+void World::setTitle(WindowHandle handle, const std::string& title) {
+  if (SimWindow* w = mutableWindow(handle)) w->spec.title = title;
+}
+
+Status World::setFieldFault(WindowHandle handle, const std::string& key, FieldFault fault) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return noWindow(handle);
+  w->fieldFaults.insert_or_assign(key, fault);
+  return Done{};
+}
+
+void World::afterDelay(const SimProcess& p, Micros delay, std::function<void()> work) {
   if (delay <= 0) {
     work();
     return;
   }
-  scheduler.post(p.owner, scheduler.now() + delay, std::move(work));
+  scheduler_.post(p.owner, scheduler_.now() + delay, std::move(work));
 }
 
 void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
-  Window* w = window(handle);
+  const SimWindow* w = window(handle);
   if (!w || !isShown(*w)) return;
-  Process* p = process(w->app);
-  if (!p || !p->running) return;
+  const SimProcess* p = process(w->app);
+  if (!p) return;
   record(Happening{.kind = Happening::Kind::closeRequested,
                    .app = p->handle,
                    .window = handle,
-                   .pid = p->pid,
-                   .by = by});
-  if (p->onCloseRequest) {
-    auto hook = p->onCloseRequest;  // the hook may replace itself
+                   .pid = p->pid(),
+                   .by = by,
+                   .windowNumber = w->number});
+  if (p->spec.onCloseRequest) {
+    auto hook = p->spec.onCloseRequest;  // the hook may replace itself
     hook(handle);
     return;
   }
-  switch (p->onClose) {
+  switch (p->spec.onClose) {
     case OnClose::close:
     case OnClose::quitWhenLast:
-      afterDelay(*p, p->closeDelay, [this, handle] { closeNow(handle); });
+      afterDelay(*p, p->spec.closeDelay, [this, handle] { close(handle); });
       break;
     case OnClose::reopen:
-      afterDelay(*p, p->closeDelay, [this, handle] {
-        const Window* old = window(handle);
-        if (!old || !old->open) return;
+      afterDelay(*p, p->spec.closeDelay, [this, handle] {
+        const SimWindow* old = window(handle);
+        if (!old) return;
         const AppHandle app = old->app;
-        closeNow(handle);
-        const Process* owner = process(app);
-        if (owner && owner->running) openWindow(app, WindowSpec{});
+        close(handle);
+        if (process(app)) openWindow(app, WindowSpec{});
       });
       break;
     case OnClose::dialog: {
-      for (const auto& [h, other] : windows) {
-        if (other.open && other.dialogFor == handle) return;  // its dialog is already up
+      for (WindowHandle h : p->windows) {
+        if (windows_.at(h).dialogFor == handle) return;  // its dialog is already up
       }
       WindowSpec dialog;
       dialog.kind = WindowKind::dialog;
@@ -262,8 +494,7 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
                            w->frame.origin.y + 28},
                           {400, 200}};
       dialog.space = w->space;
-      const WindowHandle d = openWindow(p->handle, dialog);
-      window(d)->dialogFor = handle;
+      if (auto d = openWindow(p->handle, dialog)) mutableWindow(*d)->dialogFor = handle;
       break;
     }
     case OnClose::keep:
@@ -271,89 +502,135 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
   }
 }
 
-void World::refocus(Process& p) {
+void World::refocus(SimProcess& p) {
   p.focused = 0;
-  for (WindowHandle h : zOrder) {
-    const Window* w = window(h);
-    if (w && w->app == p.handle && isShown(*w) && !w->minimized) {
+  for (WindowHandle h : zOrder_) {
+    const SimWindow& w = windows_.at(h);
+    if (w.app == p.handle && isShown(w) && !w.minimized) {
       p.focused = h;
       return;
     }
   }
 }
 
-void World::closeNow(WindowHandle handle) {
-  Window* w = window(handle);
-  if (!w || !w->open) return;
-  w->open = false;
-  std::erase(zOrder, handle);
-  if (w->ownsSpace) currentSpace = 1;
-  Process* p = process(w->app);
+void World::takeAway(WindowHandle handle) {
+  auto it = windows_.find(handle);
+  if (it == windows_.end()) return;
+  const AppHandle app = it->second.app;
+  leaveSpace(it->second);
+  windows_.erase(it);
+  std::erase(zOrder_, handle);
+  if (pressedClose_ == handle) pressedClose_ = 0;
+  if (SimProcess* p = mutableProcess(app)) {
+    std::erase(p->windows, handle);
+    if (p->focused == handle) refocus(*p);
+  }
+}
+
+Status World::close(WindowHandle handle) {
+  const SimWindow* w = window(handle);
+  if (!w) return noWindow(handle);
+  const AppHandle app = w->app;
+  const std::uint32_t number = w->number;
+  takeAway(handle);
+  const SimProcess* p = process(app);
   record(Happening{.kind = Happening::Kind::windowClosed,
-                   .app = w->app,
-                   .window = handle,
-                   .pid = p ? p->pid : 0});
-  if (!p) return;
-  if (p->focused == handle) refocus(*p);
-  if (p->onClose == OnClose::quitWhenLast && p->running) {
-    const bool anyLeft = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
-      return entry.second.app == p->handle && isShown(entry.second);
-    });
-    if (!anyLeft) endProcess(p->handle, false);
-  }
-}
-
-void World::endProcess(AppHandle app, bool byQuitRequest) {
-  Process* p = process(app);
-  if (!p || !p->running) return;
-  p->running = false;
-  p->focused = 0;
-  scheduler.dropOwner(p->owner);
-  for (auto& [handle, w] : windows) {
-    if (w.app != app || !w.open) continue;
-    w.open = false;
-    std::erase(zOrder, handle);
-    if (w.ownsSpace) currentSpace = 1;
-  }
-  if (frontmost == app) frontmost.reset();
-  if (p->isProgram) {
-    // Its taps die with it: no callback may reach the program's objects any more.
-    for (auto& weak : taps) {
-      if (auto tap = weak.lock(); tap && tap->process == app) tap->dead = true;
-    }
-    for (auto& program : programs) {
-      if (program->app() == app) program->ended();
-    }
-  }
-  record(Happening{.kind = Happening::Kind::appTerminated,
                    .app = app,
-                   .pid = p->pid,
-                   .byQuitRequest = byQuitRequest});
+                   .window = handle,
+                   .pid = p ? p->pid() : 0,
+                   .windowNumber = number});
+  if (p && p->spec.onClose == OnClose::quitWhenLast) {
+    const bool anyLeft = std::any_of(p->windows.begin(), p->windows.end(),
+                                     [&](WindowHandle h) { return isShown(windows_.at(h)); });
+    if (!anyLeft) endProcess(app, false);
+  }
+  return Done{};
 }
 
-bool World::terminate(AppHandle app) {
-  Process* p = process(app);
-  if (!p || !p->running) return false;
-  if (!p->acceptsQuit) {
-    record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid});
-    return false;
+// Accessibility answers, the window server, installed applications.
+
+void World::setAXFault(AppHandle app, const std::string& attribute, std::optional<AXFault> fault) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return;
+  if (!fault || (fault->remaining && *fault->remaining <= 0)) {
+    p->faults.erase(attribute);
+    return;
   }
-  // The application ends a moment later, as a real one winds down; its own work is dropped
-  // with it, so a quit it already began cannot run twice.
-  scheduler.post(p->owner, scheduler.now() + p->quitDelay, [this, app] { endProcess(app, true); });
+  p->faults.insert_or_assign(attribute, *fault);
+}
+
+std::optional<AXFault> World::takeAXFault(AppHandle app, const std::string& attribute) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return std::nullopt;
+  auto it = p->faults.find(attribute);
+  if (it == p->faults.end()) return std::nullopt;
+  const AXFault fault = it->second;
+  if (it->second.remaining && --*it->second.remaining <= 0) p->faults.erase(it);
+  return fault;
+}
+
+void World::setWindowListFailure(std::optional<int> count) {
+  windowListFailsForever_ = !count;
+  windowListFailures_.reset();
+  if (count && *count > 0) windowListFailures_ = count;
+}
+
+void World::clearWindowListFailure() {
+  windowListFailsForever_ = false;
+  windowListFailures_.reset();
+}
+
+bool World::windowListFailsNow() {
+  if (windowListFailsForever_) return true;
+  if (!windowListFailures_) return false;
+  if (--*windowListFailures_ <= 0) windowListFailures_.reset();
   return true;
 }
 
+void World::install(const std::string& bundleID, const std::string& path) {
+  installed_.insert_or_assign(bundleID, path);
+}
+
+void World::uninstall(const std::string& bundleID) {
+  installed_.erase(bundleID);
+}
+
+std::optional<std::string> World::installedPath(const std::string& bundleID) const {
+  auto it = installed_.find(bundleID);
+  if (it == installed_.end()) return std::nullopt;
+  return it->second;
+}
+
+// The program's processes.
+
+void World::adoptProgram(std::unique_ptr<ProgramProcess> program) {
+  if (SimProcess* p = mutableProcess(program->app())) p->isProgram = true;
+  programs_.push_back(std::move(program));
+}
+
+ProgramProcess* World::currentProgram() const {
+  return programs_.empty() ? nullptr : programs_.back().get();
+}
+
+void World::setRelaunchStarter(std::function<Result<AppHandle>(std::int32_t pid)> starter) {
+  relaunchStarter_ = std::move(starter);
+}
+
+Result<AppHandle> World::launchRelaunched(const AppSpec& spec) {
+  if (relaunchStarter_ && spec.pid && !pids_.count(*spec.pid)) return relaunchStarter_(*spec.pid);
+  return launch(spec);
+}
+
 void World::record(Happening h) {
-  h.time = scheduler.now();
-  happenings.push_back(std::move(h));
+  h.time = scheduler_.now();
+  happenings_.push_back(std::move(h));
 }
 
 void World::runOnThread(std::function<void()> work) {
-  scheduler.beginExternal();
+  scheduler_.beginExternal();
   threads_.emplace_back([this, work = std::move(work)] {
     work();
-    scheduler.endExternal();
+    scheduler_.endExternal();
   });
 }
 

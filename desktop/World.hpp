@@ -1,23 +1,34 @@
 #pragma once
 
-// The world's state behind Desktop, shared by the services of desktop/. Main thread only.
+// The simulated Mac's state: screens and their Spaces, processes, windows, event taps and what the
+// system answers the program. Desktop drives it; the services of desktop/ read it and change it
+// only through its operations. Main thread only, but for runOnThread.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/AppSpec.hpp"
 #include "desktop/ElementTree.hpp"
-#include "host/MemoryDefaults.hpp"
+#include "desktop/Happening.hpp"
+#include "desktop/Result.hpp"
+#include "desktop/SimTap.hpp"
+#include "desktop/SystemAnswers.hpp"
+#include "desktop/WindowSpec.hpp"
 #include "host/MemoryLogSink.hpp"
 #include "host/Scheduler.hpp"
+#include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
+#include "platform/Geometry.hpp"
+#include "platform/Value.hpp"
+#include "platform/Workspace.hpp"
 
 namespace vespane::desktop {
 
@@ -28,36 +39,29 @@ struct AXFault {
   std::optional<int> remaining;  // none: every read
 };
 
-struct Process {
+// One launch of one process, while it runs: the world lets go of it when it ends.
+struct SimProcess {
   AppHandle handle = 0;
-  std::int32_t pid = 0;
-  std::optional<std::string> bundleID;
-  std::optional<std::string> name;
-  std::string path;
-  bool acceptsQuit = true;
-  Micros quitDelay = 0;
-  OnClose onClose = OnClose::close;
-  Micros closeDelay = 0;
-  Micros axLatency = 0;
-  bool axDead = false;
-  std::function<void(WindowHandle)> onCloseRequest;
+  AppSpec spec;  // as launched (pid and path filled in), then as changed while it runs
   host::Scheduler::Owner owner = 0;
-  bool running = true;
   bool hidden = false;
   bool isProgram = false;
   WindowHandle focused = 0;
+  std::vector<WindowHandle> windows;  // open, oldest first
   std::map<std::string, AXFault> faults;
+
+  std::int32_t pid() const { return spec.pid.value_or(0); }
 };
 
-struct Window {
+// One open window (a program window ordered out is still open, only not shown). The world lets go
+// of it when it closes; its handle is never used again.
+struct SimWindow {
   WindowHandle handle = 0;
   AppHandle app = 0;
-  WindowSpec params;
+  WindowSpec spec;
   Rect frame;
   int space = 1;
-  bool ownsSpace = false;  // a full-screen window made its Space
   bool minimized = false;
-  bool open = true;
   bool visible = true;  // program windows can be ordered out
   std::uint32_t number = 0;
   WindowHandle dialogFor = 0;  // a dialog opened on a close request for that window
@@ -65,122 +69,202 @@ struct Window {
   ElementTree tree;
 };
 
-// A created event tap. The run loop keeps the sources that are added, and each source keeps
-// its tap; the world only watches taps (weakly) so that a tap nobody holds is gone.
-struct Tap : EventTap {
-  TapKind kind = TapKind::mouse;
-  AppHandle process = 0;
-  TapOptions options = TapOptions::defaultTap;
-  std::uint64_t mask = 0;
-  EventTapCallBack callback = nullptr;
-  void* userInfo = nullptr;
-  bool enabled = true;
-  bool dead = false;  // its process ended: never called again
-  int sourcesAdded = 0;
-  std::optional<EventType> pendingNotice;
-};
-
-struct TapSource : RunLoopSource {
-  std::shared_ptr<Tap> tap;
-};
-
 class World {
  public:
   explicit World(host::Scheduler::Mode mode);
   ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
-  // processes and windows
-  AppHandle launch(const AppSpec& params);  // params.pid is set
-  WindowHandle openWindow(AppHandle app, const WindowSpec& params);
-  Process* process(AppHandle app);
-  const Process* process(AppHandle app) const;
-  Process* liveProcessWithPid(std::int32_t pid);
-  const Process* liveProcessWithPid(std::int32_t pid) const;
-  Window* window(WindowHandle w);
-  const Window* window(WindowHandle w) const;
-  bool isShown(const Window& w) const;  // open and not ordered out
-  bool isOnScreen(const Window& w) const;
-  // Open, shown windows of every process, front to back (higher layers first).
-  std::vector<const Window*> windowsFrontToBack() const;
-  // The front-most on-screen window at the point.
-  const Window* windowAt(Point p) const;
-  void bringToFront(WindowHandle w);
-  void setCurrentSpace(int space);
-  void focus(WindowHandle w);
-  void activate(AppHandle app);
-  void setMinimized(WindowHandle w, bool minimized);
-  void setHidden(AppHandle app, bool hidden);
-  void setVisible(WindowHandle w, bool visible);
+  host::Scheduler& scheduler() { return scheduler_; }
+  host::MemoryLogSink& log() { return memoryLog_; }
 
-  void requestClose(WindowHandle w, Happening::CloseSource by);
-  void closeNow(WindowHandle w);
-  void endProcess(AppHandle app, bool byQuitRequest);
+  // Screens and Spaces. Displays have separate Spaces: each screen shows one of its own. Space
+  // numbers are never reused. The first screen's Spaces exist while no screen is attached, so a
+  // world without screens still has Space 1.
+  void attachScreen(Size size, std::optional<Point> at);
+  // Every screen goes; the windows of the others move to the first screen's current Space.
+  void detachAllScreens();
+  std::vector<Rect> screenFrames() const;
+  int currentSpace(std::size_t screen = 0) const;
+  // Makes the Space current on its screen; a number never seen becomes a desktop Space of the
+  // first screen.
+  Status showSpace(int space);
+
+  // Processes. A pid is unique among the running processes.
+  Result<AppHandle> launch(AppSpec spec);  // spec.pid is set
+  Status change(AppHandle app, const AppChange& change);
+  Status setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler);
   // A polite quit request (terminate); whether the application accepted it.
   bool terminate(AppHandle app);
-  void record(Happening h);
+  // The process ends by itself (or accepted a quit request): its windows go with it.
+  Status endProcess(AppHandle app, bool byQuitRequest);
+  Status setHidden(AppHandle app, bool hidden);
+  Status activate(AppHandle app);
+  // Why the application cannot be acted on: never launched, or ended.
+  Refusal noProcess(AppHandle app) const;
+  // The running process, or null.
+  const SimProcess* process(AppHandle app) const;
+  const SimProcess* processWithPid(std::int32_t pid) const;
+  // The first pid from `from` on that no running process has; past the largest pid it goes on
+  // from 100, as the kernel's count does.
+  std::int32_t freePid(std::int64_t from) const;
+  // The next default pid of the control API's launches: 501, 502, …
+  std::int32_t nextDefaultPid() { return 501 + defaultPids_++; }
 
-  // input
+  // Windows.
+  Result<WindowHandle> openWindow(AppHandle app, const WindowSpec& spec);
+  // The open window, or null.
+  const SimWindow* window(WindowHandle w) const;
+  // Why the window cannot be acted on: never opened, or closed.
+  Refusal noWindow(WindowHandle w) const;
+  bool isShown(const SimWindow& w) const { return w.visible; }
+  bool isOnScreen(const SimWindow& w) const;
+  // On a Space that some screen shows now.
+  bool isOnCurrentSpace(const SimWindow& w) const;
+  // Shown windows of every process, front to back (higher layers first).
+  std::vector<const SimWindow*> windowsFrontToBack() const;
+  // An application's shown windows, front to back.
+  std::vector<WindowHandle> windowsOf(AppHandle app) const;
+  // The front-most on-screen window at the point.
+  const SimWindow* windowAt(Point p) const;
+  Status focus(WindowHandle w);
+  void bringToFront(WindowHandle w);
+  // In front, and its application's focused window (a program window made key).
+  void orderFront(WindowHandle w);
+  Status setMinimized(WindowHandle w, bool minimized);
+  void setVisible(WindowHandle w, bool visible);
+  Status moveToSpace(WindowHandle w, int space);
+  void setTitle(WindowHandle w, const std::string& title);
+  Status setFieldFault(WindowHandle w, const std::string& key, FieldFault fault);
+  void requestClose(WindowHandle w, Happening::CloseSource by);
+  // The application closes the window (by itself, or after a close request).
+  Status close(WindowHandle w);
+
+  // Accessibility answers.
+  void setAXFault(AppHandle app, const std::string& attribute, std::optional<AXFault> fault);
+  // The fault an answer for the attribute has now (counting the read), or none.
+  std::optional<AXFault> takeAXFault(AppHandle app, const std::string& attribute);
+  void countAccessibilityCall() { ++accessibilityCalls_; }
+  std::uint64_t accessibilityCalls() const { return accessibilityCalls_; }
+
+  // The window server.
+  void setWindowListFailure(std::optional<int> count);  // none: until cleared
+  void clearWindowListFailure();
+  // Whether this request fails (counting it).
+  bool windowListFailsNow();
+  // A recorded list the window server answers with in place of the world's windows; none: the
+  // world's own windows.
+  void loadWindowList(std::optional<Array> entries) { loadedWindowList_ = std::move(entries); }
+  const std::optional<Array>& loadedWindowList() const { return loadedWindowList_; }
+  // Set while a key that cannot become an NSEvent passes.
+  void setKeyWithoutNSEvent(bool without) { keyWithoutNSEvent_ = without; }
+  bool keyWithoutNSEvent() const { return keyWithoutNSEvent_; }
+
+  // Installed applications.
+  void install(const std::string& bundleID, const std::string& path);
+  void uninstall(const std::string& bundleID);
+  std::optional<std::string> installedPath(const std::string& bundleID) const;
+
+  // What the system answers the program.
+  SystemAnswers& answers() { return answers_; }
+  const SystemAnswers& answers() const { return answers_; }
+
+  // Input and taps.
   InputVerdict dispatch(Event event);
-  void deliverNotice(Tap& tap, EventType notice);
-  std::vector<std::shared_ptr<Tap>> liveTaps() const;
+  void deliverNotice(SimTap& tap, EventType notice);
+  void addTap(const std::shared_ptr<SimTap>& tap);
+  std::vector<std::shared_ptr<SimTap>> liveTaps() const;
+  std::optional<InputVerdict> lastVerdict() const { return lastVerdict_; }
+  std::optional<AppHandle> frontmost() const { return frontmost_; }
 
-  // relaunch completions run on their own threads; joined before the world goes away
-  void runOnThread(std::function<void()> work);
-
-  host::Scheduler scheduler;
-  std::unique_ptr<Clock> clock;
-  host::MemoryLogSink memoryLog;
-  std::map<AppHandle, Process> processes;
-  std::map<WindowHandle, Window> windows;
-  std::vector<WindowHandle> zOrder;  // open windows, front first
-  std::vector<Rect> screens;
-  int currentSpace = 1;
-  std::optional<AppHandle> frontmost;
-  std::vector<Happening> happenings;
-  std::optional<InputVerdict> lastVerdict;
-  WindowHandle pressedClose = 0;  // the close button a delivered press went down on
-
-  // faults of the window server
-  std::optional<int> windowListFailures;  // none: no failure
-  bool windowListFailsForever = false;
-  std::optional<Array> loadedWindowList;  // answers in place of the world's windows
-  bool keyWithoutNSEvent = false;         // set while a key that cannot become an NSEvent passes
-  std::map<std::string, std::string> installed;  // bundle identifier → path
-
-  // the program's permissions and taps
-  bool trusted = false;
-  Desktop::Grant inputMonitoring = Desktop::Grant::off;
-  bool tapCreateFails[2] = {false, false};
-  Micros tapTimeout = 1'000'000;
-  std::vector<std::weak_ptr<Tap>> taps;  // in creation order
-  RelaunchOutcome relaunchOutcome = RelaunchOutcome::newProcess;
-  // A relaunch request the launcher keeps outstanding.
+  // The program's processes: every launch, the last is current.
+  void adoptProgram(std::unique_ptr<ProgramProcess> program);
+  ProgramProcess* currentProgram() const;
+  // Starts the program in a process that its own relaunch launched; none: relaunches start a
+  // plain process.
+  void setRelaunchStarter(std::function<Result<AppHandle>(std::int32_t pid)> starter);
+  // A relaunch's new process (the program when a starter is set).
+  Result<AppHandle> launchRelaunched(const AppSpec& spec);
+  // A relaunch request the launcher keeps outstanding until it is finished.
   struct HeldRelaunch {
     AppHandle requester = 0;
     std::string path;
     Workspace::OpenCompletion completion;
   };
-  bool holdNextRelaunch = false;
-  std::optional<HeldRelaunch> heldRelaunch;
-  // Set while someone starts the program in relaunched processes: launches a program process
-  // with that pid and posts the start to it. None: a relaunch starts a plain process.
-  std::function<AppHandle(std::int32_t pid)> relaunchProgram;
+  void holdNextRelaunch() { holdNextRelaunch_ = true; }
+  // Whether the launcher is to keep this request (once per holdNextRelaunch).
+  bool takeHoldNextRelaunch() { return std::exchange(holdNextRelaunch_, false); }
+  void keepRelaunch(HeldRelaunch held) { heldRelaunch_ = std::move(held); }
+  std::optional<HeldRelaunch> takeHeldRelaunch() {
+    return std::exchange(heldRelaunch_, std::nullopt);
+  }
+  bool relaunchOutstanding() const { return heldRelaunch_.has_value(); }
 
-  // the program's process
-  UserDefaults* programDefaults = nullptr;  // none: programMemoryDefaults
-  host::MemoryDefaults programMemoryDefaults;
-  std::shared_ptr<Bundle> programBundle;
-  std::vector<LogSink*> logEchoes;
-  std::vector<std::unique_ptr<ProgramProcess>> programs;  // every launch; the last is current
-  std::uint64_t accessibilityCalls = 0;
-  int appLines = 0;  // launches through the control API, for default pids
+  // What happened.
+  void record(Happening h);
+  const std::vector<Happening>& happenings() const { return happenings_; }
+
+  // Relaunch completions run on their own threads; joined before the world goes away.
+  void runOnThread(std::function<void()> work);
 
  private:
-  void afterDelay(const Process& p, Micros delay, std::function<void()> work);
-  void refocus(Process& p);
-  int unusedSpace() const;
-  Event* invoke(Tap& tap, EventType type, Event* event);
+  struct Display {
+    std::optional<Rect> frame;  // none: detached (only the first display outlives detaching)
+    int desktopSpace = 1;
+    int current = 1;
+  };
+  struct Space {
+    std::size_t display = 0;
+    WindowHandle fullScreenWindow = 0;  // 0: a desktop Space
+    int previous = 0;                   // current on its display before this one was made
+  };
+
+  SimProcess* mutableProcess(AppHandle app);
+  SimWindow* mutableWindow(WindowHandle w);
+  std::size_t displayOf(int space) const;
+  // A desktop Space of the display, made for a number never seen.
+  void makeDesktopSpace(int space, std::size_t display);
+  // The window's Space goes when it was the window's own full-screen Space.
+  void leaveSpace(const SimWindow& w);
+  // The one way a window goes away. Its application's focus moves on; no happening is recorded.
+  void takeAway(WindowHandle w);
+  void afterDelay(const SimProcess& p, Micros delay, std::function<void()> work);
+  void refocus(SimProcess& p);
+  Event* invoke(SimTap& tap, EventType type, Event* event);
   void deliver(const Event& event, InputVerdict verdict);
+
+  host::Scheduler scheduler_;
+  std::unique_ptr<Clock> clock_;
+  host::MemoryLogSink memoryLog_;
+
+  std::vector<Display> displays_;
+  std::map<int, Space> spaces_;  // every Space that exists
+  int nextSpace_ = 2;
+
+  std::unordered_map<AppHandle, SimProcess> processes_;
+  std::unordered_map<std::int32_t, AppHandle> pids_;  // of the running processes
+  std::unordered_map<WindowHandle, SimWindow> windows_;
+  std::vector<WindowHandle> zOrder_;  // open windows, front first
+  std::optional<AppHandle> frontmost_;
+  std::vector<Happening> happenings_;
+  std::optional<InputVerdict> lastVerdict_;
+  WindowHandle pressedClose_ = 0;  // the close button a delivered press went down on
+
+  std::optional<int> windowListFailures_;  // none: no failure
+  bool windowListFailsForever_ = false;
+  std::map<std::string, std::string> installed_;  // bundle identifier → path
+  std::optional<Array> loadedWindowList_;
+  bool keyWithoutNSEvent_ = false;
+  bool holdNextRelaunch_ = false;
+  std::optional<HeldRelaunch> heldRelaunch_;
+
+  SystemAnswers answers_;
+  std::vector<std::weak_ptr<SimTap>> taps_;  // in creation order
+  std::vector<std::unique_ptr<ProgramProcess>> programs_;
+  std::function<Result<AppHandle>(std::int32_t pid)> relaunchStarter_;
+  std::uint64_t accessibilityCalls_ = 0;
+  int defaultPids_ = 0;
 
   AppHandle nextApp_ = 1;
   WindowHandle nextWindow_ = 1;

@@ -25,22 +25,27 @@ bool isCommandW(const Event& e) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<Tap>> World::liveTaps() const {
-  std::vector<std::shared_ptr<Tap>> result;
-  for (const auto& weak : taps) {
+void World::addTap(const std::shared_ptr<SimTap>& tap) {
+  std::erase_if(taps_, [](const std::weak_ptr<SimTap>& weak) { return weak.expired(); });
+  taps_.push_back(tap);
+}
+
+std::vector<std::shared_ptr<SimTap>> World::liveTaps() const {
+  std::vector<std::shared_ptr<SimTap>> result;
+  for (const auto& weak : taps_) {
     if (auto tap = weak.lock(); tap && !tap->dead) result.push_back(std::move(tap));
   }
   return result;
 }
 
-Event* World::invoke(Tap& tap, EventType type, Event* event) {
+Event* World::invoke(SimTap& tap, EventType type, Event* event) {
   EventTapProxy proxy;
-  const Micros before = scheduler.now();
+  const Micros before = scheduler_.now();
   Event* result = tap.callback(&proxy, type, event, tap.userInfo);
   // The system does not wait for a callback beyond the tap timeout: it disables the tap, lets
   // the event go on as it was, and tells the callback when it next runs.
   if (type != kCGEventTapDisabledByTimeout && type != kCGEventTapDisabledByUserInput &&
-      scheduler.now() - before > tapTimeout) {
+      scheduler_.now() - before > answers_.tapTimeout) {
     tap.enabled = false;
     tap.pendingNotice = kCGEventTapDisabledByTimeout;
     record(
@@ -50,7 +55,7 @@ Event* World::invoke(Tap& tap, EventType type, Event* event) {
   return result;
 }
 
-void World::deliverNotice(Tap& tap, EventType notice) {
+void World::deliverNotice(SimTap& tap, EventType notice) {
   tap.pendingNotice.reset();
   Event event;
   event.type = notice;
@@ -83,20 +88,20 @@ InputVerdict World::dispatch(Event event) {
 void World::deliver(const Event& event, InputVerdict verdict) {
   // The application that sees (or would have seen) the event.
   AppHandle receiver = 0;
-  const Window* hit = nullptr;
+  const SimWindow* hit = nullptr;
   if (isMouse(event.type)) {
     hit = windowAt(event.location);
     if (hit) receiver = hit->app;
-  } else if (frontmost) {
-    receiver = *frontmost;
+  } else if (frontmost_) {
+    receiver = *frontmost_;
   }
-  const Process* p = receiver ? process(receiver) : nullptr;
+  const SimProcess* p = receiver ? process(receiver) : nullptr;
   if (event.type != kCGEventKeyUp) {
-    lastVerdict = verdict;
+    lastVerdict_ = verdict;
     record(Happening{.kind = verdict == InputVerdict::delivered ? Happening::Kind::inputDelivered
                                                                 : Happening::Kind::inputSwallowed,
                      .app = receiver,
-                     .pid = p ? p->pid : 0,
+                     .pid = p ? p->pid() : 0,
                      .eventType = event.type});
   }
 
@@ -106,17 +111,17 @@ void World::deliver(const Event& event, InputVerdict verdict) {
                        hit->tree.isInCloseButton(hit->tree.deepestAt(event.location));
   switch (event.type) {
     case kCGEventLeftMouseDown:
-      pressedClose = verdict == InputVerdict::delivered && onClose ? hit->handle : 0;
+      pressedClose_ = verdict == InputVerdict::delivered && onClose ? hit->handle : 0;
       break;
     case kCGEventLeftMouseUp: {
-      const WindowHandle pressed = pressedClose;
-      pressedClose = 0;
+      const WindowHandle pressed = pressedClose_;
+      pressedClose_ = 0;
       if (verdict == InputVerdict::delivered && onClose && pressed == hit->handle)
         requestClose(pressed, Happening::CloseSource::click);
       break;
     }
     case kCGEventKeyDown:
-      if (verdict == InputVerdict::delivered && p && p->running && isCommandW(event) && p->focused)
+      if (verdict == InputVerdict::delivered && p && isCommandW(event) && p->focused)
         requestClose(p->focused, Happening::CloseSource::commandW);
       break;
     default:

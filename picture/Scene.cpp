@@ -34,10 +34,11 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
 
   auto shown = desktop.windowsOnScreen();
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-    WindowLook look{.window = *it,
-                    .close = desktop.partPoint(it->handle, desktop::WindowPart::close),
-                    .minimize = desktop.partPoint(it->handle, desktop::WindowPart::minimize),
-                    .zoom = desktop.partPoint(it->handle, desktop::WindowPart::zoom)};
+    WindowLook look{
+        .window = *it,
+        .close = desktop.partPoint(it->handle, desktop::WindowArea::close).value_or(Point{}),
+        .minimize = desktop.partPoint(it->handle, desktop::WindowArea::minimize).value_or(Point{}),
+        .zoom = desktop.partPoint(it->handle, desktop::WindowArea::zoom).value_or(Point{})};
     look.isProgram = program != 0 && it->app == program;
     for (const auto& pw : programWindows) {
       if (pw.handle != it->handle || !pw.window) continue;

@@ -96,6 +96,9 @@ const std::vector<Option> kAppOptions = {
     opt("ax", words("ok|dead")),
 };
 
+// What `app-set` may change of a running application: its behaviour, not who it is.
+const std::vector<Option> kAppSetOptions(kAppOptions.begin() + 4, kAppOptions.end());
+
 const std::vector<Option> kWindowOptions = {
     opt("kind", words("standard|dialog|floating|system-dialog")),
     opt("subrole", one(Type::text, "TEXT|none|bad")),
@@ -141,6 +144,12 @@ const std::vector<Verb>& grammar() {
        Screens::add},
       {"screens none", {}, {}, W, "detach every screen", playScreensNone, nullptr, Screens::none},
       {"app", {one(Type::newApp)}, kAppOptions, W, "launch an application", playApp},
+      {"app-set",
+       {one(Type::userApp)},
+       kAppSetOptions,
+       W,
+       "change how a running application behaves from now on",
+       playAppSet},
       {"window",
        {one(Type::newWindow), one(Type::userApp)},
        kWindowOptions,

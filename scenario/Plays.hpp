@@ -17,6 +17,7 @@ std::string playWait(Session& s, const Command& c);
 std::string playScreen(Session& s, const Command& c);
 std::string playScreensNone(Session& s, const Command& c);
 std::string playApp(Session& s, const Command& c);
+std::string playAppSet(Session& s, const Command& c);
 std::string playWindow(Session& s, const Command& c);
 std::string playSpace(Session& s, const Command& c);
 std::string playFocus(Session& s, const Command& c);

@@ -1,7 +1,5 @@
 // The program's commands: permissions, taps, defaults, its bundle, and launching it.
 
-#include <stdexcept>
-
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
 #include "scenario/Plays.hpp"
@@ -141,11 +139,8 @@ std::string playLaunch(Session& s, const Command& c) {
   if (s.resources.empty()) return "the program's resources (Vespane.app) were not found";
   std::int32_t pid = 100;
   if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
-  try {
-    s.launchProgram(pid);
-  } catch (const std::logic_error& e) {
-    return std::string("cannot launch the program: ") + e.what();
-  }
+  if (auto failure = s.launchProgram(pid); !failure.empty())
+    return "cannot launch the program: " + failure;
   return {};
 }
 

@@ -12,8 +12,8 @@ namespace vespane::scenario {
 
 namespace {
 
-desktop::WindowPart partNamed(const std::string& part) {
-  using P = desktop::WindowPart;
+desktop::WindowArea partNamed(const std::string& part) {
+  using P = desktop::WindowArea;
   if (part == "close") return P::close;
   if (part == "minimize") return P::minimize;
   if (part == "zoom") return P::zoom;
@@ -135,13 +135,14 @@ std::optional<desktop::WindowHandle> Session::window(const std::string& handle) 
   return it->second;
 }
 
-std::string Session::appName(desktop::AppHandle a) const {
+std::string Session::appName(desktop::AppHandle a, std::int32_t pid) const {
   for (const auto& [name, handle] : apps)
     if (handle == a) return name;
   for (const auto& launch : launches)
     if (launch.app == a) return "vespane";
   if (!launches.empty() && desktop->programApp() == a) return "vespane";
-  return "the application of pid " + std::to_string(desktop->pid(a));
+  if (desktop->isRunning(a)) pid = desktop->pid(a);
+  return "the application of pid " + std::to_string(pid);
 }
 
 bool Session::madeByScenario(desktop::WindowHandle w) const {
@@ -150,7 +151,7 @@ bool Session::madeByScenario(desktop::WindowHandle w) const {
   return false;
 }
 
-std::string Session::windowName(desktop::WindowHandle w) const {
+std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) const {
   for (const auto& [name, handle] : windows)
     if (handle == w) return name;
   if (auto d = program()) {
@@ -160,7 +161,8 @@ std::string Session::windowName(desktop::WindowHandle w) const {
       if (pw.window == d->aboutWindow()) return "the About window";
     }
   }
-  return "window #" + std::to_string(desktop->windowNumber(w));
+  if (desktop->isOpen(w)) number = desktop->windowNumber(w);
+  return "window #" + std::to_string(number);
 }
 
 std::optional<Point> Session::point(const Arg& arg) const {
@@ -176,10 +178,13 @@ std::shared_ptr<Bundle> Session::makeProgramBundle() const {
                                                options.locale.value_or(host::LocaleEnvironment{}));
 }
 
-void Session::launchProgram(std::int32_t pid) {
+std::string Session::launchProgram(std::int32_t pid) {
   programBundle = std::make_shared<desktop::SwitchableBundle>(makeProgramBundle());
   desktop->setProgramBundle(programBundle);
-  startProgram(desktop->launchProgramProcess(pid));
+  auto app = desktop->launchProgramProcess(pid);
+  if (!app) return app.reason();
+  startProgram(*app);
+  return {};
 }
 
 void Session::startProgram(desktop::AppHandle handle) {

@@ -41,14 +41,16 @@ class Session {
   // Names.
   desktop::AppHandle app(const std::string& handle) const;  // 0: none (vespane not running)
   std::optional<desktop::WindowHandle> window(const std::string& handle) const;
-  std::string appName(desktop::AppHandle app) const;
-  std::string windowName(desktop::WindowHandle window) const;
+  // `pid` and `number` name a process or window that the world has let go of.
+  std::string appName(desktop::AppHandle app, std::int32_t pid = 0) const;
+  std::string windowName(desktop::WindowHandle window, std::uint32_t number = 0) const;
   bool madeByScenario(desktop::WindowHandle window) const;
   // The point a user action aims at; none when the window is not there.
   std::optional<Point> point(const Arg& arg) const;
 
   // The program.
-  void launchProgram(std::int32_t pid);
+  // Why the program could not be launched, or empty.
+  std::string launchProgram(std::int32_t pid);
   void startProgram(desktop::AppHandle process);
   // The running instance's delegate; null when the program is not running.
   VespaneAppDelegate* program() const;

@@ -78,7 +78,7 @@ void Transcript::narration(const std::string& text) {
 
 std::optional<std::string> describe(const desktop::Happening& h, const Session& s) {
   using K = desktop::Happening::Kind;
-  const std::string app = h.app ? s.appName(h.app) : std::string("no application");
+  const std::string app = h.app ? s.appName(h.app, h.pid) : std::string("no application");
   switch (h.kind) {
     case K::inputDelivered:
       if (h.eventType == kCGEventKeyUp) return std::nullopt;
@@ -87,12 +87,13 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       if (h.eventType == kCGEventKeyUp) return std::nullopt;
       return "input  " + eventName(h.eventType) + " swallowed";
     case K::closeRequested:
-      return app + " is asked to close " + s.windowName(h.window) + " (" + closeSource(h.by) + ")";
+      return app + " is asked to close " + s.windowName(h.window, h.windowNumber) + " (" +
+             closeSource(h.by) + ")";
     case K::windowOpened:
       if (s.madeByScenario(h.window)) return std::nullopt;
-      return app + " opened " + s.windowName(h.window);
+      return app + " opened " + s.windowName(h.window, h.windowNumber);
     case K::windowClosed:
-      return app + " closed " + s.windowName(h.window);
+      return app + " closed " + s.windowName(h.window, h.windowNumber);
     case K::appLaunched:
       // Applications of `app` lines are not news; the program's processes are.
       if (app != "vespane") return std::nullopt;

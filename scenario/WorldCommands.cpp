@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stdexcept>
-
 #include "desktop/WindowListFile.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
@@ -129,18 +127,30 @@ std::string makeBundle(const std::string& path, const Command& c) {
   return file ? std::string() : "could not write " + path + "/Contents/Info.plist";
 }
 
-// A window named by the scenario that is open now; its absence is a note, not a failure.
-std::optional<desktop::WindowHandle> liveWindow(Session& s, const std::string& handle) {
-  auto w = s.window(handle);
-  if (!w) s.transcript.line(s.desktop->now(), "note   " + handle + " is not open");
-  return w;
+// What the world refused to do, as the scenario's failure; empty when it was done.
+std::string refused(const std::string& what, const desktop::Status& done) {
+  return done ? std::string() : "cannot " + what + ": " + done.reason();
 }
 
-// An application named by the scenario that runs now (0 when not); its absence is a note.
-desktop::AppHandle liveApp(Session& s, const std::string& handle) {
-  desktop::AppHandle app = s.app(handle);
-  if (!app) s.transcript.line(s.desktop->now(), "note   " + handle + " is not running");
-  return app;
+// A window named by the scenario, or why the world cannot act on it now.
+desktop::Result<desktop::WindowHandle> liveWindow(const Session& s, const std::string& handle) {
+  if (auto w = s.window(handle)) return *w;
+  return desktop::Refusal{handle + " is not open"};
+}
+
+// Plays `act` on the window named by the command's first argument; fails when the window has
+// gone or the world refuses.
+template <typename Act>
+std::string onWindow(Session& s, const Command& c, const std::string& what, Act act) {
+  auto w = liveWindow(s, c.text(0));
+  if (!w) return "cannot " + what + " " + c.text(0) + ": " + w.reason();
+  return refused(what + " " + c.text(0), act(*w));
+}
+
+// The same for the application named by the command's first argument.
+template <typename Act>
+std::string onApp(Session& s, const Command& c, const std::string& what, Act act) {
+  return refused(what + " " + c.text(0), act(s.app(c.text(0))));
 }
 
 }  // namespace
@@ -162,68 +172,69 @@ std::string playScreensNone(Session& s, const Command&) {
 
 std::string playApp(Session& s, const Command& c) {
   // Two live processes never share a pid; a scenario that asks for that cannot be played on.
-  try {
-    s.apps[c.text(0)] = s.desktop->launchApp(appSpec(c));
-  } catch (const std::logic_error& e) {
-    return std::string("cannot launch ") + c.text(0) + ": " + e.what();
-  }
+  auto app = s.desktop->launchApp(appSpec(c));
+  if (!app) return "cannot launch " + c.text(0) + ": " + app.reason();
+  s.apps[c.text(0)] = *app;
   return {};
 }
 
+std::string playAppSet(Session& s, const Command& c) {
+  desktop::AppChange change;
+  if (auto quit = c.optionText("quit")) change.acceptsQuit = *quit == "accept";
+  change.quitDelay = optTime(c, "quit-delay");
+  if (auto word = c.optionText("on-close")) change.onClose = onClose(*word);
+  change.closeDelay = optTime(c, "close-delay");
+  change.axLatency = optTime(c, "ax-latency");
+  if (auto ax = c.optionText("ax")) change.axDead = *ax == "dead";
+  return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
+}
+
 std::string playWindow(Session& s, const Command& c) {
-  s.windows[c.text(0)] = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  auto window = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  if (!window) return "cannot open " + c.text(0) + ": " + window.reason();
+  s.windows[c.text(0)] = *window;
   return {};
 }
 
 std::string playSpace(Session& s, const Command& c) {
-  s.desktop->setCurrentSpace(static_cast<int>(c.integer(0)));
-  return {};
+  return refused("show that Space", s.desktop->setCurrentSpace(static_cast<int>(c.integer(0))));
 }
 
 std::string playFocus(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0))) s.desktop->focus(*w);
-  return {};
+  return onWindow(s, c, "focus", [&](auto w) { return s.desktop->focus(w); });
 }
 
 std::string playMinimize(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0))) s.desktop->minimize(*w, true);
-  return {};
+  return onWindow(s, c, "minimize", [&](auto w) { return s.desktop->minimize(w, true); });
 }
 
 std::string playUnminimize(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0))) s.desktop->minimize(*w, false);
-  return {};
+  return onWindow(s, c, "unminimize", [&](auto w) { return s.desktop->minimize(w, false); });
 }
 
 std::string playClose(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0))) s.desktop->closeWindow(*w);
-  return {};
+  return onWindow(s, c, "close", [&](auto w) { return s.desktop->closeWindow(w); });
 }
 
 std::string playMove(Session& s, const Command& c) {
-  if (auto w = liveWindow(s, c.text(0)))
-    s.desktop->moveWindow(*w, static_cast<int>(*opt<std::int64_t>(c, "space")));
-  return {};
+  const int space = static_cast<int>(*opt<std::int64_t>(c, "space"));
+  return onWindow(s, c, "move", [&](auto w) { return s.desktop->moveWindow(w, space); });
 }
 
 std::string playActivate(Session& s, const Command& c) {
-  if (auto app = liveApp(s, c.text(0))) s.desktop->activate(app);
-  return {};
+  return onApp(s, c, "activate", [&](auto app) { return s.desktop->activate(app); });
 }
 
 std::string playHide(Session& s, const Command& c) {
-  if (auto app = liveApp(s, c.text(0))) s.desktop->hide(app, true);
-  return {};
+  return onApp(s, c, "hide", [&](auto app) { return s.desktop->hide(app, true); });
 }
 
 std::string playUnhide(Session& s, const Command& c) {
-  if (auto app = liveApp(s, c.text(0))) s.desktop->hide(app, false);
-  return {};
+  return onApp(s, c, "unhide", [&](auto app) { return s.desktop->hide(app, false); });
 }
 
 std::string playQuit(Session& s, const Command& c) {
-  if (auto app = liveApp(s, c.text(0))) s.desktop->quitApp(app);
-  return {};
+  return onApp(s, c, "quit", [&](auto app) { return s.desktop->quitApp(app); });
 }
 
 std::string playAXFault(Session& s, const Command& c) {
@@ -268,8 +279,8 @@ std::string playWindowListLoad(Session& s, const Command& c) {
 std::string playWindowField(Session& s, const Command& c) {
   using F = desktop::FieldFault;
   const F fault = c.text(2) == "missing" ? F::missing : c.text(2) == "bad" ? F::badType : F::real;
-  if (auto w = liveWindow(s, c.text(0))) s.desktop->setWindowField(*w, c.text(1), fault);
-  return {};
+  return onWindow(s, c, "spoil the window-list entry of",
+                  [&](auto w) { return s.desktop->setWindowField(w, c.text(1), fault); });
 }
 
 std::string playInstalled(Session& s, const Command& c) {

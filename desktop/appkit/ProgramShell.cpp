@@ -269,7 +269,7 @@ void ProgramShell::windowOrderedOut(const ShellWindow& window) {
   if (key != &window) return;
   key = nullptr;
   if (!alive()) return;
-  for (WindowHandle h : desktop().world().zOrder) {
+  for (WindowHandle h : desktop().windowsOf(app)) {
     ShellWindow* w = windowWithHandle(h);
     if (w && w->isVisible()) {
       key = w;
@@ -298,7 +298,7 @@ Rect ShellWindow::contentRect() const {
 void ShellWindow::setTitle(std::string title) {
   title_ = std::move(title);
   if (handle_ == 0 || !shell_.alive()) return;
-  if (auto* w = shell_.desktop().world().window(handle_)) w->params.title = title_;
+  shell_.desktop().world().setTitle(handle_, title_);
 }
 
 void ShellWindow::center() {
@@ -319,12 +319,10 @@ void ShellWindow::makeKeyAndOrderFront() {
     params.title = title_;
     params.frame = frame();
     params.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
-    handle_ = desktop.openWindow(shell_.app, params);
+    if (auto opened = desktop.openWindow(shell_.app, params)) handle_ = *opened;
   } else {
     if (!visible_) desktop.setWindowVisible(handle_, true);
-    World& world = desktop.world();
-    world.bringToFront(handle_);
-    if (Process* p = world.process(shell_.app)) p->focused = handle_;
+    desktop.world().orderFront(handle_);
   }
   visible_ = true;
   shell_.key = this;

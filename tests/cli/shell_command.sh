@@ -22,6 +22,20 @@ grep -qxF "error: unknown verb 'a\\x00b' (type help for the commands)" "$dir/out
   fail "NUL line: $(od -c "$dir/out" | tail -5)"
 grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
   fail "the next line ran into the NUL line"
+# What the world cannot do is answered with one line and the shell goes on: these lines used to
+# end the process.
+printf '%s\n' 'app A pid=600' 'app B pid=600' 'window v B' 'quit A' 'window w A' 'quit A' \
+  'app C' 'window c C' 'close c' 'focus c' 'app D' 'expect running D' |
+  "$vespane" shell --memory >"$dir/out" 2>&1 || fail "shell exit $? on refused lines: $(cat "$dir/out")"
+for line in 'typed:2: cannot launch B: pid 600 is in use by a running application' \
+  'typed:3: cannot open v: no such application' \
+  'typed:5: cannot open w: the application has ended' \
+  'typed:6: cannot quit A: the application has ended' \
+  'typed:10: cannot focus c: the window has closed'; do
+  grep -qF "$line" "$dir/out" || fail "refused line not answered: $line: $(cat "$dir/out")"
+done
+! grep -q "typed:12" "$dir/out" || fail "the shell stopped playing after a refusal: $(cat "$dir/out")"
+
 # Ctrl-C (SIGINT) ends a long wait and the shell goes on; at the prompt it drops the line being
 # typed. Only `exit` ends the shell.
 mkfifo "$dir/in"

@@ -148,12 +148,12 @@ TEST(WorldAccessibility, EveryQueryFailsWithoutTrustAndTakesNoTime) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement button = w.elementAt(w.desktop.partPoint(win, WindowPart::close));
+  const AXElement button = w.elementAt(*w.desktop.partPoint(win, WindowArea::close));
   ASSERT_FALSE(button.isNull());
   w.desktop.setAccessibilityTrusted(false);
   EXPECT_FALSE(w.ax().isProcessTrusted());
 
-  const Point p = w.desktop.partPoint(win, WindowPart::close);
+  const Point p = *w.desktop.partPoint(win, WindowArea::close);
   EXPECT_EQ(w.ax().copyAttributeValue(w.appElement(a), "AXWindows").status, AXError::apiDisabled);
   EXPECT_EQ(w.ax()
                 .copyElementAtPosition(w.ax().createSystemWide(), static_cast<float>(p.x),
@@ -201,11 +201,11 @@ TEST(WorldAccessibility, PartsSitWhereTheTitleBarGeometrySays) {
     EXPECT_EQ(w.text(hit, "AXSubrole"), c.subrole);
   }
   // The points a person aims at.
-  EXPECT_EQ(w.desktop.partPoint(win, WindowPart::close), (Point{115, 114}));
-  EXPECT_EQ(w.desktop.partPoint(win, WindowPart::minimize), (Point{135, 114}));
-  EXPECT_EQ(w.desktop.partPoint(win, WindowPart::zoom), (Point{155, 114}));
-  EXPECT_EQ(w.desktop.partPoint(win, WindowPart::title), (Point{500, 114}));
-  EXPECT_EQ(w.desktop.partPoint(win, WindowPart::toolbar), (Point{500, 140}));
+  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::close), (Point{115, 114}));
+  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::minimize), (Point{135, 114}));
+  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::zoom), (Point{155, 114}));
+  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::title), (Point{500, 114}));
+  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::toolbar), (Point{500, 140}));
 }
 
 TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
@@ -222,7 +222,7 @@ TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
     params.closeDepth = c.closeDepth;
     params.closeInner = c.inner;
     const WindowHandle win = w.window(w.app("Deep"), params);
-    AXElement e = w.elementAt(w.desktop.partPoint(win, WindowPart::close));
+    AXElement e = w.elementAt(*w.desktop.partPoint(win, WindowArea::close));
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(w.text(e, "AXRole"), c.inner ? "AXImage" : "AXButton");
     AXElement button;
@@ -391,7 +391,7 @@ TEST(WorldAccessibility, PressingTheCloseButtonAsksTheOwnerToClose) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement title = w.elementAt(w.desktop.partPoint(win, WindowPart::title));
+  const AXElement title = w.elementAt(*w.desktop.partPoint(win, WindowArea::title));
   EXPECT_EQ(w.ax().performAction(title, "AXPress"), AXError::actionUnsupported);
   EXPECT_TRUE(w.desktop.isOpen(win));
 

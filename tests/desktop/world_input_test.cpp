@@ -120,29 +120,29 @@ TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton)
   struct Case {
     const char* name;
     Tap tap;
-    WindowPart pressAt, releaseAt;
+    WindowArea pressAt, releaseAt;
     bool closed;
     InputVerdict last;
   };
   const std::vector<Case> cases = {
-      {"no tap", Tap::none, WindowPart::close, WindowPart::close, true, InputVerdict::delivered},
-      {"press swallowed", Tap::swallowPress, WindowPart::close, WindowPart::close, false,
+      {"no tap", Tap::none, WindowArea::close, WindowArea::close, true, InputVerdict::delivered},
+      {"press swallowed", Tap::swallowPress, WindowArea::close, WindowArea::close, false,
        InputVerdict::delivered},
-      {"release swallowed", Tap::swallowRelease, WindowPart::close, WindowPart::close, false,
+      {"release swallowed", Tap::swallowRelease, WindowArea::close, WindowArea::close, false,
        InputVerdict::swallowed},
-      {"tap lets both through", Tap::passAll, WindowPart::close, WindowPart::close, true,
+      {"tap lets both through", Tap::passAll, WindowArea::close, WindowArea::close, true,
        InputVerdict::delivered},
-      {"listen-only tap cannot drop", Tap::listenOnlyDrop, WindowPart::close, WindowPart::close,
+      {"listen-only tap cannot drop", Tap::listenOnlyDrop, WindowArea::close, WindowArea::close,
        true, InputVerdict::delivered},
-      {"source not on the run loop", Tap::notOnRunLoop, WindowPart::close, WindowPart::close, true,
+      {"source not on the run loop", Tap::notOnRunLoop, WindowArea::close, WindowArea::close, true,
        InputVerdict::delivered},
-      {"disabled tap", Tap::disabled, WindowPart::close, WindowPart::close, true,
+      {"disabled tap", Tap::disabled, WindowArea::close, WindowArea::close, true,
        InputVerdict::delivered},
-      {"released on the title", Tap::none, WindowPart::close, WindowPart::title, false,
+      {"released on the title", Tap::none, WindowArea::close, WindowArea::title, false,
        InputVerdict::delivered},
-      {"pressed on the title", Tap::none, WindowPart::title, WindowPart::close, false,
+      {"pressed on the title", Tap::none, WindowArea::title, WindowArea::close, false,
        InputVerdict::delivered},
-      {"released on the minimize button", Tap::none, WindowPart::close, WindowPart::minimize, false,
+      {"released on the minimize button", Tap::none, WindowArea::close, WindowArea::minimize, false,
        InputVerdict::delivered},
   };
   for (const auto& c : cases) {
@@ -175,8 +175,8 @@ TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton)
         if (c.tap == Tap::disabled) probe.taps->tapEnable(probe.tap, false);
         break;
     }
-    w.desktop.press(w.desktop.partPoint(win, c.pressAt));
-    w.desktop.release(w.desktop.partPoint(win, c.releaseAt));
+    w.desktop.press(*w.desktop.partPoint(win, c.pressAt));
+    w.desktop.release(*w.desktop.partPoint(win, c.releaseAt));
     EXPECT_EQ(w.desktop.isOpen(win), !c.closed);
     EXPECT_EQ(w.desktop.lastInputVerdict(), c.last);
     if (c.tap == Tap::notOnRunLoop || c.tap == Tap::disabled) {
@@ -246,9 +246,9 @@ TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
   ASSERT_TRUE(install(w, probe, kMouseMask));
 
   // The system stops waiting: the event goes on as it was.
-  EXPECT_EQ(w.desktop.press(w.desktop.partPoint(win, WindowPart::close)), InputVerdict::delivered);
+  EXPECT_EQ(w.desktop.press(*w.desktop.partPoint(win, WindowArea::close)), InputVerdict::delivered);
   probe.cost = 0;
-  EXPECT_EQ(w.desktop.release(w.desktop.partPoint(win, WindowPart::close)),
+  EXPECT_EQ(w.desktop.release(*w.desktop.partPoint(win, WindowArea::close)),
             InputVerdict::swallowed);
   EXPECT_EQ(probe.seen, (std::vector<EventType>{kCGEventLeftMouseDown, kCGEventTapDisabledByTimeout,
                                                 kCGEventLeftMouseUp}));

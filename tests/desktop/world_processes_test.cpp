@@ -42,7 +42,7 @@ TEST(WorldProcesses, OnCloseKinds) {
     const AppHandle a = w.app("Editor", params);
     WindowHandle clicked = 0;
     for (int i = 0; i < c.windows; ++i) clicked = w.window(a);
-    w.click(w.desktop.partPoint(clicked, WindowPart::close));
+    w.click(*w.desktop.partPoint(clicked, WindowArea::close));
     EXPECT_EQ(w.desktop.isOpen(clicked), c.clickedOpenAtOnce);
     w.desktop.advance(fromSeconds(c.delay));
     if (c.onClose != OnClose::keep && c.onClose != OnClose::dialog) {
@@ -64,8 +64,8 @@ TEST(WorldProcesses, OnCloseKinds) {
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("Editor", params);
   const WindowHandle win = w.window(a);
-  w.click(w.desktop.partPoint(win, WindowPart::close));
-  w.click(w.desktop.partPoint(win, WindowPart::close));
+  w.click(*w.desktop.partPoint(win, WindowArea::close));
+  w.click(*w.desktop.partPoint(win, WindowArea::close));
   EXPECT_EQ(w.desktop.openWindowCount(a), 2u);
   EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
 }
@@ -131,7 +131,7 @@ TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
   const WindowHandle bw = w.window(b);
   EXPECT_EQ(w.desktop.frontmost(), std::nullopt)
       << "none at start, opening windows changes nothing";
-  w.click(w.desktop.partPoint(bw, WindowPart::content));
+  w.click(*w.desktop.partPoint(bw, WindowArea::content));
   EXPECT_EQ(w.desktop.frontmost(), std::nullopt) << "a click does not activate";
   w.desktop.focus(aw);
   EXPECT_EQ(w.desktop.frontmost(), a);
@@ -144,32 +144,16 @@ TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
   EXPECT_TRUE(w.workspace().frontmostApplication()->isEqual(*w.workspace().currentApplication()));
 }
 
-TEST(WorldProcesses, FullScreenWindowsLiveOnTheirOwnSpace) {
+TEST(WorldProcesses, AFullScreenWindowFillsItsScreen) {
   AxWorld w;
   w.desktop.addScreen({2560, 1440});
-  const AppHandle a = w.app("Movie");
-  const WindowHandle plain = w.window(a, titled("plain"));
   WindowSpec full = titled("full");
   full.fullscreen = true;
   full.screen = 1;
-  const WindowHandle big = w.window(a, full);
-  EXPECT_EQ(w.desktop.currentSpace(), 2);
-  EXPECT_EQ(w.desktop.partPoint(big, WindowPart::close), (Point{1440 + 15, 14}))
+  const WindowHandle big = w.window(w.app("Movie"), full);
+  EXPECT_EQ(w.desktop.windowFrame(big), (Rect{{1440, 0}, {2560, 1440}}));
+  EXPECT_EQ(*w.desktop.partPoint(big, WindowArea::close), (Point{1440 + 15, 14}))
       << "laid out on the second screen's frame";
-  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"full"}));
-
-  WindowSpec other = full;
-  other.title = "other";
-  other.screen = 0;
-  const WindowHandle second = w.window(a, other);
-  EXPECT_EQ(w.desktop.currentSpace(), 3) << "the next unused Space";
-  w.desktop.focus(plain);
-  EXPECT_EQ(w.desktop.currentSpace(), 1);
-  w.desktop.focus(big);
-  EXPECT_EQ(w.desktop.currentSpace(), 2);
-  w.desktop.closeWindow(second);
-  EXPECT_EQ(w.desktop.currentSpace(), 1) << "closing a full-screen window returns to Space 1";
-  EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"plain"}));
 }
 
 TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
@@ -183,7 +167,7 @@ TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
   const WindowHandle own = w.window(*w.desktop.programApp(), numbered);
   numbered.number = 4'000'000'000u;
   const WindowHandle chosen = w.window(a, numbered);
-  w.click(w.desktop.partPoint(first, WindowPart::close));  // opens a dialog
+  w.click(*w.desktop.partPoint(first, WindowArea::close));  // opens a dialog
   EXPECT_EQ(w.desktop.windowNumber(first), 1001u);
   EXPECT_EQ(w.desktop.windowNumber(chosen), 4'000'000'000u);
   EXPECT_EQ(w.desktop.windowNumber(own), 1002u) << "the program's windows count too";

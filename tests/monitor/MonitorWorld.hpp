@@ -35,7 +35,7 @@ struct MonitorWorld : TestWorld {
   }
 
   std::optional<CloseMonitor::Target> hitTest(
-      desktop::WindowHandle w, desktop::WindowPart part = desktop::WindowPart::close) {
+      desktop::WindowHandle w, desktop::WindowArea part = desktop::WindowArea::close) {
     return monitor->targetForCloseButton(at(w, part));
   }
 };

@@ -280,7 +280,7 @@ const std::vector<Interruption>& interruptions() {
       {"pid handed to another process",
        [](ClosingWorld& w, AppHandle a) {
          w.desktop.quitApp(a);
-         w.desktop.openWindow(w.app("Other", "com.example.Other", AppSpec{.pid = 501}), {});
+         *w.desktop.openWindow(w.app("Other", "com.example.Other", AppSpec{.pid = 501}), {});
        },
        "close check cancelled: source=keyboard reason=targetStopped pid=501", false},
   };

@@ -8,8 +8,8 @@ namespace vespane {
 namespace {
 
 using desktop::AppHandle;
+using desktop::WindowArea;
 using desktop::WindowHandle;
-using desktop::WindowPart;
 using desktop::WindowSpec;
 using test::MonitorWorld;
 
@@ -24,7 +24,7 @@ struct Expect {
 
 struct Case {
   const char* name;
-  WindowPart part;
+  WindowArea part;
   std::function<void(WindowSpec&)> params;
   // Anything else the world needs after the window is open.
   std::function<void(MonitorWorld&, AppHandle, WindowHandle)> then;
@@ -37,57 +37,57 @@ constexpr Expect kNoTarget{false, false, false, false, std::nullopt};
 
 TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
   const Case cases[] = {
-      {"close button", WindowPart::close, none, nothing, {}},
-      {"title", WindowPart::title, none, nothing, kNoTarget},
-      {"toolbar", WindowPart::toolbar, none, nothing, kNoTarget},
-      {"content", WindowPart::content, none, nothing, kNoTarget},
-      {"deep content", WindowPart::content, [](WindowSpec& s) { s.contentDepth = 6; }, nothing,
+      {"close button", WindowArea::close, none, nothing, {}},
+      {"title", WindowArea::title, none, nothing, kNoTarget},
+      {"toolbar", WindowArea::toolbar, none, nothing, kNoTarget},
+      {"content", WindowArea::content, none, nothing, kNoTarget},
+      {"deep content", WindowArea::content, [](WindowSpec& s) { s.contentDepth = 6; }, nothing,
        kNoTarget},
-      {"minimize button", WindowPart::minimize, none, nothing, kNoTarget},
-      {"zoom button", WindowPart::zoom, none, nothing, kNoTarget},
+      {"minimize button", WindowArea::minimize, none, nothing, kNoTarget},
+      {"zoom button", WindowArea::zoom, none, nothing, kNoTarget},
       {"element inside the close button",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.closeInner = true; },
        nothing,
        {}},
       {"close button nine levels down",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.closeDepth = 9; },
        nothing,
        {}},
-      {"close button ten levels down", WindowPart::close, [](WindowSpec& s) { s.closeDepth = 10; },
+      {"close button ten levels down", WindowArea::close, [](WindowSpec& s) { s.closeDepth = 10; },
        nothing, kNoTarget},
       {"inner element nine levels down",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) {
          s.closeDepth = 8;
          s.closeInner = true;
        },
        nothing,
        {}},
-      {"inner element ten levels down", WindowPart::close,
+      {"inner element ten levels down", WindowArea::close,
        [](WindowSpec& s) {
          s.closeDepth = 9;
          s.closeInner = true;
        },
        nothing, kNoTarget},
       {"dialog",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.kind = desktop::WindowKind::dialog; },
        nothing,
        {true, false, false, false, 0}},
       {"no subrole",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::none; },
        nothing,
        {true, false, false, false, 0}},
       {"subrole of another type",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::bad; },
        nothing,
        {true, false, false, false, 0}},
       {"subrole in another letter case",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) {
          s.subroleMode = WindowSpec::Subrole::text;
          s.subrole = "AXstandardWindow";
@@ -95,12 +95,12 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        nothing,
        {true, false, false, false, 0}},
       {"full screen",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.fullscreen = true; },
        nothing,
        {true, true, true, true, 1}},
       {"full screen but transparent",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) {
          s.fullscreen = true;
          s.alpha = 0;
@@ -108,14 +108,14 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        nothing,
        {true, true, true, false, 1}},
       {"full screen without a window number",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) { s.fullscreen = true; },
        [](MonitorWorld& w, AppHandle, WindowHandle win) {
          w.desktop.setWindowField(win, "kCGWindowNumber", desktop::FieldFault::missing);
        },
        {true, true, true, false, 1}},
       {"full screen without the full-screen attribute",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) {
          s.fullscreen = true;
          s.fullScreenAttr = WindowSpec::FullScreenAttr::none;
@@ -123,7 +123,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        nothing,
        {}},
       {"full-screen attribute of another type",
-       WindowPart::close,
+       WindowArea::close,
        [](WindowSpec& s) {
          s.fullscreen = true;
          s.fullScreenAttr = WindowSpec::FullScreenAttr::bad;
@@ -131,21 +131,21 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        nothing,
        {}},
       {"window list unreadable",
-       WindowPart::close,
+       WindowArea::close,
        none,
        [](MonitorWorld& w, AppHandle a, WindowHandle) {
          w.desktop.setAXFault(a, "AXWindows", AXError::cannotComplete, std::nullopt);
        },
        {true, true, false, false, std::nullopt}},
       {"window list of another type",
-       WindowPart::close,
+       WindowArea::close,
        none,
        [](MonitorWorld& w, AppHandle a, WindowHandle) {
          w.desktop.setAXFault(a, "AXWindows", std::nullopt, std::nullopt);
        },
        {true, true, false, false, std::nullopt}},
       {"two more standard windows, a dialog and a minimized one",
-       WindowPart::close,
+       WindowArea::close,
        none,
        [](MonitorWorld& w, AppHandle a, WindowHandle win) {
          w.window(a, Rect{{600, 400}, {300, 200}});
@@ -161,7 +161,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        },
        {true, true, false, false, 4}},
       {"another standard window on another Space",
-       WindowPart::close,
+       WindowArea::close,
        none,
        [](MonitorWorld& w, AppHandle a, WindowHandle) {
          WindowSpec elsewhere;

@@ -134,7 +134,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
        },
        ""},
       {"neither bundle identifier nor name",
-       [&](ClosingWorld& w) { w.desktop.focus(w.window(w.desktop.launchApp(AppSpec{}))); }, ""},
+       [&](ClosingWorld& w) { w.desktop.focus(w.window(*w.desktop.launchApp(AppSpec{}))); }, ""},
       {"the program itself in front",
        [&](ClosingWorld& w) {
          w.window(notes(w));

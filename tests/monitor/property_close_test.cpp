@@ -7,7 +7,9 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -23,9 +25,9 @@ using desktop::AppHandle;
 using desktop::AppSpec;
 using desktop::Happening;
 using desktop::OnClose;
+using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
-using desktop::WindowPart;
 using desktop::WindowSpec;
 using test::ms;
 
@@ -133,8 +135,7 @@ class RandomRun {
       : w_(keyboard) {
     for (std::size_t i = 0; i < plans.size(); ++i) launch(plans[i], static_cast<int>(i));
     if (programWindow) {
-      windows_.push_back(
-          w_.window(*w_.desktop.programApp(), WindowSpec{.frame = Rect{{600, 200}, {400, 300}}}));
+      track(w_.window(*w_.desktop.programApp(), WindowSpec{.frame = Rect{{600, 200}, {400, 300}}}));
     }
     // Back to the desktop's own Space, with the last ordinary window in front.
     w_.desktop.setCurrentSpace(1);
@@ -285,7 +286,7 @@ class RandomRun {
                    .closeDelay = plan.closeDelay};
     if (plan.bundle) params.bundleID = bundleOf(index);
     if (plan.name) params.name = nameOf(index);
-    const AppHandle handle = d.launchApp(params);
+    const AppHandle handle = *d.launchApp(params);
     apps_.push_back({handle, plan, index});
     for (std::size_t k = 0; k < plan.windows.size() && k < 3; ++k) {
       const int kind = plan.windows[k];
@@ -295,16 +296,22 @@ class RandomRun {
       if (kind == 4) params.kind = WindowKind::floating;
       if (kind == 5) params.fullscreen = true;
       if (kind == 6) params.minimized = true;
-      windows_.push_back(d.openWindow(handle, params));
+      track(*d.openWindow(handle, params));
       if (params.fullscreen) fullScreen_.insert(windows_.back());
     }
   }
 
+  void track(WindowHandle w) {
+    windows_.push_back(w);
+    // A click may aim where a window was after it has gone.
+    auto& points = parts_[w];
+    for (std::size_t i = 0; i < std::size(kParts); ++i)
+      points[i] = *w_.desktop.partPoint(w, kParts[i]);
+  }
+
   std::optional<Point> point(const Action& action) const {
     if (windows_.empty()) return std::nullopt;
-    static const WindowPart parts[] = {WindowPart::close, WindowPart::close, WindowPart::close,
-                                       WindowPart::content, WindowPart::title};
-    return w_.desktop.partPoint(windows_[action.a % windows_.size()], parts[action.b % 5]);
+    return parts_.at(windows_[action.a % windows_.size()])[action.b % std::size(kParts)];
   }
 
   // A swallowed press is a held standard candidate: it names the process that may be asked to
@@ -374,7 +381,7 @@ class RandomRun {
   // action that gives input, so it is the newest launch under that pid (it may have ended since).
   std::optional<AppHandle> latestWithPid(std::int32_t pid) const {
     for (auto it = apps_.rbegin(); it != apps_.rend(); ++it) {
-      if (w_.desktop.pid(it->handle) == pid) return it->handle;
+      if (501 + it->index == pid) return it->handle;  // as launched; it may have ended
     }
     return std::nullopt;
   }
@@ -393,7 +400,10 @@ class RandomRun {
 
   test::ClosingWorld w_;
   std::vector<Launched> apps_;
+  static constexpr WindowArea kParts[] = {WindowArea::close, WindowArea::close, WindowArea::close,
+                                          WindowArea::content, WindowArea::title};
   std::vector<WindowHandle> windows_;
+  std::map<WindowHandle, std::array<Point, std::size(kParts)>> parts_;
   std::set<WindowHandle> fullScreen_;
   std::vector<Candidate> candidates_;
   std::set<AppHandle> named_;  // processes a candidate or a held press named

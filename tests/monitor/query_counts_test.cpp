@@ -12,19 +12,19 @@
 namespace vespane {
 namespace {
 
+using desktop::WindowArea;
 using desktop::WindowHandle;
-using desktop::WindowPart;
 using test::ClosingWorld;
 
 TEST(QueryCounts, EachEventCostsAFixedNumberOfAccessibilityQueries) {
   using Act = std::function<void(ClosingWorld&, WindowHandle)>;
-  const auto press = [](WindowPart part) -> Act {
+  const auto press = [](WindowArea part) -> Act {
     return [part](ClosingWorld& w, WindowHandle front) { w.desktop.press(w.at(front, part)); };
   };
   const auto key = [](std::uint64_t modifiers, const char* character, bool repeat = false) -> Act {
     return [=](ClosingWorld& w, WindowHandle) { w.desktop.key(modifiers, character, repeat); };
   };
-  const Act pressClose = press(WindowPart::close);
+  const Act pressClose = press(WindowArea::close);
   const Act cmdW = key(kModifierCommand, "w");
   struct Case {
     const char* name;
@@ -46,12 +46,12 @@ TEST(QueryCounts, EachEventCostsAFixedNumberOfAccessibilityQueries) {
        [](ClosingWorld& w, WindowHandle front) { w.desktop.release(w.at(front)); }, 10},
       {"drag while a press is held", 1, pressClose,
        [](ClosingWorld& w, WindowHandle front) { w.desktop.drag(w.at(front)); }, 0},
-      {"press on the minimize button", 1, nullptr, press(WindowPart::minimize), 5},
-      {"press on the zoom button", 1, nullptr, press(WindowPart::zoom), 5},
-      {"press on the title", 1, nullptr, press(WindowPart::title), 5},
-      {"press on the toolbar", 1, nullptr, press(WindowPart::toolbar), 5},
-      {"press on content, 1 window", 1, nullptr, press(WindowPart::content), 5},
-      {"press on content, 100 windows", 100, nullptr, press(WindowPart::content), 5},
+      {"press on the minimize button", 1, nullptr, press(WindowArea::minimize), 5},
+      {"press on the zoom button", 1, nullptr, press(WindowArea::zoom), 5},
+      {"press on the title", 1, nullptr, press(WindowArea::title), 5},
+      {"press on the toolbar", 1, nullptr, press(WindowArea::toolbar), 5},
+      {"press on content, 1 window", 1, nullptr, press(WindowArea::content), 5},
+      {"press on content, 100 windows", 100, nullptr, press(WindowArea::content), 5},
       {"press on the desktop", 1, nullptr,
        [](ClosingWorld& w, WindowHandle) {
          w.desktop.press({1400, 880});

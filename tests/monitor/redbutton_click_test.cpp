@@ -13,9 +13,9 @@ using desktop::AppHandle;
 using desktop::AppSpec;
 using desktop::Happening;
 using desktop::InputVerdict;
+using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
-using desktop::WindowPart;
 using desktop::WindowSpec;
 using test::ClosingWorld;
 using test::Line;
@@ -97,7 +97,7 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
          return w.window(w.app("Notes", "com.example.Notes"));
        }},
       {"neither bundle identifier nor name",
-       [](ClosingWorld& w) { return w.window(w.desktop.launchApp(AppSpec{})); }},
+       [](ClosingWorld& w) { return w.window(*w.desktop.launchApp(AppSpec{})); }},
       {"window list unreadable",
        [](ClosingWorld& w) {
          AppHandle a = w.app("Notes", "com.example.Notes");
@@ -109,6 +109,7 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
     const WindowHandle target = row.setup(w);
+    const AppHandle owner = *w.desktop.ownerOf(target);
     w.desktop.focus(target);
     auto [pressed, released] = w.clickClose(target);
     EXPECT_EQ(pressed, InputVerdict::delivered);
@@ -117,7 +118,7 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
     EXPECT_EQ(w.closeRequests(target, kClick), 1);
     w.wait(ms(3000));
     EXPECT_TRUE(w.logs().empty());
-    EXPECT_TRUE(w.desktop.isRunning(*w.desktop.ownerOf(target)));
+    EXPECT_TRUE(w.desktop.isRunning(owner));
   }
 }
 
@@ -135,7 +136,7 @@ TEST(RedButton, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
        [](ClosingWorld& w, WindowHandle n1) {
          EXPECT_EQ(w.desktop.drag({300, 300}), InputVerdict::swallowed);
          EXPECT_EQ(w.desktop.drag({400, 400}), InputVerdict::swallowed);
-         return w.at(n1, WindowPart::content);
+         return w.at(n1, WindowArea::content);
        },
        InputVerdict::swallowed},
       {"release on another application's last close button",

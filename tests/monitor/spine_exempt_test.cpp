@@ -37,7 +37,7 @@ TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
     desktop::AppSpec params;
     params.bundleID = c.bundleID;
     params.name = c.localizedName;
-    auto app = w.desktop.launchApp(params);
+    auto app = *w.desktop.launchApp(params);
     RunningApplicationRef running = w.running(app);
     ASSERT_TRUE(running);
     EXPECT_EQ(w.monitor->isExempt(*running), c.exempt);
@@ -48,7 +48,7 @@ TEST(CloseMonitorExempt, AnUnnamedApplicationIsExemptWithoutAnyRules) {
   test::MonitorWorld w;
   desktop::AppSpec params;
   params.name = std::nullopt;
-  auto app = w.desktop.launchApp(params);
+  auto app = *w.desktop.launchApp(params);
   EXPECT_TRUE(w.monitor->isExempt(*w.running(app)));
   auto named = w.app("Notes");
   EXPECT_FALSE(w.monitor->isExempt(*w.running(named)));

@@ -100,18 +100,18 @@ struct Probe {
   bool wallpaper = false;
 };
 
-Point part(World& w, desktop::WindowHandle h, desktop::WindowPart p) {
-  return w.desktop().partPoint(h, p);
+Point part(World& w, desktop::WindowHandle h, desktop::WindowArea p) {
+  return w.desktop().partPoint(h, p).value_or(Point{});
 }
 Probe closeButton(Colour want) {
   return {"the close button's centre",
-          [](World& w, auto h) { return part(w, h, desktop::WindowPart::close); }, want};
+          [](World& w, auto h) { return part(w, h, desktop::WindowArea::close); }, want};
 }
 Probe offset(const char* what, double dx, double dy, Colour want, bool wallpaper = false) {
   // From the close button's centre, which sits 15,14 into the frame.
   return {what,
           [dx, dy](World& w, auto h) {
-            const Point c = part(w, h, desktop::WindowPart::close);
+            const Point c = part(w, h, desktop::WindowArea::close);
             return Point{c.x - 15 + dx, c.y - 14 + dy};
           },
           want, wallpaper};
@@ -129,9 +129,9 @@ TEST(PicturePixels, WindowsAreDrawnWhereTheWorldHasThem) {
        desk + "window a A frame=100,100,600,400\n",
        {closeButton(colours::closeRed),
         {"the minimize button",
-         [](World& w, auto h) { return part(w, h, desktop::WindowPart::minimize); },
+         [](World& w, auto h) { return part(w, h, desktop::WindowArea::minimize); },
          colours::minimizeYellow},
-        {"the zoom button", [](World& w, auto h) { return part(w, h, desktop::WindowPart::zoom); },
+        {"the zoom button", [](World& w, auto h) { return part(w, h, desktop::WindowArea::zoom); },
          colours::zoomGreen},
         offset("the title bar's right end", 590, 4, kLightGrey),
         offset("the content under the title bar", 590, 40, kWhite),

@@ -325,9 +325,9 @@ TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
   };
   const Case cases[] = {
       {"two applications", "screen 1440x900\napp A pid=600\napp B pid=600\n",
-       "t.vsc:3: cannot launch B: pid in use: 600"},
+       "t.vsc:3: cannot launch B: pid 600 is in use by a running application"},
       {"the program's pid", "screen 1440x900\napp A pid=100\nlaunch\n",
-       "t.vsc:3: cannot launch the program: pid in use: 100"},
+       "t.vsc:3: cannot launch the program: pid 100 is in use by a running application"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +338,85 @@ TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
   // A pid is free again once its process has ended.
   EXPECT_TRUE(
       play("screen 1440x900\napp A pid=600\nquit A\napp B pid=600\nexpect running B\n").passed);
+}
+
+TEST(ScenarioRunner, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
+  // These lines used to end the process (an uncaught exception) or pass silently.
+  const std::string desk = "screen 1440x900\napp A\nwindow w A\n";
+  const std::string ended = desk + "quit A\n";
+  const std::string closed = desk + "close w\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* failure;  // empty: the scenario passes
+  };
+  const Case cases[] = {
+      {"a window for an application that has ended", "screen 1440x900\napp A\nquit A\nwindow v A\n",
+       "t.vsc:4: cannot open v: the application has ended"},
+      {"focus a closed window", closed + "focus w\n",
+       "t.vsc:5: cannot focus w: the window has closed"},
+      {"close a closed window", closed + "close w\n",
+       "t.vsc:5: cannot close w: the window has closed"},
+      {"minimize a closed window", closed + "minimize w\n",
+       "t.vsc:5: cannot minimize w: the window has closed"},
+      {"unminimize a closed window", closed + "unminimize w\n",
+       "t.vsc:5: cannot unminimize w: the window has closed"},
+      {"move a closed window", closed + "move w space=1\n",
+       "t.vsc:5: cannot move w: the window has closed"},
+      {"spoil a closed window's entry", closed + "window-field w kCGWindowNumber missing\n",
+       "t.vsc:5: cannot spoil the window-list entry of w: the window has closed"},
+      {"a window closed with its application", ended + "focus w\n",
+       "t.vsc:5: cannot focus w: the window has closed"},
+      {"activate an application that has ended", ended + "activate A\n",
+       "t.vsc:5: cannot activate A: the application has ended"},
+      {"hide an application that has ended", ended + "hide A\n",
+       "t.vsc:5: cannot hide A: the application has ended"},
+      {"unhide an application that has ended", ended + "unhide A\n",
+       "t.vsc:5: cannot unhide A: the application has ended"},
+      {"quit an application that has ended", ended + "quit A\n",
+       "t.vsc:5: cannot quit A: the application has ended"},
+      {"change an application that has ended", ended + "app-set A quit=refuse\n",
+       "t.vsc:5: cannot change A: the application has ended"},
+      {"a program window that is not open", desk + "launch\nfocus about\n",
+       "t.vsc:5: cannot focus about: about is not open"},
+      {"a Space that has gone", desk + "window f A fullscreen\nclose f\nspace 2\n",
+       "t.vsc:6: cannot show that Space: Space 2 has gone"},
+      // Near misses: the same lines on things that are there.
+      {"focus, minimize and close an open window",
+       desk + "focus w\nminimize w\nunminimize w\nclose w\nexpect windows A 0\n", ""},
+      {"activate, hide and quit a running application",
+       desk + "activate A\nhide A\nunhide A\napp-set A quit=refuse\nquit A\nexpect terminated A\n",
+       ""},
+      {"a pid reused after its process ended",
+       "app A pid=600\nquit A\napp B pid=600\nwindow v B\nexpect windows B 1\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(c.script);
+    if (std::string(c.failure).empty()) {
+      EXPECT_TRUE(p.passed) << p.transcript;
+      continue;
+    }
+    EXPECT_FALSE(p.passed);
+    EXPECT_NE(p.transcript.find(c.failure), std::string::npos) << p.transcript;
+  }
+}
+
+TEST(ScenarioRunner, AFileTheWorldRefusesFailsAndTheNextFilePlays) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("vespane-refuse-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto refused = (dir / "refused.vsc").string();
+  const auto good = (dir / "good.vsc").string();
+  std::ofstream(refused) << "screen 1440x900\napp A\nquit A\nwindow w A\n";
+  std::ofstream(good) << "screen 1440x900\napp A\nwindow w A\nexpect windows A 1\n";
+  std::ostringstream out, err;
+  RunOptions o = options(out);
+  o.quiet = true;
+  EXPECT_EQ(runScenarioFiles({refused, good}, o, out, err), 1);
+  EXPECT_EQ(out.str(), "   0.000  " + refused + ":4: cannot open w: the application has ended\n" +
+                           "1 passed, 1 failed\n");
+  fs::remove_all(dir);
 }
 
 }  // namespace

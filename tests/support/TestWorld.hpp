@@ -40,21 +40,21 @@ struct TestWorld {
   }
   desktop::AppHandle app(std::string name, desktop::AppSpec params) {
     params.name = std::move(name);
-    return desktop.launchApp(params);
+    return *desktop.launchApp(params);
   }
 
   desktop::WindowHandle window(desktop::AppHandle owner, const desktop::WindowSpec& params = {}) {
-    return desktop.openWindow(owner, params);
+    return *desktop.openWindow(owner, params);
   }
   // A window with the given frame, on the current Space.
   desktop::WindowHandle window(desktop::AppHandle owner, Rect frame) {
     desktop::WindowSpec params;
     params.frame = frame;
-    return desktop.openWindow(owner, params);
+    return *desktop.openWindow(owner, params);
   }
 
-  Point at(desktop::WindowHandle w, desktop::WindowPart part = desktop::WindowPart::close) const {
-    return desktop.partPoint(w, part);
+  Point at(desktop::WindowHandle w, desktop::WindowArea part = desktop::WindowArea::close) const {
+    return *desktop.partPoint(w, part);
   }
   std::int32_t pid(desktop::AppHandle a) const { return desktop.pid(a); }
   std::uint32_t number(desktop::WindowHandle w) const { return desktop.windowNumber(w); }

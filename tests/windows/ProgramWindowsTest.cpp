@@ -24,7 +24,7 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
       {"showAbout", {{0, 0}, {440, 520}}, 3, "about.title", true},
   };
   launchTrusted();
-  desktop.activate(desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
+  desktop.activate(*desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
     const std::size_t windowsBefore = kit.programWindows().size();
@@ -44,7 +44,7 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
     delegate->perform(c.selector);
     window->close();
     EXPECT_FALSE(window->isVisible());
-    desktop.activate(desktop.launchApp({.name = "Other"}));
+    desktop.activate(*desktop.launchApp({.name = "Other"}));
     delegate->perform(c.selector);
     EXPECT_EQ(c.about ? delegate->aboutWindow() : delegate->settingsWindow(), window);
     EXPECT_TRUE(window->isVisible());

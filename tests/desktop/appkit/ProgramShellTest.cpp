@@ -318,15 +318,15 @@ TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWind
 
     const WindowHandle handle = kit.programWindows().back().handle;
     ASSERT_NE(handle, 0u);
-    EXPECT_EQ(desktop.world().window(handle)->frame, (Rect{{440, 216}, {560, 468}}));
+    EXPECT_EQ(*desktop.windowFrame(handle), (Rect{{440, 216}, {560, 468}}));
     const std::uint32_t number = desktop.windowNumber(handle);
     EXPECT_EQ(desktop.openWindowCount(program), 1u);
     EXPECT_EQ(kit.keyWindow(), window);
 
     switch (how) {
       case How::closeButton:
-        desktop.press(desktop.partPoint(handle, WindowPart::close));
-        desktop.release(desktop.partPoint(handle, WindowPart::close));
+        desktop.press(*desktop.partPoint(handle, WindowArea::close));
+        desktop.release(*desktop.partPoint(handle, WindowArea::close));
         break;
       case How::commandW:
         desktop.key(kModifierCommand, "w", false);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "desktop/Happening.hpp"
+#include "platform/RunLoop.hpp"
+
+namespace vespane::desktop {
+
+// What an application does when asked to close one of its windows.
+enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
+
+// One application to launch: who it is and how it behaves.
+struct AppSpec {
+  std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
+  std::optional<std::string> bundleID;  // none by default
+  std::optional<std::string> name;      // nullopt = no localized name
+  std::optional<std::string> path;      // default /Applications/NAME.app
+  bool acceptsQuit = true;
+  Micros quitDelay = 0;
+  OnClose onClose = OnClose::close;
+  Micros closeDelay = 0;
+  Micros axLatency = 0;
+  bool axDead = false;  // never answers an Accessibility query
+  // When set, replaces `onClose`: the process decides itself what a close request does (the
+  // program hides its own windows).
+  std::function<void(WindowHandle)> onCloseRequest;
+};
+
+// A change of how a running application behaves from now on; what is absent stays.
+struct AppChange {
+  std::optional<bool> acceptsQuit;
+  std::optional<Micros> quitDelay;
+  std::optional<OnClose> onClose;
+  std::optional<Micros> closeDelay;
+  std::optional<Micros> axLatency;
+  std::optional<bool> axDead;
+};
+
+}  // namespace vespane::desktop

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Geometry.hpp"
+
+namespace vespane::desktop {
+
+enum class WindowKind { standard, dialog, floating, systemDialog };
+
+// The places on a window that a person aims at.
+enum class WindowArea { close, minimize, zoom, title, toolbar, content };
+
+// How one key of a window's entry in the window list is spoiled: left out, a text in its place,
+// or its integral value written as a real (the window server's own bounds are reals already).
+enum class FieldFault { missing, badType, real };
+
+// One window to open.
+struct WindowSpec {
+  WindowKind kind = WindowKind::standard;
+  enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
+  std::string subrole;        // the text of Subrole::text
+  std::string title;          // "AXTitle" of the window element
+  std::optional<Rect> frame;  // default 100,100,800,600
+  std::optional<int> screen;  // index of the screen (0 = first); default the first
+  bool fullscreen = false;
+  enum class FullScreenAttr { normal, none, bad } fullScreenAttr = FullScreenAttr::normal;
+  std::optional<int> space;  // default: the current Space of its screen
+  int layer = 0;
+  double alpha = 1;
+  bool minimized = false;
+  std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
+  bool hasAX = true;
+  bool hasCloseButton = true;
+  bool closeInner = false;
+  int closeDepth = 1;
+  int contentDepth = 1;
+};
+
+}  // namespace vespane::desktop
