@@ -153,8 +153,10 @@ int runShellCommand(const std::optional<std::string>& file,
     pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
     int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && fds[1].revents && interrupts.take()) input.clearLine();
+    // Keys and a Ctrl-C found ready together: the keys came first (a busy shell sees both at
+    // once), so they are read before the line is dropped.
     if (ready > 0 && fds[0].revents) input.readAvailable();
+    if (ready > 0 && fds[1].revents && interrupts.take()) input.clearLine();
     runner.pump();
   }
   input.hidePrompt();

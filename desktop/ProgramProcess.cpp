@@ -2,17 +2,13 @@
 
 #include "desktop/AccessibilityService.hpp"
 #include "desktop/EventTapService.hpp"
+#include "desktop/ScreensService.hpp"
 #include "desktop/WindowServerService.hpp"
 #include "desktop/WorkspaceService.hpp"
 #include "desktop/World.hpp"
 #include "host/DirectoryBundle.hpp"
 
 namespace vespane::desktop {
-
-void FanOutLogSink::write(const LogRecord& record) {
-  first_.write(record);
-  for (LogSink* echo : echoes_) echo->write(record);
-}
 
 ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaults,
                                std::shared_ptr<Bundle> main, std::vector<LogSink*> echoes)
@@ -28,7 +24,7 @@ ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaul
   mainQueue_ = world.scheduler().makeMainQueue(owner);
   runLoop_ = world.scheduler().makeRunLoop(owner);
   bundles_ = std::make_unique<host::DirectoryBundles>(std::move(main));
-  log_ = std::make_unique<FanOutLogSink>(world.log(), std::move(echoes));
+  log_ = std::make_unique<host::FanOutLogSink>(world.log(), std::move(echoes));
 
   system_.accessibility = accessibility_.get();
   system_.eventTaps = taps_.get();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/Happening.hpp"
+#include "host/FanOutLogSink.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/Logger.hpp"
 #include "platform/RunLoop.hpp"
@@ -22,18 +23,6 @@ class ScreensService;
 class WorkspaceService;
 
 inline constexpr const char* kProgramName = "Vespane";
-
-// Every record goes to the world's log and to each echo.
-class FanOutLogSink : public LogSink {
- public:
-  FanOutLogSink(LogSink& first, std::vector<LogSink*> echoes)
-      : first_(first), echoes_(std::move(echoes)) {}
-  void write(const LogRecord& record) override;
-
- private:
-  LogSink& first_;
-  std::vector<LogSink*> echoes_;
-};
 
 // One launch of the program's own process: the services it sees, filled into its System. The
 // services outlive the process (the program's objects may be torn down after it ended).
@@ -64,7 +53,7 @@ class ProgramProcess {
   std::unique_ptr<MainQueue> mainQueue_;
   std::unique_ptr<RunLoop> runLoop_;
   std::unique_ptr<Bundles> bundles_;
-  std::unique_ptr<FanOutLogSink> log_;
+  std::unique_ptr<host::FanOutLogSink> log_;
   System system_;
 };
 

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "platform/Screens.hpp"
 #include "platform/WindowServer.hpp"
 
 namespace vespane::desktop {
@@ -17,16 +15,6 @@ class WindowServerService : public WindowServer {
   explicit WindowServerService(World& world) : world_(world) {}
   std::optional<Value> copyWindowInfo(std::uint32_t options,
                                       std::uint32_t relativeToWindow) override;
-
- private:
-  World& world_;
-};
-
-// NSScreen screens.
-class ScreensService : public Screens {
- public:
-  explicit ScreensService(World& world) : world_(world) {}
-  std::vector<Rect> screenFrames() override;
 
  private:
   World& world_;

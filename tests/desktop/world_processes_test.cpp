@@ -243,6 +243,38 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
   }
 }
 
+TEST(WorldRelaunch, TheNewProcessTakesTheNextFreePidWithinRange) {
+  // Past the largest pid the count goes on from 100, as the kernel's does; a relaunch of a
+  // program at the largest pid used to overflow into a negative one.
+  struct Case {
+    const char* name;
+    std::int32_t program;
+    std::vector<std::int32_t> running;  // other processes
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"the next pid", 100, {}, 101},
+      {"past pids in use", 100, {101, 102}, 103},
+      {"one below the largest", 2147483646, {}, 2147483647},
+      {"the largest wraps to 100", 2147483647, {}, 100},
+      {"wrapped, past pids in use", 2147483647, {100, 101}, 102},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop desktop;
+    desktop.addScreen({1440, 900});
+    for (std::int32_t pid : c.running) ASSERT_TRUE(desktop.launchApp(AppSpec{.pid = pid}));
+    ASSERT_TRUE(desktop.launchProgramProcess(c.program));
+    RunningApplicationRef launched;
+    desktop.programSystem().workspace->openApplication(
+        "/Applications/Vespane.app", OpenConfiguration{},
+        [&](RunningApplicationRef app, std::optional<std::string>) { launched = std::move(app); });
+    desktop.runDue();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->processIdentifier(), c.want);
+  }
+}
+
 TEST(WorldRelaunch, AHeldRequestWaitsForItsOutcome) {
   AxWorld w;
   EXPECT_FALSE(w.desktop.finishRelaunch(RelaunchOutcome::newProcess)) << "nothing outstanding";

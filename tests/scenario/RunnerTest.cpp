@@ -296,6 +296,13 @@ TEST(ScenarioRunner, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
   EXPECT_TRUE(p.passed);
   EXPECT_NE(p.transcript.find(" chose /Applications/Tool.app\n"), std::string::npos)
       << p.transcript;
+  // The program's own bundle is where the simulated Mac has it, not the build folder.
+  auto relaunch = play("launch\npermission accessibility on\nwait 1\nexpect relaunched\n");
+  EXPECT_TRUE(relaunch.passed);
+  EXPECT_NE(
+      relaunch.transcript.find("vespane asks to open /Applications/Vespane.app as a new instance"),
+      std::string::npos)
+      << relaunch.transcript;
 }
 
 TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
