@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <string_view>
 
+#include "desktop/Desktop.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 
