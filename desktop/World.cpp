@@ -9,6 +9,13 @@ namespace vespane::desktop {
 
 namespace {
 
+// The mapped value at the key, or null.
+template <typename Map>
+auto* found(Map& map, const typename Map::key_type& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 const Rect kDefaultFrame{{100, 100}, {800, 600}};
 
 // The kernel hands out pids up to its limit, then starts again above the system's own processes.
@@ -122,13 +129,11 @@ void World::leaveSpace(const SimWindow& w) {
 // Processes.
 
 SimProcess* World::mutableProcess(AppHandle app) {
-  auto it = processes_.find(app);
-  return it == processes_.end() ? nullptr : &it->second;
+  return found(processes_, app);
 }
 
 const SimProcess* World::process(AppHandle app) const {
-  auto it = processes_.find(app);
-  return it == processes_.end() ? nullptr : &it->second;
+  return found(processes_, app);
 }
 
 const SimProcess* World::processWithPid(std::int32_t pid) const {
@@ -248,13 +253,11 @@ Status World::activate(AppHandle app) {
 // Windows.
 
 SimWindow* World::mutableWindow(WindowHandle w) {
-  auto it = windows_.find(w);
-  return it == windows_.end() ? nullptr : &it->second;
+  return found(windows_, w);
 }
 
 const SimWindow* World::window(WindowHandle w) const {
-  auto it = windows_.find(w);
-  return it == windows_.end() ? nullptr : &it->second;
+  return found(windows_, w);
 }
 
 Refusal World::noWindow(WindowHandle w) const {

@@ -41,29 +41,10 @@ bool everyText(plist_t node, bool (*test)(std::string_view), int depth = 0) {
       }
       return true;
     }
-    case PLIST_DICT: {
-      plist_dict_iter iter = nullptr;
-      plist_dict_new_iter(node, &iter);
-      if (iter == nullptr) return true;
-      bool holds = true;
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &key, &item);
-        if (item == nullptr) {
-          std::free(key);
-          break;
-        }
-        holds = key == nullptr || test(key);
-        std::free(key);
-        if (!holds || !everyText(item, test, depth + 1)) {
-          holds = false;
-          break;
-        }
-      }
-      std::free(iter);
-      return holds;
-    }
+    case PLIST_DICT:
+      return eachMember(node, [&](std::string_view key, plist_t item) {
+        return test(key) && everyText(item, test, depth + 1);
+      });
     default:
       return true;
   }

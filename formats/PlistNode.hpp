@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,31 @@ PlistPtr parsePlist(std::string_view bytes);
 // binary file's ASCII-typed text as it stands and then cannot write it back. CoreFoundation
 // refuses such a file too.
 bool holdsOnlyUtf8(plist_t node);
+
+// Calls visit(key, item) for each member of a dictionary node, in libplist's order, while it
+// returns true. False when a visit said stop or libplist could not walk the node. The key is
+// empty when libplist gives none; both live only for the call.
+template <typename Visit>
+bool eachMember(plist_t dict, Visit visit) {
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(dict, &iter);
+  if (iter == nullptr) return false;
+  bool walked = true;
+  for (;;) {
+    char* key = nullptr;
+    plist_t item = nullptr;
+    plist_dict_next_item(dict, iter, &key, &item);
+    const bool more = item != nullptr && visit(std::string_view(key ? key : ""), item);
+    std::free(key);
+    if (item == nullptr) break;
+    if (!more) {
+      walked = false;
+      break;
+    }
+  }
+  std::free(iter);
+  return walked;
+}
 
 // None when the node is nested deeper than any real file.
 std::optional<Value> valueFromNode(plist_t node);

@@ -147,27 +147,14 @@ std::optional<Value> toValue(plist_t node, int depth) {
     }
     case PLIST_DICT: {
       Dictionary dict;
-      plist_dict_iter iter = nullptr;
-      plist_dict_new_iter(node, &iter);
-      if (iter == nullptr) return std::nullopt;
-      std::optional<Value> result;
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &key, &item);
-        if (item == nullptr) {
-          std::free(key);
-          result = Value(std::move(dict));
-          break;
-        }
+      const bool whole = eachMember(node, [&](std::string_view key, plist_t item) {
         auto value = toValue(item, depth + 1);
-        std::string name = key ? key : "";
-        std::free(key);
-        if (!value) break;
-        dict.insert_or_assign(std::move(name), std::move(*value));
-      }
-      std::free(iter);
-      return result;
+        if (!value) return false;
+        dict.insert_or_assign(std::string(key), std::move(*value));
+        return true;
+      });
+      if (!whole) return std::nullopt;
+      return Value(std::move(dict));
     }
     default:
       return std::nullopt;
