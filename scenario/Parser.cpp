@@ -187,7 +187,8 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       out = t;
       return {};
     case Type::userApp:
-      if (isReservedApp(t)) return "windows of " + quote(t) + " are opened by the program";
+      if (isReservedApp(t))
+        return quote(t) + " is the program, not one of the scenario's applications";
       if (auto error = existing(t, Parser::HandleKind::app); !error.empty()) return error;
       out = t;
       return {};

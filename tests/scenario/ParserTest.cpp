@@ -47,6 +47,8 @@ TEST(ScenarioParser, ErrorsNameTheirLine) {
       {"required option", "app A\nwindow w A\nmove w\n", 3, "needs space="},
       {"handle made twice", "app A\napp A\n", 2, "already made"},
       {"reserved handle", "app vespane\n", 1, "reserved"},
+      {"a window of the program", "window w vespane\n", 1, "'vespane' is the program"},
+      {"the program's behaviour", "app-set vespane ax=dead\n", 1, "'vespane' is the program"},
       {"bad key combination", "key cmd+hyper+w\n", 1, "unknown modifier 'hyper'"},
       {"conflicting row marks", "expect menu-row menu.enable on off\n", 1, "cannot both"},
       {"unknown window part", "app A\nwindow w A\nclick w.knob\n", 3, "unknown window part"},
