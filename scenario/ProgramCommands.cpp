@@ -137,6 +137,7 @@ std::string playRelaunchFinish(Session& s, const Command& c) {
 
 std::string playLaunch(Session& s, const Command& c) {
   if (s.resources.empty()) return "the program's resources (Vespane.app) were not found";
+  if (s.desktop->programRunning()) return "cannot launch the program: it is running";
   std::int32_t pid = 100;
   if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
   if (auto failure = s.launchProgram(pid); !failure.empty())

@@ -388,12 +388,16 @@ TEST(ScenarioRunner, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
        "t.vsc:5: cannot focus about: about is not open"},
       {"a Space that has gone", desk + "window f A fullscreen\nclose f\nspace 2\n",
        "t.vsc:6: cannot show that Space: Space 2 has gone"},
+      {"launch while the program runs", desk + "launch\nlaunch pid=200\n",
+       "t.vsc:5: cannot launch the program: it is running"},
       // Near misses: the same lines on things that are there.
       {"focus, minimize and close an open window",
        desk + "focus w\nminimize w\nunminimize w\nclose w\nexpect windows A 0\n", ""},
       {"activate, hide and quit a running application",
        desk + "activate A\nhide A\nunhide A\napp-set A quit=refuse\nquit A\nexpect terminated A\n",
        ""},
+      {"launch again once the program has ended",
+       desk + "launch\nquit vespane\nlaunch\nexpect running vespane\n", ""},
       {"a pid reused after its process ended",
        "app A pid=600\nquit A\napp B pid=600\nwindow v B\nexpect windows B 1\n", ""},
   };
