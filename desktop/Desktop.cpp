@@ -405,8 +405,14 @@ std::uint64_t Desktop::accessibilityCallCount() const {
   return world_->accessibilityCalls();
 }
 
-const std::vector<Happening>& Desktop::happenings() const {
+const std::deque<Happening>& Desktop::happenings() const {
   return world_->happenings();
+}
+std::size_t Desktop::happeningCount() const {
+  return world_->happeningCount();
+}
+void Desktop::forgetHappeningsBefore(std::size_t number) {
+  world_->forgetHappeningsBefore(number);
 }
 void Desktop::record(Happening h) {
   world_->record(std::move(h));

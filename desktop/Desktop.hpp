@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -179,8 +180,12 @@ class Desktop {
   // The application's localized name; none when it has none or is unknown.
   std::optional<std::string> appName(AppHandle app) const;
 
-  // what happened (since construction; consumers keep their own cursor)
-  const std::vector<Happening>& happenings() const;
+  // what happened since construction, oldest first, but for those forgotten; consumers keep
+  // their own cursor, a happening's number (0, 1, … in order of recording)
+  const std::deque<Happening>& happenings() const;
+  std::size_t happeningCount() const;  // ever recorded: the number of the next one
+  // Lets go of the happenings before that number; for a consumer that alone decides what is kept.
+  void forgetHappeningsBefore(std::size_t number);
   void record(Happening h);    // time is stamped with now()
   host::MemoryLogSink& log();  // the unified log (records of every logger)
 

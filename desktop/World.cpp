@@ -629,6 +629,11 @@ void World::record(Happening h) {
   happenings_.push_back(std::move(h));
 }
 
+void World::forgetHappeningsBefore(std::size_t number) {
+  for (; forgottenHappenings_ < number && !happenings_.empty(); ++forgottenHappenings_)
+    happenings_.pop_front();
+}
+
 void World::runOnThread(std::function<void()> work) {
   scheduler_.beginExternal();
   threads_.emplace_back([this, work = std::move(work)] {

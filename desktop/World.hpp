@@ -5,6 +5,7 @@
 // only through its operations. Main thread only, but for runOnThread.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -106,6 +107,7 @@ class World {
   // The running process, or null.
   const SimProcess* process(AppHandle app) const;
   const SimProcess* processWithPid(std::int32_t pid) const;
+  std::size_t processCount() const { return processes_.size(); }  // running
   // The first pid from `from` on that no running process has; past the largest pid it goes on
   // from 100, as the kernel's count does.
   std::int32_t freePid(std::int64_t from) const;
@@ -116,6 +118,7 @@ class World {
   Result<WindowHandle> openWindow(AppHandle app, const WindowSpec& spec);
   // The open window, or null.
   const SimWindow* window(WindowHandle w) const;
+  std::size_t windowCount() const { return windows_.size(); }  // open
   // Why the window cannot be acted on: never opened, or closed.
   Refusal noWindow(WindowHandle w) const;
   bool isShown(const SimWindow& w) const { return w.visible; }
@@ -201,9 +204,13 @@ class World {
   }
   bool relaunchOutstanding() const { return heldRelaunch_.has_value(); }
 
-  // What happened.
+  // What happened, oldest first. Each happening has a number (0, 1, … in order of recording)
+  // that it keeps when those before it are forgotten.
   void record(Happening h);
-  const std::vector<Happening>& happenings() const { return happenings_; }
+  const std::deque<Happening>& happenings() const { return happenings_; }
+  // How many were ever recorded: the number the next one will have.
+  std::size_t happeningCount() const { return forgottenHappenings_ + happenings_.size(); }
+  void forgetHappeningsBefore(std::size_t number);
 
   // Relaunch completions run on their own threads; joined before the world goes away.
   void runOnThread(std::function<void()> work);
@@ -247,7 +254,8 @@ class World {
   std::unordered_map<WindowHandle, SimWindow> windows_;
   std::vector<WindowHandle> zOrder_;  // open windows, front first
   std::optional<AppHandle> frontmost_;
-  std::vector<Happening> happenings_;
+  std::deque<Happening> happenings_;
+  std::size_t forgottenHappenings_ = 0;  // the number of happenings_.front()
   std::optional<InputVerdict> lastVerdict_;
   WindowHandle pressedClose_ = 0;  // the close button a delivered press went down on
 

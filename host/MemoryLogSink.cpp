@@ -33,7 +33,7 @@ std::vector<LogRecord> MemoryLogSink::records() const {
 
 std::vector<TimedLogRecord> MemoryLogSink::timedRecords() const {
   std::lock_guard lock(mutex_);
-  return records_;
+  return {records_.begin(), records_.end()};
 }
 
 std::vector<std::string> MemoryLogSink::messages(const std::string& category) const {
@@ -45,8 +45,26 @@ std::vector<std::string> MemoryLogSink::messages(const std::string& category) co
   return out;
 }
 
+std::size_t MemoryLogSink::written() const {
+  std::lock_guard lock(mutex_);
+  return forgotten_ + records_.size();
+}
+
+std::vector<TimedLogRecord> MemoryLogSink::recordsFrom(std::size_t first) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t skip = first > forgotten_ ? first - forgotten_ : 0;
+  if (skip >= records_.size()) return {};
+  return {records_.begin() + static_cast<std::ptrdiff_t>(skip), records_.end()};
+}
+
+void MemoryLogSink::forgetBefore(std::size_t first) {
+  std::lock_guard lock(mutex_);
+  for (; forgotten_ < first && !records_.empty(); ++forgotten_) records_.pop_front();
+}
+
 void MemoryLogSink::clear() {
   std::lock_guard lock(mutex_);
+  forgotten_ += records_.size();
   records_.clear();
 }
 

@@ -118,13 +118,14 @@ Micros Scheduler::now() const {
 
 Scheduler::Owner Scheduler::newOwner() {
   std::lock_guard lock(mutex_);
+  live_.insert(nextOwner_);
   return nextOwner_++;
 }
 
 void Scheduler::post(Owner owner, Micros deadline, std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
-    if (dropped_.count(owner)) return;  // `work` is released after the lock
+    if (isDroppedLocked(owner)) return;  // `work` is released after the lock
     queue_.emplace(Key{deadline, sequence_++}, Entry{owner, std::move(work)});
     ++wakeups_;
   }
@@ -136,7 +137,7 @@ void Scheduler::dropOwner(Owner owner) {
   std::vector<Entry> doomed;
   {
     std::lock_guard lock(mutex_);
-    dropped_.insert(owner);
+    live_.erase(owner);
     for (auto it = queue_.begin(); it != queue_.end();) {
       if (it->second.owner == owner) {
         doomed.push_back(std::move(it->second));
@@ -150,7 +151,7 @@ void Scheduler::dropOwner(Owner owner) {
 
 bool Scheduler::isDropped(Owner owner) const {
   std::lock_guard lock(mutex_);
-  return dropped_.count(owner) != 0;
+  return isDroppedLocked(owner);
 }
 
 bool Scheduler::popDueLocked(Micros limit, Entry& out) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/RunLoop.hpp"
@@ -83,6 +83,10 @@ class Scheduler {
   };
   using Key = std::pair<Micros, std::uint64_t>;  // deadline, posting sequence
 
+  // Owners not made yet are not dropped. Requires mutex_.
+  bool isDroppedLocked(Owner owner) const {
+    return owner != 0 && owner < nextOwner_ && !live_.count(owner);
+  }
   // Pops the earliest entry due at or before `limit`, or returns false. Requires mutex_.
   bool popDueLocked(Micros limit, Entry& out);
   // Waits (virtual time) until no external work is outstanding. Requires a held lock.
@@ -97,7 +101,8 @@ class Scheduler {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<Key, Entry> queue_;
-  std::set<Owner> dropped_;
+  // The owners made and not dropped: what a process that ended leaves behind is its number only.
+  std::unordered_set<Owner> live_;
   std::uint64_t sequence_ = 0;
   Owner nextOwner_ = 1;
   int externals_ = 0;

@@ -26,12 +26,13 @@ std::string yesNo(bool b, const char* yes, const char* no) {
 // negative one holds when none is in view, and from then on only later ones are.
 std::string expectHappening(Session& s, const Command& c, Family family, const char* what,
                             const std::function<std::string(const desktop::Happening&)>& mismatch) {
-  const auto& all = s.desktop->happenings();
+  s.gather();
+  auto& pending = s.unconsumed[family];
   std::string nearest;
-  for (std::size_t i : s.pending(family)) {
-    std::string why = mismatch(all[i]);
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    std::string why = mismatch(*it);
     if (why.empty()) {
-      s.consumed[family].used.insert(i);
+      pending.erase(it);
       return {};
     }
     if (nearest.empty()) nearest = why;
@@ -41,12 +42,12 @@ std::string expectHappening(Session& s, const Command& c, Family family, const c
 }
 
 std::string expectNoHappening(Session& s, Family family, const char* what) {
-  auto pending = s.pending(family);
-  const auto& all = s.desktop->happenings();
-  s.consumed[family].mark = all.size();
+  s.gather();
+  auto& pending = s.unconsumed[family];
   if (pending.empty()) return {};
-  const auto& h = all[pending.front()];
-  std::string got = h.text.empty() ? std::string(what) : quoted(h.text);
+  const std::string text = pending.front().text;
+  pending.clear();
+  std::string got = text.empty() ? std::string(what) : quoted(text);
   return std::string("expected no ") + what + ", got " + got;
 }
 
@@ -127,10 +128,11 @@ const char* levelName(LogLevel level) {
 }  // namespace
 
 std::string expectLog(Session& s, const Command& c) {
-  auto log = s.monitorLog();
+  s.gather();
   const std::string want = "expected log " + quoted(c.text(0));
-  if (s.logChecked >= log.size()) return want + ", got no record";
-  const LogRecord& got = log[s.logChecked++];
+  if (s.uncheckedLog.empty()) return want + ", got no record";
+  const LogRecord got = std::move(s.uncheckedLog.front());
+  s.uncheckedLog.pop_front();
   if (got.message != c.text(0)) return want + ", got " + quoted(got.message);
   // Who wrote it, and at which level, when the line asks.
   auto differs = [&](const char* option, const std::string& value) {
@@ -147,12 +149,12 @@ std::string expectLog(Session& s, const Command& c) {
 }
 
 std::string expectNoLog(Session& s, const Command&) {
-  auto log = s.monitorLog();
-  if (s.logChecked >= log.size()) return {};
-  std::string got = quoted(log[s.logChecked].message);
-  std::size_t more = log.size() - s.logChecked - 1;
+  s.gather();
+  if (s.uncheckedLog.empty()) return {};
+  std::string got = quoted(s.uncheckedLog.front().message);
+  const std::size_t more = s.uncheckedLog.size() - 1;
   if (more) got += " and " + std::to_string(more) + " more";
-  s.logChecked = log.size();
+  s.uncheckedLog.clear();
   return "expected no log record, got " + got;
 }
 

@@ -1,5 +1,6 @@
 #include "scenario/Runner.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -22,21 +23,24 @@ desktop::WindowArea partNamed(const std::string& part) {
   return P::content;
 }
 
-bool inFamily(Family family, desktop::Happening::Kind kind) {
+// The family whose expectations consume happenings of this kind.
+std::optional<Family> familyOf(desktop::Happening::Kind kind) {
   using K = desktop::Happening::Kind;
-  switch (family) {
-    case Family::alert:
-      return kind == K::alertShown;
-    case Family::openedURL:
-      return kind == K::openedURL;
-    case Family::prompt:
-      return kind == K::accessibilityPrompt || kind == K::inputMonitoringPrompt;
-    case Family::relaunch:
-      return kind == K::relaunchRequested;
-    case Family::updateCheck:
-      return kind == K::updateCheck;
+  switch (kind) {
+    case K::alertShown:
+      return Family::alert;
+    case K::openedURL:
+      return Family::openedURL;
+    case K::accessibilityPrompt:
+    case K::inputMonitoringPrompt:
+      return Family::prompt;
+    case K::relaunchRequested:
+      return Family::relaunch;
+    case K::updateCheck:
+      return Family::updateCheck;
+    default:
+      return std::nullopt;
   }
-  return false;
 }
 
 }  // namespace
@@ -92,7 +96,7 @@ Session::~Session() {
 
 std::string Session::play(const Command& c) {
   current = &c;
-  const std::size_t before = desktop->happenings().size();
+  const std::size_t before = desktop->happeningCount();
   // Only the parser makes commands, and it gives each its row.
   std::string failure = c.row ? c.row->play(*this, c) : "'" + c.verb + "' was not read as a line";
   settle();
@@ -100,6 +104,7 @@ std::string Session::play(const Command& c) {
   if (failure.empty()) failure = picturesAfter(*this, c);
   current = nullptr;
   if (!failure.empty()) transcript.failure(desktop->now(), c.where() + ": " + failure);
+  letGo();
   return failure;
 }
 
@@ -109,17 +114,43 @@ void Session::settle() {
 }
 
 void Session::printNew() {
-  const auto& all = desktop->happenings();
-  for (; printedHappenings < all.size(); ++printedHappenings) {
-    const auto& h = all[printedHappenings];
+  const std::size_t count = desktop->happeningCount();
+  if (transcript.quiet()) {
+    printedHappenings = count;
+    return;
+  }
+  const auto& kept = desktop->happenings();
+  const std::size_t first = count - kept.size();
+  for (; printedHappenings < count; ++printedHappenings) {
+    const auto& h = kept[printedHappenings - first];
     if (auto text = describe(h, *this)) transcript.line(h.time, *text);
   }
 }
 
+void Session::gather() {
+  const std::size_t count = desktop->happeningCount();
+  const auto& kept = desktop->happenings();
+  const std::size_t first = count - kept.size();
+  for (; gatheredHappenings < count; ++gatheredHappenings) {
+    const auto& h = kept[gatheredHappenings - first];
+    if (auto family = familyOf(h.kind)) unconsumed[*family].push_back(h);
+  }
+  // Records may come from other threads meanwhile: take what is there now.
+  for (auto& r : desktop->log().recordsFrom(gatheredLog)) {
+    ++gatheredLog;
+    if (r.record.category == "CloseMonitor") uncheckedLog.push_back(std::move(r.record));
+  }
+}
+
+void Session::letGo() {
+  gather();
+  desktop->forgetHappeningsBefore(std::min(printedHappenings, gatheredHappenings));
+  desktop->log().forgetBefore(gatheredLog);
+}
+
 desktop::AppHandle Session::app(const std::string& handle) const {
   if (handle == "vespane") return launches.empty() ? 0 : launches.back().app;
-  auto it = apps.find(handle);
-  return it == apps.end() ? 0 : it->second;
+  return apps.object(handle).value_or(0);
 }
 
 std::optional<desktop::WindowHandle> Session::window(const std::string& handle) const {
@@ -130,30 +161,23 @@ std::optional<desktop::WindowHandle> Session::window(const std::string& handle) 
       if (pw.window == w && pw.handle) return pw.handle;
     return std::nullopt;
   }
-  auto it = windows.find(handle);
-  if (it == windows.end()) return std::nullopt;
-  return it->second;
+  return windows.object(handle);
 }
 
 std::string Session::appName(desktop::AppHandle a, std::int32_t pid) const {
-  for (const auto& [name, handle] : apps)
-    if (handle == a) return name;
-  for (const auto& launch : launches)
-    if (launch.app == a) return "vespane";
+  if (const std::string* name = apps.handle(a)) return *name;
+  if (programApps.count(a)) return "vespane";
   if (!launches.empty() && desktop->programApp() == a) return "vespane";
   if (desktop->isRunning(a)) pid = desktop->pid(a);
   return "the application of pid " + std::to_string(pid);
 }
 
 bool Session::madeByScenario(desktop::WindowHandle w) const {
-  for (const auto& [name, handle] : windows)
-    if (handle == w) return true;
-  return false;
+  return windows.handle(w) != nullptr;
 }
 
 std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) const {
-  for (const auto& [name, handle] : windows)
-    if (handle == w) return name;
+  if (const std::string* name = windows.handle(w)) return *name;
   if (auto d = program()) {
     for (const auto& pw : kit->programWindows()) {
       if (pw.handle != w) continue;
@@ -190,6 +214,7 @@ std::string Session::launchProgram(std::int32_t pid) {
 void Session::startProgram(desktop::AppHandle handle) {
   if (desktop->programApp() != handle) return;  // a later launch took its place
   launches.push_back({handle, nullptr});
+  programApps.insert(handle);
   launches.back().delegate = VespaneMain::run(desktop->programSystem());
 }
 
@@ -228,26 +253,6 @@ std::string Session::simulatedPath(const std::string& path) const {
   return path.substr(sandbox.size());
 }
 
-std::vector<LogRecord> Session::monitorLog() const {
-  std::vector<LogRecord> kept;
-  for (auto& record : desktop->log().records())
-    if (record.category == "CloseMonitor") kept.push_back(std::move(record));
-  return kept;
-}
-
-std::vector<std::size_t> Session::pending(Family family) const {
-  std::vector<std::size_t> out;
-  const auto& all = desktop->happenings();
-  auto it = consumed.find(family);
-  std::size_t mark = it == consumed.end() ? 0 : it->second.mark;
-  for (std::size_t i = mark; i < all.size(); ++i) {
-    if (!inFamily(family, all[i].kind)) continue;
-    if (it != consumed.end() && it->second.used.count(i)) continue;
-    out.push_back(i);
-  }
-  return out;
-}
-
 Runner::Runner(RunOptions options) : session_(std::make_unique<Session>(std::move(options))) {}
 Runner::~Runner() = default;
 
@@ -262,6 +267,7 @@ std::string Runner::picture(const std::string& path) {
 }
 void Runner::pump() {
   session_->settle();
+  session_->letGo();
 }
 desktop::Desktop& Runner::desktop() {
   return *session_->desktop;

@@ -3,11 +3,12 @@
 // The state of one scenario run, shared by the files that play each family of commands.
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/VespaneApp.hpp"
@@ -19,6 +20,7 @@
 #include "host/ProgramBundle.hpp"
 #include "picture/Scene.hpp"
 #include "scenario/Command.hpp"
+#include "scenario/HandleNames.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Transcript.hpp"
 
@@ -68,18 +70,19 @@ class Session {
   std::string takePicture(const std::string& path);
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
 
-  // Expectation cursors.
-  // The close monitor's records (category "CloseMonitor"), in order.
-  std::vector<LogRecord> monitorLog() const;
-  std::size_t logChecked = 0;
-  struct Consumed {
-    std::size_t mark = 0;        // happenings before it are out of view
-    std::set<std::size_t> used;  // indices matched by earlier expectations
-  };
-  std::map<Family, Consumed> consumed;
+  // What expectations may still check. The session keeps it here, and the world keeps only
+  // what has not been printed and gathered yet: a long run holds what it can still check, not
+  // everything that happened.
+  // Takes the happenings and log records that came since the last call into the lists below.
+  void gather();
+  // Gathers, then lets the world forget what is printed and gathered; between lines only.
+  void letGo();
+  // The close monitor's records (category "CloseMonitor") no `expect log` has checked, in order.
+  std::deque<LogRecord> uncheckedLog;
+  // The happenings of each family that no expectation has consumed since the family's last
+  // negative expectation, in order.
+  std::map<Family, std::deque<desktop::Happening>> unconsumed;
   std::uint64_t menuRebuildsSeen = 0;  // rebuilds counted by the last `expect menu-rebuilds`
-  // Indices of the unconsumed happenings of `family` in view.
-  std::vector<std::size_t> pending(Family family) const;
 
   RunOptions options;
   std::unique_ptr<desktop::Desktop> desktop;
@@ -100,15 +103,20 @@ class Session {
     bool exitChecked = false;  // an `expect exited` has seen this process end
   };
   std::vector<Launch> launches;  // every launch of the program; the last is current
-  std::map<std::string, desktop::AppHandle> apps;
-  std::map<std::string, desktop::WindowHandle> windows;
+  std::unordered_set<desktop::AppHandle> programApps;  // the processes of those launches
+  HandleNames apps;
+  HandleNames windows;
   std::string sandbox;
   Transcript transcript;
+  // Cursors, as numbers of happenings and log records (see Desktop::happenings).
   std::size_t printedHappenings = 0;
+  std::size_t gatheredHappenings = 0;
+  std::size_t gatheredLog = 0;
   const Command* current = nullptr;  // the command being played
 };
 
-// After each line: what stays in view for the moment, given the happenings since `before`.
+// After each line: what stays in view for the moment, given the happenings from number `before`
+// on.
 void noteMoment(Session& s, const Command& c, std::size_t before);
 // The picture the runner takes after an action line (with picturesEachAction); the failure's
 // text or empty.

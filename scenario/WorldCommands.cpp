@@ -174,7 +174,7 @@ std::string playApp(Session& s, const Command& c) {
   // Two live processes never share a pid; a scenario that asks for that cannot be played on.
   auto app = s.desktop->launchApp(appSpec(c));
   if (!app) return "cannot launch " + c.text(0) + ": " + app.reason();
-  s.apps[c.text(0)] = *app;
+  s.apps.name(c.text(0), *app);
   return {};
 }
 
@@ -192,7 +192,7 @@ std::string playAppSet(Session& s, const Command& c) {
 std::string playWindow(Session& s, const Command& c) {
   auto window = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
   if (!window) return "cannot open " + c.text(0) + ": " + window.reason();
-  s.windows[c.text(0)] = *window;
+  s.windows.name(c.text(0), *window);
   return {};
 }
 

@@ -33,6 +33,32 @@ TEST(RuntimeLogSinks, MemoryKeepsRecordsInOrderWithTheirTime) {
   EXPECT_EQ(sink.count(), 0u);
 }
 
+TEST(RuntimeLogSinks, MemoryRecordsKeepTheirNumbersWhenOlderOnesAreForgotten) {
+  MemoryLogSink sink;
+  Logger log("app.vespane.Vespane", "CloseMonitor", sink);
+  log.info("r0");
+  log.info("r1");
+  log.info("r2");
+  sink.forgetBefore(2);
+  log.info("r3");
+  auto from = [&](std::size_t first) {
+    std::vector<std::string> out;
+    for (const auto& r : sink.recordsFrom(first)) out.push_back(r.record.message);
+    return out;
+  };
+  EXPECT_EQ(sink.written(), 4u);
+  EXPECT_EQ(sink.count(), 2u);
+  EXPECT_EQ(from(0), (std::vector<std::string>{"r2", "r3"}));
+  EXPECT_EQ(from(3), (std::vector<std::string>{"r3"}));
+  EXPECT_EQ(from(4), std::vector<std::string>{});
+  sink.forgetBefore(1);  // already gone: nothing more goes
+  EXPECT_EQ(sink.messages("CloseMonitor"), (std::vector<std::string>{"r2", "r3"}));
+  sink.clear();
+  log.info("r4");
+  EXPECT_EQ(sink.written(), 5u);
+  EXPECT_EQ(from(4), (std::vector<std::string>{"r4"}));
+}
+
 TEST(RuntimeLogSinks, StderrLineHasTimeProcessSubsystemAndCategory) {
   Scheduler scheduler(Scheduler::Mode::virtualTime);
   auto clock = scheduler.makeClock();
