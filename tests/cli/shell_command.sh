@@ -43,13 +43,18 @@ mkfifo "$dir/in"
 shell=$!
 exec 3>"$dir/in"
 printf 'wait 1000000\n' >&3
-sleep 0.5
-kill -INT $shell
-sleep 0.3
+# A Ctrl-C that comes before the wait has begun only clears an empty line, so on a busy machine
+# it is sent again until the wait says it was interrupted.
+for _ in $(seq 100); do
+  sleep 0.2
+  kill -INT $shell
+  sleep 0.1
+  grep -qx "interrupted" "$dir/out" && break
+done
 printf 'par' >&3
-sleep 0.3
+sleep 1
 kill -INT $shell
-sleep 0.3
+sleep 1
 printf 'screen 800x600\nexit\n' >&3
 exec 3>&-
 for _ in $(seq 50); do kill -0 $shell 2>/dev/null || break; sleep 0.1; done
