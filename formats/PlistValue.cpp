@@ -146,7 +146,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
       return Value(std::move(array));
     }
     case PLIST_DICT: {
-      Dictionary dict;
+      Dictionary::Members members;
       plist_dict_iter iter = nullptr;
       plist_dict_new_iter(node, &iter);
       if (iter == nullptr) return std::nullopt;
@@ -157,14 +157,14 @@ std::optional<Value> toValue(plist_t node, int depth) {
         plist_dict_next_item(node, iter, &key, &item);
         if (item == nullptr) {
           std::free(key);
-          result = Value(std::move(dict));
+          result = Value(Dictionary::assignedInOrder(std::move(members)));
           break;
         }
         auto value = toValue(item, depth + 1);
         std::string name = key ? key : "";
         std::free(key);
         if (!value) break;
-        dict.insert_or_assign(std::move(name), std::move(*value));
+        members.emplace_back(std::move(name), std::move(*value));
       }
       std::free(iter);
       return result;
