@@ -4,8 +4,11 @@
 // which builds the list afresh on every call (as the window server does), and once against a
 // prepared list built once and handed back as it is, so what remains is the monitor's own work.
 // Reported per call: entry (time per window-list entry) and allocs (heap allocations, counted
-// by the replaced global operator new below). On the prepared list the allocations stay the same
-// whatever the length: the census copies no entry and builds no key.
+// by the replaced global operator new below). On the prepared list the census copies no entry and
+// builds no key: what it allocates does not grow with the list, except the numbers of the
+// asked-about application's screen-sized windows, kept for the count. screenSizedWindowID stops at
+// the foremost screen-sized window, here the list's first entry, so its time per entry is the
+// list's check alone.
 
 #include <benchmark/benchmark.h>
 

@@ -146,15 +146,15 @@ std::optional<Value> toValue(plist_t node, int depth) {
       return Value(std::move(array));
     }
     case PLIST_DICT: {
-      Dictionary dict;
+      Dictionary::Members members;
       const bool whole = eachMember(node, [&](std::string_view key, plist_t item) {
         auto value = toValue(item, depth + 1);
         if (!value) return false;
-        dict.insert_or_assign(std::string(key), std::move(*value));
+        members.emplace_back(std::string(key), std::move(*value));
         return true;
       });
       if (!whole) return std::nullopt;
-      return Value(std::move(dict));
+      return Value(Dictionary::assignedInOrder(std::move(members)));
     }
     default:
       return std::nullopt;

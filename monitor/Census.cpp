@@ -84,6 +84,21 @@ bool isScreenSized(const Value& entry, std::int32_t pid, const std::vector<Size>
   return fillsSomeScreen(*width, *height, screens);
 }
 
+// Hands each screen-sized window of `pid`, front to back, to `visit` until it returns false.
+// False when the list or the screens could not be had.
+template <typename Visit>
+bool visitScreenSized(const System& system, std::int32_t pid, std::uint32_t options, Visit visit) {
+  const std::optional<Value> list = windowList(*system.windowServer, options);
+  if (!list) return false;
+  std::vector<Size> screens;
+  for (const Rect& frame : system.screens->screenFrames()) screens.push_back(frame.size);
+  if (screens.empty()) return false;
+  for (const Value& entry : *list->asArray()) {
+    if (isScreenSized(entry, pid, screens) && !visit(entry)) break;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> CloseMonitor::visibleWindowCount(std::int32_t pid) {
@@ -98,36 +113,40 @@ std::optional<std::int64_t> CloseMonitor::visibleWindowCount(std::int32_t pid) {
 
 std::optional<std::vector<Value>> CloseMonitor::screenSizedWindows(std::int32_t pid,
                                                                    std::uint32_t options) {
-  const std::optional<Value> list = windowList(*system_.windowServer, options);
-  if (!list) return std::nullopt;
-  std::vector<Size> screens;
-  for (const Rect& frame : system_.screens->screenFrames()) screens.push_back(frame.size);
-  if (screens.empty()) return std::nullopt;
   std::vector<Value> kept;
-  for (const Value& entry : *list->asArray()) {
-    if (isScreenSized(entry, pid, screens)) kept.push_back(entry);
-  }
+  const bool listed = visitScreenSized(system_, pid, options, [&](const Value& entry) {
+    kept.push_back(entry);
+    return true;
+  });
+  if (!listed) return std::nullopt;
   return kept;
 }
 
 std::optional<std::uint32_t> CloseMonitor::screenSizedWindowID(std::int32_t pid) {
-  std::optional<std::vector<Value>> windows = screenSizedWindows(pid, kOnScreenList);
-  if (!windows || windows->empty()) return std::nullopt;
   // The foremost one only: a later window is not a stand-in for an unreadable first.
-  return readWindowNumber(windows->front());
+  std::optional<std::uint32_t> front;
+  visitScreenSized(system_, pid, kOnScreenList, [&](const Value& entry) {
+    front = readWindowNumber(entry);
+    return false;
+  });
+  return front;
 }
 
 std::optional<std::int64_t> CloseMonitor::screenSizedWindowCount(std::int32_t pid,
                                                                  std::uint32_t excluding) {
-  std::optional<std::vector<Value>> windows = screenSizedWindows(pid, kAllSpacesList);
-  if (!windows) return std::nullopt;
   std::vector<std::uint32_t> numbers;
-  numbers.reserve(windows->size());
-  for (const Value& window : *windows) {
-    if (std::optional<std::uint32_t> n = readWindowNumber(window)) numbers.push_back(*n);
-  }
   // A window that cannot be told apart from the closing one makes the count unknowable.
-  if (numbers.size() < windows->size()) return std::nullopt;
+  bool unreadable = false;
+  const bool listed = visitScreenSized(system_, pid, kAllSpacesList, [&](const Value& entry) {
+    std::optional<std::uint32_t> n = readWindowNumber(entry);
+    if (!n) {
+      unreadable = true;
+      return false;
+    }
+    numbers.push_back(*n);
+    return true;
+  });
+  if (!listed || unreadable) return std::nullopt;
   return CloseDecision::otherWindowCount(numbers, excluding);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,14 +10,14 @@
 #include <vector>
 
 #include "platform/AXElement.hpp"
+#include "platform/Dictionary.hpp"
 
 namespace vespane {
 
 class Value;
 using Data = std::vector<std::uint8_t>;
 using Array = std::vector<Value>;
-// Transparent comparison: a member is found by any string-like key without building a string.
-using Dictionary = std::map<std::string, Value, std::less<>>;
+using Dictionary = FlatDictionary<Value>;
 
 // A CFDate: seconds since the reference date, 2001-01-01T00:00:00Z (a CFAbsoluteTime).
 struct Date {
