@@ -65,7 +65,7 @@ class FlatDictionary {
   const_iterator find(std::string_view key) const {
     // A short array is scanned: lengths are compared first, so only a key of the right length
     // is read, and the keys' characters (on the heap past 15 bytes) are mostly left alone.
-    if (members_.size() <= kScanLimit) {
+    if (members_.size() <= kShort) {
       for (auto it = members_.begin(); it != members_.end(); ++it) {
         if (std::string_view(it->first) == key) return it;
       }
@@ -127,7 +127,8 @@ class FlatDictionary {
   friend bool operator==(const FlatDictionary&, const FlatDictionary&) = default;
 
  private:
-  static constexpr size_type kScanLimit = 16;
+  // Up to this many members an array is short: scanned rather than bisected, sorted in place.
+  static constexpr size_type kShort = 16;
 
   static bool keyLess(const value_type& a, const value_type& b) { return a.first < b.first; }
   static bool sameKey(const value_type& a, const value_type& b) { return a.first == b.first; }
@@ -142,7 +143,15 @@ class FlatDictionary {
   }
 
   void sortKeepingFirst() {
-    std::stable_sort(members_.begin(), members_.end(), keyLess);
+    // A short array is sorted in place: std::stable_sort takes a buffer from the heap each time.
+    if (members_.size() <= kShort) {
+      for (auto it = members_.begin(); it != members_.end(); ++it) {
+        auto to = std::upper_bound(members_.begin(), it, *it, keyLess);
+        std::rotate(to, it, it + 1);
+      }
+    } else {
+      std::stable_sort(members_.begin(), members_.end(), keyLess);
+    }
     members_.erase(std::unique(members_.begin(), members_.end(), sameKey), members_.end());
   }
 

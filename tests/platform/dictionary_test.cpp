@@ -14,6 +14,16 @@ std::vector<std::string> keys(const Dictionary& d) {
   return out;
 }
 
+// "k00", "k01", ... in the order asked for.
+std::vector<std::string> numbered(int count, bool descending) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    const int n = descending ? count - 1 - i : i;
+    out.push_back((n < 10 ? "k0" : "k") + std::to_string(n));
+  }
+  return out;
+}
+
 // Iteration is bytewise key order, as std::string compares, whatever order the keys came in:
 // property lists are written and transcripts printed in this order.
 TEST(Dictionary, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
@@ -30,6 +40,7 @@ TEST(Dictionary, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
       {"window entry",
        {"kCGWindowOwnerPID", "kCGWindowLayer", "kCGWindowAlpha", "kCGWindowBounds"},
        {"kCGWindowAlpha", "kCGWindowBounds", "kCGWindowLayer", "kCGWindowOwnerPID"}},
+      {"longer than a short array", numbered(40, true), numbered(40, false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +98,19 @@ TEST(Dictionary, DuplicatesAndChanges) {
       {"assigned in order keeps the last of a key",
        Dictionary::assignedInOrder({{"a", Value(1)}, {"b", Value(2)}, {"a", Value(9)}}),
        Dictionary{{"a", Value(9)}, {"b", Value(2)}}},
+      {"assigned in order keeps the last of a key, long",
+       [] {
+         Dictionary::Members members;
+         for (const std::string& key : numbered(30, true)) members.emplace_back(key, Value(1));
+         members.emplace_back("k07", Value(2));
+         return Dictionary::assignedInOrder(members);
+       }(),
+       [] {
+         Dictionary d;
+         for (const std::string& key : numbered(30, false)) d.emplace(key, Value(1));
+         d.insert_or_assign("k07", Value(2));
+         return d;
+       }()},
       {"emplace leaves a present key", changed([](Dictionary& d) { d.emplace("a", Value(7)); }),
        Dictionary{{"a", Value(1)}, {"c", Value(3)}}},
       {"insert_or_assign replaces it",
