@@ -47,28 +47,29 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     const bool onScreen = world_.isOnScreen(*w);
     if (onScreenOnly && !onScreen) continue;
     const SimProcess* p = world_.process(w->app);
-    // Built as members and sorted once: an initializer list would be copied, key strings and all.
-    Dictionary::Members members;
-    members.reserve(10);
-    members.emplace_back("kCGWindowOwnerPID", Value(p ? p->pid() : 0));
-    members.emplace_back("kCGWindowLayer", Value(w->spec.layer));
-    members.emplace_back("kCGWindowAlpha", Value(w->spec.alpha));
-    members.emplace_back("kCGWindowBounds",
-                         Value(Dictionary{{"X", Value(w->frame.origin.x)},
-                                          {"Y", Value(w->frame.origin.y)},
-                                          {"Width", Value(w->frame.size.width)},
-                                          {"Height", Value(w->frame.size.height)}}));
-    members.emplace_back("kCGWindowNumber", Value(w->number));
-    members.emplace_back("kCGWindowIsOnscreen", Value(onScreen));
-    members.emplace_back("kCGWindowSharingState", Value(1));
-    members.emplace_back("kCGWindowStoreType", Value(1));
-    if (p && p->spec.name) members.emplace_back("kCGWindowOwnerName", Value(*p->spec.name));
-    if (!w->spec.title.empty()) members.emplace_back("kCGWindowName", Value(w->spec.title));
-    Dictionary entry = Dictionary::assignedInOrder(std::move(members));
+    Dictionary entry{
+        {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},
+        {"kCGWindowLayer", Value(w->spec.layer)},
+        {"kCGWindowAlpha", Value(w->spec.alpha)},
+        {"kCGWindowBounds", Value(Dictionary{{"X", Value(w->frame.origin.x)},
+                                             {"Y", Value(w->frame.origin.y)},
+                                             {"Width", Value(w->frame.size.width)},
+                                             {"Height", Value(w->frame.size.height)}})},
+        {"kCGWindowNumber", Value(w->number)},
+        {"kCGWindowIsOnscreen", Value(onScreen)},
+        {"kCGWindowSharingState", Value(1)},
+        {"kCGWindowStoreType", Value(1)},
+    };
+    if (p && p->spec.name) entry.emplace("kCGWindowOwnerName", Value(*p->spec.name));
+    if (!w->spec.title.empty()) entry.emplace("kCGWindowName", Value(w->spec.title));
     for (const auto& [key, fault] : w->fieldFaults) spoil(entry, key, fault);
     list.emplace_back(std::move(entry));
   }
   return Value(std::move(list));
+}
+
+std::vector<Rect> ScreensService::screenFrames() {
+  return world_.screenFrames();
 }
 
 }  // namespace vespane::desktop
