@@ -68,8 +68,4 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
   return Value(std::move(list));
 }
 
-std::vector<Rect> ScreensService::screenFrames() {
-  return world_.screenFrames();
-}
-
 }  // namespace vespane::desktop
