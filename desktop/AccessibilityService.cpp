@@ -59,11 +59,11 @@ Micros AccessibilityService::timeoutFor(const AXElement& element) const {
 
 bool AccessibilityService::reaches(const SimProcess& owner, const AXElement& element) {
   const Micros timeout = timeoutFor(element);
-  if (owner.spec.axDead || owner.spec.axLatency > timeout) {
+  if (owner.params.axDead || owner.params.axLatency > timeout) {
     world_.scheduler().consume(timeout);
     return false;
   }
-  world_.scheduler().consume(owner.spec.axLatency);
+  world_.scheduler().consume(owner.params.axLatency);
   return true;
 }
 
@@ -83,7 +83,7 @@ std::optional<AccessibilityService::Target> AccessibilityService::resolve(const 
   }
   const SimWindow* w = world_.window(id.node >> kNodeBits);
   const std::size_t index = id.node & ((std::uint64_t{1} << kNodeBits) - 1);
-  if (!w || !world_.isShown(*w) || !w->spec.hasAX || index >= w->tree.nodes().size())
+  if (!w || !world_.isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size())
     return std::nullopt;
   const SimProcess* p = world_.process(w->app);
   if (!p || p->pid() != id.pid) return std::nullopt;
@@ -118,11 +118,11 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
     return std::nullopt;
   }
   if (attribute == "AXSubrole") {
-    switch (w.spec.subroleMode) {
+    switch (w.params.subroleMode) {
       case WindowSpec::Subrole::byKind:
-        return Value(subroleOfKind(w.spec.kind));
+        return Value(subroleOfKind(w.params.kind));
       case WindowSpec::Subrole::text:
-        return Value(w.spec.subrole);
+        return Value(w.params.subrole);
       case WindowSpec::Subrole::none:
         return std::nullopt;
       case WindowSpec::Subrole::bad:
@@ -130,9 +130,9 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
     }
   }
   if (attribute == "AXFullScreen") {
-    switch (w.spec.fullScreenAttr) {
+    switch (w.params.fullScreenAttr) {
       case WindowSpec::FullScreenAttr::normal:
-        return Value(w.spec.fullscreen);
+        return Value(w.params.fullscreen);
       case WindowSpec::FullScreenAttr::none:
         return std::nullopt;
       case WindowSpec::FullScreenAttr::bad:
@@ -141,7 +141,7 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   }
   if (attribute == "AXParent" && p)
     return Value(AXElement(AXElement::Id{p->pid(), kApplicationNode}));
-  if (attribute == "AXTitle") return Value(w.spec.title);
+  if (attribute == "AXTitle") return Value(w.params.title);
   if (attribute == "AXMinimized") return Value(w.minimized);
   if (attribute == "AXFocused" || attribute == "AXMain") return Value(p && p->focused == w.handle);
   const auto partElement = [&](ElementNode::Part part) -> std::optional<Value> {
@@ -164,7 +164,7 @@ std::optional<Value> AccessibilityService::applicationAttribute(const SimProcess
   error = AXError::attributeUnsupported;
   if (attribute == "AXRole") return Value("AXApplication");
   if (attribute == "AXTitle") {
-    if (p.spec.name) return Value(*p.spec.name);
+    if (p.params.name) return Value(*p.params.name);
     error = AXError::noValue;
     return std::nullopt;
   }
@@ -175,14 +175,14 @@ std::optional<Value> AccessibilityService::applicationAttribute(const SimProcess
     // those on other Spaces.
     Array list;
     for (const SimWindow* w : world_.windowsFrontToBack()) {
-      if (w->app != p.handle || !w->spec.hasAX) continue;
+      if (w->app != p.handle || !w->params.hasAX) continue;
       if (world_.isOnCurrentSpace(*w) || w->minimized) list.emplace_back(elementOf(*w, 0));
     }
     return Value(std::move(list));
   }
   if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
     const SimWindow* w = world_.window(p.focused);
-    if (w && world_.isShown(*w) && w->spec.hasAX) return Value(elementOf(*w, 0));
+    if (w && world_.isShown(*w) && w->params.hasAX) return Value(elementOf(*w, 0));
     error = AXError::noValue;
     return std::nullopt;
   }
@@ -241,7 +241,7 @@ AXResult<AXElement> AccessibilityService::copyElementAtPosition(const AXElement&
   // The application under the point answers.
   const SimProcess* owner = world_.process(hit->app);
   if (!owner || !reaches(*owner, application)) return {AXError::cannotComplete, std::nullopt};
-  if (!hit->spec.hasAX) return {AXError::noValue, std::nullopt};
+  if (!hit->params.hasAX) return {AXError::noValue, std::nullopt};
   return {AXError::success, elementOf(*hit, hit->tree.deepestAt(p))};
 }
 

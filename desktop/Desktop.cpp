@@ -344,19 +344,19 @@ std::vector<ShownWindow> Desktop::windowsOnScreen() const {
     if (!world_->isOnScreen(*w)) continue;
     shown.push_back(ShownWindow{.handle = w->handle,
                                 .app = w->app,
-                                .kind = w->spec.kind,
-                                .title = w->spec.title,
+                                .kind = w->params.kind,
+                                .title = w->params.title,
                                 .frame = w->frame,
-                                .fullscreen = w->spec.fullscreen,
-                                .hasCloseButton = w->spec.hasCloseButton,
-                                .alpha = w->spec.alpha});
+                                .fullscreen = w->params.fullscreen,
+                                .hasCloseButton = w->params.hasCloseButton,
+                                .alpha = w->params.alpha});
   }
   return shown;
 }
 
 std::optional<std::string> Desktop::appName(AppHandle app) const {
   const SimProcess* p = world_->process(app);
-  return p ? p->spec.name : std::nullopt;
+  return p ? p->params.name : std::nullopt;
 }
 
 std::optional<AppHandle> Desktop::frontmost() const {

@@ -49,8 +49,8 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     const SimProcess* p = world_.process(w->app);
     Dictionary entry{
         {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},
-        {"kCGWindowLayer", Value(w->spec.layer)},
-        {"kCGWindowAlpha", Value(w->spec.alpha)},
+        {"kCGWindowLayer", Value(w->params.layer)},
+        {"kCGWindowAlpha", Value(w->params.alpha)},
         {"kCGWindowBounds", Value(Dictionary{{"X", Value(w->frame.origin.x)},
                                              {"Y", Value(w->frame.origin.y)},
                                              {"Width", Value(w->frame.size.width)},
@@ -60,8 +60,8 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
         {"kCGWindowSharingState", Value(1)},
         {"kCGWindowStoreType", Value(1)},
     };
-    if (p && p->spec.name) entry.emplace("kCGWindowOwnerName", Value(*p->spec.name));
-    if (!w->spec.title.empty()) entry.emplace("kCGWindowName", Value(w->spec.title));
+    if (p && p->params.name) entry.emplace("kCGWindowOwnerName", Value(*p->params.name));
+    if (!w->params.title.empty()) entry.emplace("kCGWindowName", Value(w->params.title));
     for (const auto& [key, fault] : w->fieldFaults) spoil(entry, key, fault);
     list.emplace_back(std::move(entry));
   }

@@ -8,8 +8,8 @@ namespace vespane::desktop {
 RunningApp::RunningApp(World& world, AppHandle app) : world_(world), app_(app) {
   if (const SimProcess* p = world_.process(app)) {
     pid_ = p->pid();
-    bundleID_ = p->spec.bundleID;
-    name_ = p->spec.name;
+    bundleID_ = p->params.bundleID;
+    name_ = p->params.name;
   }
 }
 
@@ -83,8 +83,8 @@ void completeRelaunch(World& world, AppHandle requester, const std::string& path
       AppSpec params;
       params.pid = world.freePid(std::int64_t{self ? self->pid() : 100} + 1);
       params.bundleID =
-          self ? self->spec.bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
-      params.name = self ? self->spec.name : std::optional<std::string>(kProgramName);
+          self ? self->params.bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
+      params.name = self ? self->params.name : std::optional<std::string>(kProgramName);
       params.path = path;
       if (auto app = world.launchRelaunched(params)) {
         launched = std::make_shared<RunningApp>(world, *app);

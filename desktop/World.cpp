@@ -155,17 +155,17 @@ std::int32_t World::freePid(std::int64_t from) const {
   }
 }
 
-Result<AppHandle> World::launch(AppSpec spec) {
-  const std::int32_t pid = spec.pid.value_or(0);
+Result<AppHandle> World::launch(AppSpec params) {
+  const std::int32_t pid = params.pid.value_or(0);
   if (pids_.count(pid))
     return Refusal{"pid " + std::to_string(pid) + " is in use by a running application"};
-  spec.pid = pid;
-  if (!spec.path) spec.path = "/Applications/" + spec.name.value_or("Untitled") + ".app";
+  params.pid = pid;
+  if (!params.path) params.path = "/Applications/" + params.name.value_or("Untitled") + ".app";
   SimProcess p;
   p.handle = nextApp_++;
   p.owner = scheduler_.newOwner();
-  const std::string name = spec.name.value_or("");
-  p.spec = std::move(spec);
+  const std::string name = params.name.value_or("");
+  p.params = std::move(params);
   const AppHandle handle = p.handle;
   processes_.emplace(handle, std::move(p));
   pids_.emplace(pid, handle);
@@ -176,7 +176,7 @@ Result<AppHandle> World::launch(AppSpec spec) {
 Status World::change(AppHandle app, const AppChange& change) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
-  AppSpec& s = p->spec;
+  AppSpec& s = p->params;
   if (change.acceptsQuit) s.acceptsQuit = *change.acceptsQuit;
   if (change.quitDelay) s.quitDelay = *change.quitDelay;
   if (change.onClose) s.onClose = *change.onClose;
@@ -189,20 +189,20 @@ Status World::change(AppHandle app, const AppChange& change) {
 Status World::setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
-  p->spec.onCloseRequest = std::move(handler);
+  p->params.onCloseRequest = std::move(handler);
   return Done{};
 }
 
 bool World::terminate(AppHandle app) {
   const SimProcess* p = process(app);
   if (!p) return false;
-  if (!p->spec.acceptsQuit) {
+  if (!p->params.acceptsQuit) {
     record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
     return false;
   }
   // The application ends a moment later, as a real one winds down; its own work is dropped
   // with it, so a quit it already began cannot run twice.
-  scheduler_.post(p->owner, scheduler_.now() + p->spec.quitDelay,
+  scheduler_.post(p->owner, scheduler_.now() + p->params.quitDelay,
                   [this, app] { endProcess(app, true); });
   return true;
 }
@@ -265,20 +265,20 @@ Refusal World::noWindow(WindowHandle w) const {
   return Refusal{"the window has closed"};
 }
 
-Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& spec) {
+Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& params) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   std::size_t display = 0;
-  if (spec.screen) {
-    const int index = *spec.screen;
+  if (params.screen) {
+    const int index = *params.screen;
     if (index < 0 || static_cast<std::size_t>(index) >= displays_.size())
       return Refusal{"there is no screen " + std::to_string(index)};
     display = static_cast<std::size_t>(index);
   }
-  if (spec.space && !spec.fullscreen) {
-    const int space = *spec.space;
+  if (params.space && !params.fullscreen) {
+    const int space = *params.space;
     if (spaces_.count(space)) {
-      if (spec.screen && displayOf(space) != display)
+      if (params.screen && displayOf(space) != display)
         return Refusal{"Space " + std::to_string(space) + " is not on screen " +
                        std::to_string(display)};
     } else if (space < nextSpace_) {
@@ -289,11 +289,11 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& spec) {
   SimWindow w;
   w.handle = nextWindow_++;
   w.app = app;
-  w.spec = spec;
-  w.number = spec.number ? *spec.number : nextNumber_++;
-  w.minimized = spec.minimized;
-  w.frame = spec.frame.value_or(kDefaultFrame);
-  if (spec.fullscreen) {
+  w.params = params;
+  w.number = params.number ? *params.number : nextNumber_++;
+  w.minimized = params.minimized;
+  w.frame = params.frame.value_or(kDefaultFrame);
+  if (params.fullscreen) {
     Display& d = displays_[display];
     if (d.frame) w.frame = *d.frame;
     int space = nextSpace_;
@@ -303,19 +303,19 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& spec) {
                     Space{.display = display, .fullScreenWindow = w.handle, .previous = d.current});
     d.current = space;
     w.space = space;
-  } else if (spec.space) {
-    if (!spaces_.count(*spec.space)) makeDesktopSpace(*spec.space, display);
-    w.space = *spec.space;
+  } else if (params.space) {
+    if (!spaces_.count(*params.space)) makeDesktopSpace(*params.space, display);
+    w.space = *params.space;
   } else {
     w.space = displays_[display].current;
   }
-  w.tree = ElementTree(w.frame, spec);
+  w.tree = ElementTree(w.frame, params);
   const WindowHandle handle = w.handle;
   const std::uint32_t number = w.number;
   windows_.emplace(handle, std::move(w));
   zOrder_.insert(zOrder_.begin(), handle);
   p->windows.push_back(handle);
-  if (!spec.minimized) p->focused = handle;
+  if (!params.minimized) p->focused = handle;
   record(Happening{.kind = Happening::Kind::windowOpened,
                    .app = app,
                    .window = handle,
@@ -343,7 +343,7 @@ std::vector<const SimWindow*> World::windowsFrontToBack() const {
     if (isShown(w)) result.push_back(&w);
   }
   std::stable_sort(result.begin(), result.end(), [](const SimWindow* a, const SimWindow* b) {
-    return a->spec.layer > b->spec.layer;
+    return a->params.layer > b->params.layer;
   });
   return result;
 }
@@ -439,7 +439,7 @@ Status World::moveToSpace(WindowHandle handle, int space) {
 }
 
 void World::setTitle(WindowHandle handle, const std::string& title) {
-  if (SimWindow* w = mutableWindow(handle)) w->spec.title = title;
+  if (SimWindow* w = mutableWindow(handle)) w->params.title = title;
 }
 
 Status World::setFieldFault(WindowHandle handle, const std::string& key, FieldFault fault) {
@@ -468,18 +468,18 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
                    .pid = p->pid(),
                    .by = by,
                    .windowNumber = w->number});
-  if (p->spec.onCloseRequest) {
-    auto hook = p->spec.onCloseRequest;  // the hook may replace itself
+  if (p->params.onCloseRequest) {
+    auto hook = p->params.onCloseRequest;  // the hook may replace itself
     hook(handle);
     return;
   }
-  switch (p->spec.onClose) {
+  switch (p->params.onClose) {
     case OnClose::close:
     case OnClose::quitWhenLast:
-      afterDelay(*p, p->spec.closeDelay, [this, handle] { close(handle); });
+      afterDelay(*p, p->params.closeDelay, [this, handle] { close(handle); });
       break;
     case OnClose::reopen:
-      afterDelay(*p, p->spec.closeDelay, [this, handle] {
+      afterDelay(*p, p->params.closeDelay, [this, handle] {
         const SimWindow* old = window(handle);
         if (!old) return;
         const AppHandle app = old->app;
@@ -542,7 +542,7 @@ Status World::close(WindowHandle handle) {
                    .window = handle,
                    .pid = p ? p->pid() : 0,
                    .windowNumber = number});
-  if (p && p->spec.onClose == OnClose::quitWhenLast) {
+  if (p && p->params.onClose == OnClose::quitWhenLast) {
     const bool anyLeft = std::any_of(p->windows.begin(), p->windows.end(),
                                      [&](WindowHandle h) { return isShown(windows_.at(h)); });
     if (!anyLeft) endProcess(app, false);
@@ -619,9 +619,10 @@ void World::setRelaunchStarter(std::function<Result<AppHandle>(std::int32_t pid)
   relaunchStarter_ = std::move(starter);
 }
 
-Result<AppHandle> World::launchRelaunched(const AppSpec& spec) {
-  if (relaunchStarter_ && spec.pid && !pids_.count(*spec.pid)) return relaunchStarter_(*spec.pid);
-  return launch(spec);
+Result<AppHandle> World::launchRelaunched(const AppSpec& params) {
+  if (relaunchStarter_ && params.pid && !pids_.count(*params.pid))
+    return relaunchStarter_(*params.pid);
+  return launch(params);
 }
 
 void World::record(Happening h) {

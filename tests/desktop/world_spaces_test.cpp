@@ -25,10 +25,10 @@ struct TwoScreens : AxWorld {
   }
   WindowHandle open(const std::string& title, std::optional<int> screen = {},
                     bool fullscreen = false) {
-    WindowSpec spec = titled(title);
-    spec.screen = screen;
-    spec.fullscreen = fullscreen;
-    return window(a, spec);
+    WindowSpec params = titled(title);
+    params.screen = screen;
+    params.fullscreen = fullscreen;
+    return window(a, params);
   }
   // The titles of the windows the window server lists as on screen.
   Titles onScreen() {
