@@ -411,6 +411,9 @@ const std::deque<Happening>& Desktop::happenings() const {
 std::size_t Desktop::happeningCount() const {
   return world_->happeningCount();
 }
+const Happening* Desktop::happening(std::size_t number) const {
+  return world_->happening(number);
+}
 void Desktop::forgetHappeningsBefore(std::size_t number) {
   world_->forgetHappeningsBefore(number);
 }

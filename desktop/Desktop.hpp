@@ -184,6 +184,8 @@ class Desktop {
   // their own cursor, a happening's number (0, 1, … in order of recording)
   const std::deque<Happening>& happenings() const;
   std::size_t happeningCount() const;  // ever recorded: the number of the next one
+  // The happening with that number; null when it was forgotten or has not happened yet.
+  const Happening* happening(std::size_t number) const;
   // Lets go of the happenings before that number; for a consumer that alone decides what is kept.
   void forgetHappeningsBefore(std::size_t number);
   void record(Happening h);    // time is stamped with now()

@@ -210,6 +210,11 @@ class World {
   const std::deque<Happening>& happenings() const { return happenings_; }
   // How many were ever recorded: the number the next one will have.
   std::size_t happeningCount() const { return forgottenHappenings_ + happenings_.size(); }
+  // The happening with that number; null when it was forgotten or has not happened yet.
+  const Happening* happening(std::size_t number) const {
+    if (number < forgottenHappenings_ || number >= happeningCount()) return nullptr;
+    return &happenings_[number - forgottenHappenings_];
+  }
   void forgetHappeningsBefore(std::size_t number);
 
   // Relaunch completions run on their own threads; joined before the world goes away.

@@ -1,7 +1,6 @@
 // Pictures of the simulated Mac: the ones `picture` lines ask for, and one after each line a
 // person sees something change by (with the runner's pictures folder).
 
-#include <algorithm>
 #include <filesystem>
 
 #include "picture/Picture.hpp"
@@ -29,12 +28,10 @@ void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
   s.moment = {};
   if (c.verb == "menu") s.moment.statusMenu = s.kit->statusMenuRows();
   // A modal alert is answered the moment it runs; the picture after its line shows the last.
-  const auto& kept = s.desktop->happenings();
-  const std::size_t first = s.desktop->happeningCount() - kept.size();
-  for (std::size_t i = std::max(happeningsBefore, first) - first; i < kept.size(); ++i) {
-    const auto& h = kept[i];
-    if (h.kind != desktop::Happening::Kind::alertShown) continue;
-    s.moment.alert = picture::AlertLook{h.text, h.detail, h.items};
+  for (std::size_t i = happeningsBefore; i < s.desktop->happeningCount(); ++i) {
+    const desktop::Happening* h = s.desktop->happening(i);
+    if (!h || h->kind != desktop::Happening::Kind::alertShown) continue;
+    s.moment.alert = picture::AlertLook{h->text, h->detail, h->items};
   }
 }
 

@@ -119,21 +119,18 @@ void Session::printNew() {
     printedHappenings = count;
     return;
   }
-  const auto& kept = desktop->happenings();
-  const std::size_t first = count - kept.size();
   for (; printedHappenings < count; ++printedHappenings) {
-    const auto& h = kept[printedHappenings - first];
-    if (auto text = describe(h, *this)) transcript.line(h.time, *text);
+    const desktop::Happening* h = desktop->happening(printedHappenings);
+    if (!h) continue;
+    if (auto text = describe(*h, *this)) transcript.line(h->time, *text);
   }
 }
 
 void Session::gather() {
-  const std::size_t count = desktop->happeningCount();
-  const auto& kept = desktop->happenings();
-  const std::size_t first = count - kept.size();
-  for (; gatheredHappenings < count; ++gatheredHappenings) {
-    const auto& h = kept[gatheredHappenings - first];
-    if (auto family = familyOf(h.kind)) unconsumed[*family].push_back(h);
+  for (; gatheredHappenings < desktop->happeningCount(); ++gatheredHappenings) {
+    const desktop::Happening* h = desktop->happening(gatheredHappenings);
+    if (!h) continue;
+    if (auto family = familyOf(h->kind)) unconsumed[*family].push_back(*h);
   }
   // Records may come from other threads meanwhile: take what is there now.
   for (auto& r : desktop->log().recordsFrom(gatheredLog)) {
