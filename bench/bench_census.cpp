@@ -72,13 +72,13 @@ struct CensusWorld {
     const int owners = 20;
     std::vector<desktop::AppHandle> apps;
     for (int i = 0; i < owners; ++i) {
-      desktop::AppSpec params;
+      desktop::AppParams params;
       params.name = "App" + std::to_string(i);
       apps.push_back(*desktop.launchApp(params));
     }
     pid = desktop.pid(apps[0]);
     for (int i = 0; i < entries; ++i) {
-      desktop::WindowSpec params;
+      desktop::WindowParams params;
       const bool big = (i / owners) % 4 == 0;
       params.frame = big ? Rect{{0, 0}, {1440, 900}} : Rect{{10, 10}, {300, 200}};
       desktop::WindowHandle h = *desktop.openWindow(apps[i % owners], params);

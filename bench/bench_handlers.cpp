@@ -48,10 +48,10 @@ struct HandlerWorld {
     system.mainQueue = &queue;
     system.log = &sink;
     monitor = CloseMonitor::create(system);
-    desktop::AppSpec params;
+    desktop::AppParams params;
     params.name = "Notes";
     params.bundleID = "com.example.Notes";
-    window = *desktop.openWindow(*desktop.launchApp(params), desktop::WindowSpec{});
+    window = *desktop.openWindow(*desktop.launchApp(params), desktop::WindowParams{});
     desktop.focus(window);
   }
   ~HandlerWorld() { monitor.reset(); }

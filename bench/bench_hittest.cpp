@@ -22,11 +22,11 @@ void BM_TargetForCloseButton(benchmark::State& state) {
   desktop.launchProgramProcess();
   desktop.setAccessibilityTrusted(true);
   std::shared_ptr<CloseMonitor> monitor = CloseMonitor::create(desktop.programSystem());
-  desktop::AppSpec params;
+  desktop::AppParams params;
   params.name = "Notes";
   auto app = *desktop.launchApp(params);
-  for (int i = 1; i < windows; ++i) *desktop.openWindow(app, desktop::WindowSpec{});
-  desktop::WindowHandle front = *desktop.openWindow(app, desktop::WindowSpec{});
+  for (int i = 1; i < windows; ++i) *desktop.openWindow(app, desktop::WindowParams{});
+  desktop::WindowHandle front = *desktop.openWindow(app, desktop::WindowParams{});
   const Point close = *desktop.partPoint(front, desktop::WindowArea::close);
 
   const std::uint64_t before = desktop.accessibilityCallCount();

@@ -119,23 +119,23 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   }
   if (attribute == "AXSubrole") {
     switch (w.params.subroleMode) {
-      case WindowSpec::Subrole::byKind:
+      case WindowParams::Subrole::byKind:
         return Value(subroleOfKind(w.params.kind));
-      case WindowSpec::Subrole::text:
+      case WindowParams::Subrole::text:
         return Value(w.params.subrole);
-      case WindowSpec::Subrole::none:
+      case WindowParams::Subrole::none:
         return std::nullopt;
-      case WindowSpec::Subrole::bad:
+      case WindowParams::Subrole::bad:
         return Value(0);
     }
   }
   if (attribute == "AXFullScreen") {
     switch (w.params.fullScreenAttr) {
-      case WindowSpec::FullScreenAttr::normal:
+      case WindowParams::FullScreenAttr::normal:
         return Value(w.params.fullscreen);
-      case WindowSpec::FullScreenAttr::none:
+      case WindowParams::FullScreenAttr::none:
         return std::nullopt;
-      case WindowSpec::FullScreenAttr::bad:
+      case WindowParams::FullScreenAttr::bad:
         return Value(1);
     }
   }

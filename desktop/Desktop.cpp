@@ -67,9 +67,9 @@ Status Desktop::setCurrentSpace(int space) {
   return world_->showSpace(space);
 }
 
-Result<AppHandle> Desktop::launchApp(const AppSpec& params) {
+Result<AppHandle> Desktop::launchApp(const AppParams& params) {
   const std::int32_t defaultPid = world_->nextDefaultPid();
-  AppSpec filled = params;
+  AppParams filled = params;
   if (!filled.pid) filled.pid = defaultPid;
   return world_->launch(std::move(filled));
 }
@@ -78,7 +78,7 @@ Status Desktop::changeApp(AppHandle app, const AppChange& change) {
   return world_->change(app, change);
 }
 
-Result<WindowHandle> Desktop::openWindow(AppHandle app, const WindowSpec& params) {
+Result<WindowHandle> Desktop::openWindow(AppHandle app, const WindowParams& params) {
   return world_->openWindow(app, params);
 }
 
@@ -281,7 +281,7 @@ Result<AppHandle> Desktop::launchProgramProcess(std::int32_t pid) {
     bundle = std::make_shared<host::ProgramBundle>(path, host::ProgramBundleOptions{}, defaults,
                                                    host::LocaleEnvironment{});
   }
-  AppSpec params;
+  AppParams params;
   params.pid = pid;
   params.bundleID = kVespaneBundleIdentifier;
   params.name = kProgramName;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/AppSpec.hpp"
+#include "desktop/AppParams.hpp"
 #include "desktop/Happening.hpp"
 #include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
 #include "desktop/SystemAnswers.hpp"
-#include "desktop/WindowSpec.hpp"
+#include "desktop/WindowParams.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
@@ -78,9 +78,9 @@ class Desktop {
   // applications and windows
   // Each refuses, with the reason, what cannot be done at this moment (a window of an application
   // that has ended, a pid in use, a window that has closed).
-  Result<AppHandle> launchApp(const AppSpec& params);
+  Result<AppHandle> launchApp(const AppParams& params);
   Status changeApp(AppHandle app, const AppChange& change);
-  Result<WindowHandle> openWindow(AppHandle app, const WindowSpec& params);
+  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
   Status focus(WindowHandle w);
   Status activate(AppHandle app);
   Status minimize(WindowHandle w, bool minimized);

@@ -29,7 +29,7 @@ const char* subroleOfKind(WindowKind kind) {
   return "AXStandardWindow";
 }
 
-ElementTree::ElementTree(const Rect& frame, const WindowSpec& params) : frame_(frame) {
+ElementTree::ElementTree(const Rect& frame, const WindowParams& params) : frame_(frame) {
   const double x = frame.origin.x, y = frame.origin.y;
   const double w = frame.size.width, h = frame.size.height;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/Happening.hpp"
-#include "desktop/WindowSpec.hpp"
+#include "desktop/WindowParams.hpp"
 #include "platform/Geometry.hpp"
 
 namespace vespane::desktop {
@@ -38,7 +38,7 @@ struct ElementNode {
 class ElementTree {
  public:
   ElementTree() = default;
-  ElementTree(const Rect& frame, const WindowSpec& params);
+  ElementTree(const Rect& frame, const WindowParams& params);
 
   const std::vector<ElementNode>& nodes() const { return nodes_; }
   const ElementNode& node(std::size_t index) const { return nodes_[index]; }

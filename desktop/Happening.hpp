@@ -28,7 +28,7 @@ struct Happening {
     openedURL,              // text: the URL
     relaunchRequested,      // text: the path; configuration: what was asked
     tapDisabled,            // eventType: kCGEventTapDisabledByTimeout or …ByUserInput
-    // The application shell's AppKit happenings.
+    // The AppKit happenings of the program's process.
     alertShown,      // text: message, detail: informative text, items: buttons; answer, byDefault
     openPanelShown,  // text: message, detail: starting directory, items: settings; answer
                      // (1 = chosen, 0 = cancelled), chosen: the path (or the refused one)

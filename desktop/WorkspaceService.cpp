@@ -80,7 +80,7 @@ void completeRelaunch(World& world, AppHandle requester, const std::string& path
   std::optional<std::string> error;
   switch (outcome) {
     case RelaunchOutcome::newProcess: {
-      AppSpec params;
+      AppParams params;
       params.pid = world.freePid(std::int64_t{self ? self->pid() : 100} + 1);
       params.bundleID =
           self ? self->params.bundleID : std::optional<std::string>(kVespaneBundleIdentifier);

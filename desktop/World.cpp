@@ -155,7 +155,7 @@ std::int32_t World::freePid(std::int64_t from) const {
   }
 }
 
-Result<AppHandle> World::launch(AppSpec params) {
+Result<AppHandle> World::launch(AppParams params) {
   const std::int32_t pid = params.pid.value_or(0);
   if (pids_.count(pid))
     return Refusal{"pid " + std::to_string(pid) + " is in use by a running application"};
@@ -176,7 +176,7 @@ Result<AppHandle> World::launch(AppSpec params) {
 Status World::change(AppHandle app, const AppChange& change) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
-  AppSpec& s = p->params;
+  AppParams& s = p->params;
   if (change.acceptsQuit) s.acceptsQuit = *change.acceptsQuit;
   if (change.quitDelay) s.quitDelay = *change.quitDelay;
   if (change.onClose) s.onClose = *change.onClose;
@@ -265,7 +265,7 @@ Refusal World::noWindow(WindowHandle w) const {
   return Refusal{"the window has closed"};
 }
 
-Result<WindowHandle> World::openWindow(AppHandle app, const WindowSpec& params) {
+Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   std::size_t display = 0;
@@ -484,14 +484,14 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
         if (!old) return;
         const AppHandle app = old->app;
         close(handle);
-        if (process(app)) openWindow(app, WindowSpec{});
+        if (process(app)) openWindow(app, WindowParams{});
       });
       break;
     case OnClose::dialog: {
       for (WindowHandle h : p->windows) {
         if (windows_.at(h).dialogFor == handle) return;  // its dialog is already up
       }
-      WindowSpec dialog;
+      WindowParams dialog;
       dialog.kind = WindowKind::dialog;
       dialog.frame = Rect{{w->frame.origin.x + std::max(0.0, (w->frame.size.width - 400) / 2),
                            w->frame.origin.y + 28},
@@ -619,7 +619,7 @@ void World::setRelaunchStarter(std::function<Result<AppHandle>(std::int32_t pid)
   relaunchStarter_ = std::move(starter);
 }
 
-Result<AppHandle> World::launchRelaunched(const AppSpec& params) {
+Result<AppHandle> World::launchRelaunched(const AppParams& params) {
   if (relaunchStarter_ && params.pid && !pids_.count(*params.pid))
     return relaunchStarter_(*params.pid);
   return launch(params);

@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/AppSpec.hpp"
+#include "desktop/AppParams.hpp"
 #include "desktop/ElementTree.hpp"
 #include "desktop/Happening.hpp"
 #include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
 #include "desktop/SystemAnswers.hpp"
-#include "desktop/WindowSpec.hpp"
+#include "desktop/WindowParams.hpp"
 #include "host/MemoryLogSink.hpp"
 #include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
@@ -43,7 +43,7 @@ struct AXFault {
 // One launch of one process, while it runs: the world lets go of it when it ends.
 struct SimProcess {
   AppHandle handle = 0;
-  AppSpec params;  // as launched (pid and path filled in), then as changed while it runs
+  AppParams params;  // as launched (pid and path filled in), then as changed while it runs
   host::Scheduler::Owner owner = 0;
   bool hidden = false;
   bool isProgram = false;
@@ -59,7 +59,7 @@ struct SimProcess {
 struct SimWindow {
   WindowHandle handle = 0;
   AppHandle app = 0;
-  WindowSpec params;
+  WindowParams params;
   Rect frame;
   int space = 1;
   bool minimized = false;
@@ -93,7 +93,7 @@ class World {
   Status showSpace(int space);
 
   // Processes. A pid is unique among the running processes.
-  Result<AppHandle> launch(AppSpec params);  // params.pid is set
+  Result<AppHandle> launch(AppParams params);  // params.pid is set
   Status change(AppHandle app, const AppChange& change);
   Status setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler);
   // A polite quit request (terminate); whether the application accepted it.
@@ -115,7 +115,7 @@ class World {
   std::int32_t nextDefaultPid() { return 501 + defaultPids_++; }
 
   // Windows.
-  Result<WindowHandle> openWindow(AppHandle app, const WindowSpec& params);
+  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
   // The open window, or null.
   const SimWindow* window(WindowHandle w) const;
   std::size_t windowCount() const { return windows_.size(); }  // open
@@ -188,7 +188,7 @@ class World {
   // plain process.
   void setRelaunchStarter(std::function<Result<AppHandle>(std::int32_t pid)> starter);
   // A relaunch's new process (the program when a starter is set).
-  Result<AppHandle> launchRelaunched(const AppSpec& params);
+  Result<AppHandle> launchRelaunched(const AppParams& params);
   // A relaunch request the launcher keeps outstanding until it is finished.
   struct HeldRelaunch {
     AppHandle requester = 0;

@@ -12,8 +12,8 @@ namespace vespane::scenario {
 
 namespace {
 
-using desktop::AppSpec;
-using desktop::WindowSpec;
+using desktop::AppParams;
+using desktop::WindowParams;
 
 template <typename T>
 std::optional<T> opt(const Command& c, std::string_view name) {
@@ -36,8 +36,8 @@ desktop::OnClose onClose(const std::string& word) {
   return O::close;
 }
 
-AppSpec appSpec(const Command& c) {
-  AppSpec params;
+AppParams appParams(const Command& c) {
+  AppParams params;
   if (auto pid = opt<std::int64_t>(c, "pid")) params.pid = static_cast<std::int32_t>(*pid);
   if (auto bundle = c.optionText("bundle"); bundle && *bundle != "none") params.bundleID = *bundle;
   params.name = c.text(0);
@@ -54,8 +54,8 @@ AppSpec appSpec(const Command& c) {
   return params;
 }
 
-WindowSpec windowSpec(const Command& c) {
-  WindowSpec params;
+WindowParams windowParams(const Command& c) {
+  WindowParams params;
   params.title = c.text(0);
   if (auto kind = c.optionText("kind")) {
     using K = desktop::WindowKind;
@@ -65,7 +65,7 @@ WindowSpec windowSpec(const Command& c) {
                                              : K::standard;
   }
   if (auto subrole = c.optionText("subrole")) {
-    using S = WindowSpec::Subrole;
+    using S = WindowParams::Subrole;
     params.subroleMode = *subrole == "none" ? S::none : *subrole == "bad" ? S::bad : S::text;
     params.subrole = *subrole;
   }
@@ -73,7 +73,7 @@ WindowSpec windowSpec(const Command& c) {
   if (auto screen = opt<std::int64_t>(c, "screen")) params.screen = static_cast<int>(*screen);
   params.fullscreen = c.has("fullscreen");
   if (auto attr = c.optionText("fullscreen-attr")) {
-    using F = WindowSpec::FullScreenAttr;
+    using F = WindowParams::FullScreenAttr;
     params.fullScreenAttr = *attr == "none" ? F::none : F::bad;
   }
   if (auto space = opt<std::int64_t>(c, "space")) params.space = static_cast<int>(*space);
@@ -172,7 +172,7 @@ std::string playScreensNone(Session& s, const Command&) {
 
 std::string playApp(Session& s, const Command& c) {
   // Two live processes never share a pid; a scenario that asks for that cannot be played on.
-  auto app = s.desktop->launchApp(appSpec(c));
+  auto app = s.desktop->launchApp(appParams(c));
   if (!app) return "cannot launch " + c.text(0) + ": " + app.reason();
   s.apps.name(c.text(0), *app);
   return {};
@@ -190,7 +190,7 @@ std::string playAppSet(Session& s, const Command& c) {
 }
 
 std::string playWindow(Session& s, const Command& c) {
-  auto window = s.desktop->openWindow(s.app(c.text(1)), windowSpec(c));
+  auto window = s.desktop->openWindow(s.app(c.text(1)), windowParams(c));
   if (!window) return "cannot open " + c.text(0) + ": " + window.reason();
   s.windows.name(c.text(0), *window);
   return {};

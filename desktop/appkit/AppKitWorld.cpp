@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "desktop/Desktop.hpp"
-#include "desktop/appkit/ProgramShell.hpp"
+#include "desktop/appkit/ProgramAppKit.hpp"
 
 namespace vespane::desktop {
 
@@ -69,22 +69,22 @@ void AppKitWorld::attach(AppHandle app, System& system) {
     system.defaults->set(kAutomaticChecksKey, Value(*pendingAutomaticUpdates_));
     pendingAutomaticUpdates_.reset();
   }
-  shells_.push_back(std::make_unique<ProgramShell>(*this, app, system.defaults));
-  ProgramShell* shell = shells_.back().get();
-  shell->fill(system);
+  kits_.push_back(std::make_unique<ProgramAppKit>(*this, app, system.defaults));
+  ProgramAppKit* kit = kits_.back().get();
+  kit->fill(system);
   // A close request (its close button, Cmd-W) only orders the window out.
-  desktop_.setOnCloseRequest(app, [shell](WindowHandle handle) {
-    if (ShellWindow* w = shell->windowWithHandle(handle)) w->close();
+  desktop_.setOnCloseRequest(app, [kit](WindowHandle handle) {
+    if (KitWindow* w = kit->windowWithHandle(handle)) w->close();
   });
 }
 
-ProgramShell* AppKitWorld::latest() const {
-  return shells_.empty() ? nullptr : shells_.back().get();
+ProgramAppKit* AppKitWorld::latest() const {
+  return kits_.empty() ? nullptr : kits_.back().get();
 }
 
-ProgramShell* AppKitWorld::current() const {
-  ProgramShell* shell = latest();
-  return shell && shell->alive() ? shell : nullptr;
+ProgramAppKit* AppKitWorld::current() const {
+  ProgramAppKit* kit = latest();
+  return kit && kit->alive() ? kit : nullptr;
 }
 
 void AppKitWorld::answerNextAlert(int button) {
@@ -105,37 +105,37 @@ void AppKitWorld::setLoginItem(LoginItem::Status status, std::optional<std::stri
 }
 
 void AppKitWorld::setAutomaticUpdates(bool on) {
-  ProgramShell* shell = latest();
-  if (shell && shell->defaults) {
-    shell->defaults->set(kAutomaticChecksKey, Value(on));
+  ProgramAppKit* kit = latest();
+  if (kit && kit->defaults) {
+    kit->defaults->set(kAutomaticChecksKey, Value(on));
   } else {
     pendingAutomaticUpdates_ = on;
   }
 }
 
 bool AppKitWorld::automaticUpdates() const {
-  ProgramShell* shell = latest();
-  if (shell && shell->defaults) return shell->defaults->boolForKey(kAutomaticChecksKey);
+  ProgramAppKit* kit = latest();
+  if (kit && kit->defaults) return kit->defaults->boolForKey(kAutomaticChecksKey);
   return pendingAutomaticUpdates_.value_or(false);
 }
 
 bool AppKitWorld::updaterStarted() const {
-  ProgramShell* shell = current();
-  return shell && shell->updaterStarted;
+  ProgramAppKit* kit = current();
+  return kit && kit->updaterStarted;
 }
 
 std::uint64_t AppKitWorld::statusMenuRebuilds() const {
   std::uint64_t count = 0;
-  for (const auto& shell : shells_) {
-    if (shell->statusItem && shell->statusItem->menu())
-      count += shell->statusItem->menu()->removeAllCount();
+  for (const auto& kit : kits_) {
+    if (kit->statusItem && kit->statusItem->menu())
+      count += kit->statusItem->menu()->removeAllCount();
   }
   return count;
 }
 
 const StatusItem* AppKitWorld::statusItem() const {
-  ProgramShell* shell = current();
-  return shell ? shell->statusItem.get() : nullptr;
+  ProgramAppKit* kit = current();
+  return kit ? kit->statusItem.get() : nullptr;
 }
 
 std::vector<MenuRow> AppKitWorld::statusMenuRows() const {
@@ -145,27 +145,27 @@ std::vector<MenuRow> AppKitWorld::statusMenuRows() const {
 }
 
 std::optional<std::vector<MenuRow>> AppKitWorld::openStatusMenu() {
-  ProgramShell* shell = current();
-  if (!shell || !shell->statusItem || !shell->statusItem->menu()) return std::nullopt;
-  MenuRef menu = shell->statusItem->menu();
+  ProgramAppKit* kit = current();
+  if (!kit || !kit->statusItem || !kit->statusItem->menu()) return std::nullopt;
+  MenuRef menu = kit->statusItem->menu();
   if (MenuDelegate* delegate = menu->delegate()) delegate->menuWillOpen(*menu);
-  if (!shell->alive()) return std::nullopt;
-  shell->record(Happening::Kind::statusMenuOpened);
+  if (!kit->alive()) return std::nullopt;
+  kit->record(Happening::Kind::statusMenuOpened);
   return menuRows(*menu);
 }
 
 AppKitWorld::Choice AppKitWorld::chooseStatusMenuRow(
     const std::function<bool(const MenuRow&)>& which) {
   if (!openStatusMenu()) return Choice::noMenu;
-  ProgramShell* shell = current();
-  MenuRef menu = shell->statusItem->menu();
+  ProgramAppKit* kit = current();
+  MenuRef menu = kit->statusItem->menu();
   // Copies: the action may rebuild the menu while it runs.
   const std::vector<MenuItemRef> items = menu->items();
   const std::vector<MenuRow> rows = menuRows(*menu);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].separator || !which(rows[i])) continue;
     if (!rows[i].enabled) return Choice::disabled;
-    Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
+    Happening h = happeningOf(Happening::Kind::menuItemChosen, kit->app);
     h.text = rows[i].title;
     h.detail = rows[i].action;
     record(std::move(h));
@@ -176,24 +176,24 @@ AppKitWorld::Choice AppKitWorld::chooseStatusMenuRow(
 }
 
 std::optional<ActivationPolicy> AppKitWorld::activationPolicy() const {
-  ProgramShell* shell = current();
-  if (!shell) return std::nullopt;
-  return shell->policy;
+  ProgramAppKit* kit = current();
+  if (!kit) return std::nullopt;
+  return kit->policy;
 }
 
 std::vector<MenuRow> AppKitWorld::mainMenuRows() const {
-  ProgramShell* shell = current();
-  if (!shell || !shell->mainMenu) return {};
-  return menuRows(*shell->mainMenu);
+  ProgramAppKit* kit = current();
+  if (!kit || !kit->mainMenu) return {};
+  return menuRows(*kit->mainMenu);
 }
 
 std::optional<std::string> AppKitWorld::performKeyEquivalent(std::uint64_t modifierFlags,
                                                              const std::string& character) {
-  ProgramShell* shell = current();
-  if (!shell || !shell->mainMenu || !shell->isActive()) return std::nullopt;
-  auto item = itemForKeyEquivalent(*shell->mainMenu, modifierFlags, character);
+  ProgramAppKit* kit = current();
+  if (!kit || !kit->mainMenu || !kit->isActive()) return std::nullopt;
+  auto item = itemForKeyEquivalent(*kit->mainMenu, modifierFlags, character);
   if (!item) return std::nullopt;
-  Happening h = happeningOf(Happening::Kind::menuItemChosen, shell->app);
+  Happening h = happeningOf(Happening::Kind::menuItemChosen, kit->app);
   h.text = (*item)->title();
   h.detail = (*item)->action();
   record(std::move(h));
@@ -204,38 +204,38 @@ std::optional<std::string> AppKitWorld::performKeyEquivalent(std::uint64_t modif
 }
 
 void AppKitWorld::becomeActive() {
-  ProgramShell* shell = current();
-  if (!shell) return;
+  ProgramAppKit* kit = current();
+  if (!kit) return;
   desktop_.activateProgram();
-  shell->postDidBecomeActive();
+  kit->postDidBecomeActive();
 }
 
 std::vector<AppKitWorld::ProgramWindow> AppKitWorld::programWindows() const {
   std::vector<ProgramWindow> result;
-  ProgramShell* shell = current();
-  if (!shell) return result;
-  for (const auto& w : shell->windows) result.push_back({w, w->handle()});
+  ProgramAppKit* kit = current();
+  if (!kit) return result;
+  for (const auto& w : kit->windows) result.push_back({w, w->handle()});
   return result;
 }
 
 std::shared_ptr<vespane::Window> AppKitWorld::keyWindow() const {
-  ProgramShell* shell = current();
-  if (!shell || !shell->key) return nullptr;
-  for (const auto& w : shell->windows) {
-    if (w.get() == shell->key) return w;
+  ProgramAppKit* kit = current();
+  if (!kit || !kit->key) return nullptr;
+  for (const auto& w : kit->windows) {
+    if (w.get() == kit->key) return w;
   }
   return nullptr;
 }
 
 bool AppKitWorld::makeKey(const vespane::Window& window) {
-  ProgramShell* shell = current();
-  if (!shell) return false;
-  ShellWindow* w = shell->windowFor(window);
+  ProgramAppKit* kit = current();
+  if (!kit) return false;
+  KitWindow* w = kit->windowFor(window);
   if (!w || !w->isVisible()) return false;
-  const bool wasActive = shell->isActive();
+  const bool wasActive = kit->isActive();
   desktop_.focus(w->handle());
-  shell->key = w;
-  if (!wasActive) shell->postDidBecomeActive();
+  kit->key = w;
+  if (!wasActive) kit->postDidBecomeActive();
   return true;
 }
 
@@ -263,12 +263,12 @@ ClickResult AppKitWorld::toggleInKeyWindow(const std::string& title) {
 
 void AppKitWorld::display() {
   std::vector<std::weak_ptr<vespane::Window>> alerting;
-  ProgramShell* shell = current();
-  if (!shell) {
+  ProgramAppKit* kit = current();
+  if (!kit) {
     alerting_.clear();
     return;
   }
-  for (const auto& window : shell->windows) {
+  for (const auto& window : kit->windows) {
     if (!window->isVisible()) continue;
     auto tree = content(*window);
     const ViewAlert* alert = tree ? shownAlert(*tree) : nullptr;

@@ -23,7 +23,7 @@
 namespace vespane::desktop {
 
 class Desktop;
-class ProgramShell;
+class ProgramAppKit;
 
 // The updater keeps its automatic-check switch in the program's own defaults, under this key.
 inline constexpr const char* kAutomaticChecksKey = "SUEnableAutomaticChecks";
@@ -134,9 +134,9 @@ class AppKitWorld {
   void record(Happening h);
 
  private:
-  // The shell of the program process now running; null when none is.
-  ProgramShell* current() const;
-  ProgramShell* latest() const;
+  // The kit of the program process now running; null when none is.
+  ProgramAppKit* current() const;
+  ProgramAppKit* latest() const;
 
   Desktop& desktop_;
   std::deque<std::optional<int>> alertAnswers_;  // buttons from 1; none: the Escape key
@@ -144,7 +144,7 @@ class AppKitWorld {
   LoginItem::Status loginStatus_ = LoginItem::Status::notRegistered;
   std::optional<std::string> loginFailure_;
   std::optional<bool> pendingAutomaticUpdates_;
-  std::vector<std::unique_ptr<ProgramShell>> shells_;     // every launch; the last is current
+  std::vector<std::unique_ptr<ProgramAppKit>> kits_;      // every launch; the last is current
   std::vector<std::weak_ptr<vespane::Window>> alerting_;  // presenting an alert at the last display
 };
 

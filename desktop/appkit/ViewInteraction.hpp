@@ -1,7 +1,7 @@
 #pragma once
 
 // The person's side of a view tree: reading what it shows and clicking its controls, as the
-// simulated AppKit does for the shell, scenarios and tests. The program itself never calls these.
+// simulated AppKit does for the kit, scenarios and tests. The program itself never calls these.
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace vespane::desktop {
 
-// An indented text drawing of a tree, one element per line, for transcripts and the shell.
+// An indented text drawing of a tree, one element per line, for transcripts and the kit.
 std::string renderView(const ViewNode& root);
 
 // Every text a person can read in the tree, in drawing order: texts, labels of buttons,

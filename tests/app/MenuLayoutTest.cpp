@@ -30,7 +30,7 @@ MenuState healthy() {
   return s;
 }
 
-TEST(MenuLayout, RowsFollowTheStateTable) {
+TEST(MenuLayoutTest, RowsFollowTheStateTable) {
   struct Case {
     const char* name;
     MenuState state;
@@ -100,7 +100,7 @@ TEST(MenuLayout, RowsFollowTheStateTable) {
   }
 }
 
-TEST(MenuLayout, SwitchesAreGreyOnlyWithoutTrustAndKeepTheirActions) {
+TEST(MenuLayoutTest, SwitchesAreGreyOnlyWithoutTrustAndKeepTheirActions) {
   for (bool trusted : {false, true}) {
     SCOPED_TRACE(trusted ? "trusted" : "not trusted");
     MenuState s = healthy();
@@ -124,7 +124,7 @@ TEST(MenuLayout, SwitchesAreGreyOnlyWithoutTrustAndKeepTheirActions) {
   }
 }
 
-TEST(MenuLayout, AddCurrentRowNamesTheFrontApplication) {
+TEST(MenuLayoutTest, AddCurrentRowNamesTheFrontApplication) {
   struct Case {
     const char* name;
     std::optional<MenuState::FrontApplication> front;

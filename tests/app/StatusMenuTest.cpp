@@ -159,22 +159,22 @@ TEST_F(StatusMenuTest, AddCurrentRowFollowsTheFrontApplication) {
   launchTrusted();
   struct Case {
     const char* name;
-    std::optional<desktop::AppSpec> front;  // none: the program itself comes to the front
-    std::optional<std::string> title;       // none: no add row
+    std::optional<desktop::AppParams> front;  // none: the program itself comes to the front
+    std::optional<std::string> title;         // none: no add row
     bool enabled;
   };
-  auto appSpec = [](std::optional<std::string> bundleID, std::optional<std::string> name) {
-    desktop::AppSpec s;
+  auto appParams = [](std::optional<std::string> bundleID, std::optional<std::string> name) {
+    desktop::AppParams s;
     s.bundleID = std::move(bundleID);
     s.name = std::move(name);
     return s;
   };
   const Case cases[] = {
-      {"with bundle identifier", appSpec("com.example.Notes", "Notes"), "Add Notes", true},
-      {"listed by bundle identifier", appSpec("com.apple.Music", "Music"), std::nullopt, false},
-      {"listed only by name", appSpec("com.example.other-qq", "QQ"), std::nullopt, false},
-      {"no bundle identifier", appSpec(std::nullopt, "Tool"), "Add Tool", false},
-      {"no name", appSpec("com.example.Anon", std::nullopt), "Add this app", true},
+      {"with bundle identifier", appParams("com.example.Notes", "Notes"), "Add Notes", true},
+      {"listed by bundle identifier", appParams("com.apple.Music", "Music"), std::nullopt, false},
+      {"listed only by name", appParams("com.example.other-qq", "QQ"), std::nullopt, false},
+      {"no bundle identifier", appParams(std::nullopt, "Tool"), "Add Tool", false},
+      {"no name", appParams("com.example.Anon", std::nullopt), "Add this app", true},
       {"own window in front", std::nullopt, "Add this app", false},
   };
   // Before any application came to the front there is none to add.

@@ -13,7 +13,7 @@ namespace {
 // A binary file whose ASCII-typed key holds a byte that is not UTF-8 ("applicationRul\xE5s"), as
 // the fuzzer found it: libplist reads it but cannot write it back, so both readers refuse it,
 // as CoreFoundation does, rather than accept what they could never store again.
-TEST(PlistValue, TextThatIsNotUtf8IsRefusedByBothReaders) {
+TEST(PlistValueTest, TextThatIsNotUtf8IsRefusedByBothReaders) {
   std::ifstream in(
       std::string(VESPANE_SOURCE_DIR) + "/fuzz/corpus/defaults/non-utf8-ascii-key.bplist",
       std::ios::binary);
@@ -26,7 +26,7 @@ TEST(PlistValue, TextThatIsNotUtf8IsRefusedByBothReaders) {
 
 // libplist sets a date from 32-bit seconds; dates outside 1933-2069 must still be written and read
 // back, as files from other writers hold them.
-TEST(PlistValue, DatesOutsideThirtyTwoBitSecondsSurviveWriting) {
+TEST(PlistValueTest, DatesOutsideThirtyTwoBitSecondsSurviveWriting) {
   struct Case {
     const char* name;
     double since2001;

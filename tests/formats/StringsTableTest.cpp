@@ -29,7 +29,7 @@ std::string utf32(std::u32string_view text, bool bigEndian) {
   return out;
 }
 
-TEST(RuntimeStrings, ReadsEntries) {
+TEST(StringsTableTest, ReadsEntries) {
   struct Case {
     const char* name;
     std::string text;
@@ -98,7 +98,7 @@ TEST(RuntimeStrings, ReadsEntries) {
   }
 }
 
-TEST(RuntimeStrings, MalformedTextNamesItsLine) {
+TEST(StringsTableTest, MalformedTextNamesItsLine) {
   struct Case {
     const char* name;
     std::string text;
@@ -127,7 +127,7 @@ TEST(RuntimeStrings, MalformedTextNamesItsLine) {
   }
 }
 
-TEST(RuntimeStrings, ReadsRealTablesWithRepeatedKeys) {
+TEST(StringsTableTest, ReadsRealTablesWithRepeatedKeys) {
   struct Case {
     const char* file;
     std::size_t entries;
@@ -152,7 +152,7 @@ TEST(RuntimeStrings, ReadsRealTablesWithRepeatedKeys) {
   EXPECT_EQ(zh.table.at("Fx0-sm-DrT.title"), "Reflow Todo") << "the first entry won, not the last";
 }
 
-TEST(RuntimeStrings, MissingFileIsAnError) {
+TEST(StringsTableTest, MissingFileIsAnError) {
   EXPECT_FALSE(readStringsFile("/nonexistent/Localizable.strings").ok());
   EXPECT_FALSE(readStringsFile(VESPANE_FIXTURES_DIR).ok()) << "a folder is not a table";
 }

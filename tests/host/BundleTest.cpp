@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const std::string kFixtureBundles = std::string(VESPANE_FIXTURES_DIR) + "/bundles/";
 
-TEST(RuntimeBundles, OpenFoldersAndReadTheirIdentifiers) {
+TEST(BundleTest, OpenFoldersAndReadTheirIdentifiers) {
   struct Case {
     const char* name;
     bool opens;
@@ -51,8 +51,7 @@ TEST(RuntimeBundles, OpenFoldersAndReadTheirIdentifiers) {
 }
 
 // The program's own resources, as the build assembled them.
-class RuntimeProgramResources : public ::testing::Test {
- protected:
+struct ProgramResources {
   static formats::StringsTable table(const std::string& language) {
     auto result =
         formats::readStringsFile(std::string(VESPANE_BUNDLE_DIR) + "/Contents/Resources/" +
@@ -63,7 +62,7 @@ class RuntimeProgramResources : public ::testing::Test {
   }
 };
 
-TEST_F(RuntimeProgramResources, InfoAndIconAreThere) {
+TEST(BundleTest, InfoAndIconAreThere) {
   auto info = readInfoDictionary(VESPANE_BUNDLE_DIR);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->at("CFBundleIdentifier"), Value("app.vespane.Vespane"));
@@ -74,9 +73,9 @@ TEST_F(RuntimeProgramResources, InfoAndIconAreThere) {
   EXPECT_FALSE(readImageResource(VESPANE_BUNDLE_DIR, "NoSuchImage"));
 }
 
-TEST_F(RuntimeProgramResources, BothTablesHaveTheSameKeysAndFormats) {
-  const formats::StringsTable en = table("en");
-  const formats::StringsTable zh = table("zh-Hans");
+TEST(BundleTest, BothTablesHaveTheSameKeysAndFormats) {
+  const formats::StringsTable en = ProgramResources::table("en");
+  const formats::StringsTable zh = ProgramResources::table("zh-Hans");
   ASSERT_EQ(en.size(), zh.size());
   for (const auto& [key, text] : en) {
     SCOPED_TRACE(key);
@@ -94,7 +93,7 @@ TEST_F(RuntimeProgramResources, BothTablesHaveTheSameKeysAndFormats) {
   }
 }
 
-TEST(RuntimeLanguage, ChoosesFromDefaultsThenEnvironmentThenEnglish) {
+TEST(BundleTest, ChoosesFromDefaultsThenEnvironmentThenEnglish) {
   struct Case {
     const char* name;
     std::optional<Value> appleLanguages;
@@ -133,7 +132,7 @@ TEST(RuntimeLanguage, ChoosesFromDefaultsThenEnvironmentThenEnglish) {
   EXPECT_EQ(chooseLanguage({"zh-Hans"}, nullptr, {}), std::nullopt) << "no English table";
 }
 
-TEST(RuntimeProgramBundle, OptionsOverlayTheResources) {
+TEST(BundleTest, OptionsOverlayTheResources) {
   using Table = ProgramBundleOptions::Table;
   struct Case {
     const char* name;
@@ -174,7 +173,7 @@ TEST(RuntimeProgramBundle, OptionsOverlayTheResources) {
   }
 }
 
-TEST(RuntimeProgramBundle, InfoAndIconOverlays) {
+TEST(BundleTest, InfoAndIconOverlays) {
   ProgramBundleOptions options;
   options.info = {{"CFBundleVersion", Value(7)}, {"CFBundleShortVersionString", Value()}};
   options.icon = false;
@@ -190,7 +189,7 @@ TEST(RuntimeProgramBundle, InfoAndIconOverlays) {
   EXPECT_TRUE(plain.infoDictionary()->at("CFBundleShortVersionString").asString());
 }
 
-TEST(RuntimeProgramBundle, FindsResourcesBesideTheExecutable) {
+TEST(BundleTest, FindsResourcesBesideTheExecutable) {
   std::string pattern = (fs::temp_directory_path() / "vespane-bundle-XXXXXX").string();
   const fs::path root = mkdtemp(pattern.data());
   auto makeBundle = [](const fs::path& at) {

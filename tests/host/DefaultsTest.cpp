@@ -73,7 +73,7 @@ const Dictionary& everyKind() {
   return values;
 }
 
-TEST(RuntimeDefaultsFile, EveryValueKindSurvivesARoundTrip) {
+TEST(DefaultsTest, EveryValueKindSurvivesARoundTrip) {
   TempDir dir;
   const auto path = (dir / "nested" / "domain.plist").string();  // folders are made on demand
   {
@@ -89,7 +89,7 @@ TEST(RuntimeDefaultsFile, EveryValueKindSurvivesARoundTrip) {
   EXPECT_EQ(reread.values().size(), everyKind().size());
 }
 
-TEST(RuntimeDefaultsFile, RemoveAndNoneDeleteTheKeyOnDisk) {
+TEST(DefaultsTest, RemoveAndNoneDeleteTheKeyOnDisk) {
   TempDir dir;
   const auto path = (dir / "d.plist").string();
   FileDefaults defaults(path);
@@ -100,7 +100,7 @@ TEST(RuntimeDefaultsFile, RemoveAndNoneDeleteTheKeyOnDisk) {
   EXPECT_TRUE(FileDefaults(path).values().empty());
 }
 
-TEST(RuntimeDefaultsFile, MissingFileIsEmptyAndNotCreatedByReading) {
+TEST(DefaultsTest, MissingFileIsEmptyAndNotCreatedByReading) {
   TempDir dir;
   FileDefaults defaults((dir / "absent.plist").string());
   EXPECT_TRUE(defaults.values().empty());
@@ -108,7 +108,7 @@ TEST(RuntimeDefaultsFile, MissingFileIsEmptyAndNotCreatedByReading) {
   EXPECT_TRUE(dir.names().empty());
 }
 
-TEST(RuntimeDefaultsFile, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
+TEST(DefaultsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
   TempDir dir;
   const auto path = dir / "d.plist";
   FileDefaults defaults(path.string());
@@ -123,7 +123,7 @@ TEST(RuntimeDefaultsFile, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.plist", "d.plist.lock", "old-link"}));
 }
 
-TEST(RuntimeDefaultsFile, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
+TEST(DefaultsTest, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
   TempDir dir;
   spit(dir / "blocker", "a file where a folder should be");
   std::ostringstream diagnostics;
@@ -135,7 +135,7 @@ TEST(RuntimeDefaultsFile, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"blocker"}));
 }
 
-TEST(RuntimeDefaultsFile, UnreadableFileIsKeptAsideAtTheFirstWriteOnly) {
+TEST(DefaultsTest, UnreadableFileIsKeptAsideAtTheFirstWriteOnly) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -174,7 +174,7 @@ TEST(RuntimeDefaultsFile, UnreadableFileIsKeptAsideAtTheFirstWriteOnly) {
   }
 }
 
-TEST(RuntimeDefaultsFile, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
+TEST(DefaultsTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
   TempDir dir;
   fs::create_directory(dir / "folder.plist");
   FileDefaults folder((dir / "folder.plist").string());
@@ -184,7 +184,7 @@ TEST(RuntimeDefaultsFile, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.plist"});
 }
 
-TEST(RuntimeDefaultsFile, SecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside) {
+TEST(DefaultsTest, SecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside) {
   TempDir dir;
   const auto path = dir / "d.plist";
   std::ostringstream diagnostics;
@@ -199,7 +199,7 @@ TEST(RuntimeDefaultsFile, SecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside
   EXPECT_EQ(slurp(*second.setAsidePath()), "second");
 }
 
-TEST(RuntimeDefaultsFile, AWriteKeepsWhatAnotherWriterChangedMeanwhile) {
+TEST(DefaultsTest, AWriteKeepsWhatAnotherWriterChangedMeanwhile) {
   TempDir dir;
   const auto path = (dir / "d.plist").string();
   std::ostringstream diagnostics;
@@ -225,7 +225,7 @@ TEST(RuntimeDefaultsFile, AWriteKeepsWhatAnotherWriterChangedMeanwhile) {
   EXPECT_EQ(diagnostics.str(), "");
 }
 
-TEST(RuntimeDefaultsFile, AnEditRefusesAnUnreadableFileAndMovesNothing) {
+TEST(DefaultsTest, AnEditRefusesAnUnreadableFileAndMovesNothing) {
   TempDir dir;
   const auto path = dir / "d.plist";
   spit(path, "junk");
@@ -257,7 +257,7 @@ std::string asXml(const std::string& bytes) {
   return out;
 }
 
-TEST(RuntimeDefaultsFile, KeysTheProgramDoesNotOwnComeBackExactly) {
+TEST(DefaultsTest, KeysTheProgramDoesNotOwnComeBackExactly) {
   // Written by Python's plistlib (tests/fixtures/defaults/foreign.py, which says which values).
   struct Case {
     const char* file;
@@ -313,7 +313,7 @@ TEST(RuntimeDefaultsFile, KeysTheProgramDoesNotOwnComeBackExactly) {
   }
 }
 
-TEST(RuntimeDefaultsFile, XmlThatCannotHoldATextIsWrittenAsBinary) {
+TEST(DefaultsTest, XmlThatCannotHoldATextIsWrittenAsBinary) {
   // A lenient writer put a raw control character into XML; strict readers refuse such a file,
   // so it is not written that way again.
   TempDir dir;
@@ -333,13 +333,13 @@ TEST(RuntimeDefaultsFile, XmlThatCannotHoldATextIsWrittenAsBinary) {
   EXPECT_EQ(slurp(dir / "plain.plist").rfind("<?xml", 0), 0u);
 }
 
-TEST(RuntimeDefaultsFile, ANewFileIsBinary) {
+TEST(DefaultsTest, ANewFileIsBinary) {
   TempDir dir;
   FileDefaults((dir / "d.plist").string()).set("enabled", Value(true));
   EXPECT_EQ(slurp(dir / "d.plist").rfind("bplist00", 0), 0u);
 }
 
-TEST(RuntimeDefaultsFile, ANulInAForeignStringKeepsThePersonsSettings) {
+TEST(DefaultsTest, ANulInAForeignStringKeepsThePersonsSettings) {
   // {"enabled": false, "foreign": "a\0b"} as Python's plistlib writes it in the binary format.
   const std::string bytes(
       "bplist00\xd2\x01\x02\x03\x04\x57\x65\x6e\x61\x62\x6c\x65\x64\x57\x66\x6f\x72"
@@ -354,7 +354,7 @@ TEST(RuntimeDefaultsFile, ANulInAForeignStringKeepsThePersonsSettings) {
   EXPECT_EQ(defaults.object("enabled"), Value(false));
 }
 
-TEST(RuntimeDefaultsFile, TextThatIsNotUtf8IsNotAPropertyList) {
+TEST(DefaultsTest, TextThatIsNotUtf8IsNotAPropertyList) {
   // {"k": "a\xE9"} with the string typed ASCII: it could not be written back, and macOS
   // refuses such a file too.
   const std::string bytes(
@@ -369,7 +369,7 @@ TEST(RuntimeDefaultsFile, TextThatIsNotUtf8IsNotAPropertyList) {
   EXPECT_EQ(defaults.problem()->kind, FileDefaults::Problem::Kind::notPropertyList);
 }
 
-TEST(RuntimeDefaultsFile, ReadsFilesOfAnotherWriterInBothFormats) {
+TEST(DefaultsTest, ReadsFilesOfAnotherWriterInBothFormats) {
   const std::string rules =
       "[{\"match\":\"bundleID\",\"value\":\"com.example.Editor\"},"
       "{\"match\":\"applicationName\",\"value\":\"Caf\xc3\xa9\"}]";
@@ -391,7 +391,7 @@ TEST(RuntimeDefaultsFile, ReadsFilesOfAnotherWriterInBothFormats) {
   }
 }
 
-TEST(RuntimeDefaultsFile, IntegersBeyondTheSignedRangeAreNotReadAsNegative) {
+TEST(DefaultsTest, IntegersBeyondTheSignedRangeAreNotReadAsNegative) {
   const auto value = formats::readPlist(
       "<plist version=\"1.0\"><array><integer>18446744073709551615</integer>"
       "<integer>-1</integer></array></plist>");
@@ -400,7 +400,7 @@ TEST(RuntimeDefaultsFile, IntegersBeyondTheSignedRangeAreNotReadAsNegative) {
   EXPECT_EQ((*value->asArray())[1], Value(std::int64_t{-1}));
 }
 
-TEST(RuntimeDefaultsFile, BinaryKeysWithNulAreRefusedNotFatal) {
+TEST(DefaultsTest, BinaryKeysWithNulAreRefusedNotFatal) {
   // libplist aborts on such a key; the reader must refuse the file before that.
   const std::string asciiKey(
       "bplist00\xd1\x01\x02\x53\x61\x00\x62\x09\x08\x0b\x0f\x00\x00\x00\x00\x00\x00"
@@ -416,7 +416,7 @@ TEST(RuntimeDefaultsFile, BinaryKeysWithNulAreRefusedNotFatal) {
   EXPECT_FALSE(formats::readPlist(utf16Key));
 }
 
-TEST(RuntimeDefaultsFile, ElementsCannotBeStored) {
+TEST(DefaultsTest, ElementsCannotBeStored) {
   TempDir dir;
   std::ostringstream diagnostics;
   FileDefaults defaults((dir / "d.plist").string(), diagnostics);
@@ -425,7 +425,7 @@ TEST(RuntimeDefaultsFile, ElementsCannotBeStored) {
   EXPECT_FALSE(diagnostics.str().empty());
 }
 
-TEST(RuntimeDefaultsFile, DefaultPathFollowsXdgConfigHome) {
+TEST(DefaultsTest, DefaultPathFollowsXdgConfigHome) {
   const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
   const char* savedHome = std::getenv("HOME");
   const std::optional<std::string> xdg =
@@ -457,7 +457,7 @@ TEST(RuntimeDefaultsFile, DefaultPathFollowsXdgConfigHome) {
   home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
 }
 
-TEST(RuntimeMemoryDefaults, SetGetRemove) {
+TEST(DefaultsTest, SetGetRemove) {
   MemoryDefaults defaults;
   defaults.set("enabled", Value(false));
   defaults.set("name", Value("x"));

@@ -9,7 +9,7 @@
 namespace vespane::host {
 namespace {
 
-TEST(RuntimeLogSinks, MemoryKeepsRecordsInOrderWithTheirTime) {
+TEST(LogSinkTest, MemoryKeepsRecordsInOrderWithTheirTime) {
   Scheduler scheduler(Scheduler::Mode::virtualTime);
   auto clock = scheduler.makeClock();
   MemoryLogSink sink(clock.get());
@@ -33,7 +33,7 @@ TEST(RuntimeLogSinks, MemoryKeepsRecordsInOrderWithTheirTime) {
   EXPECT_EQ(sink.count(), 0u);
 }
 
-TEST(RuntimeLogSinks, MemoryRecordsKeepTheirNumbersWhenOlderOnesAreForgotten) {
+TEST(LogSinkTest, MemoryRecordsKeepTheirNumbersWhenOlderOnesAreForgotten) {
   MemoryLogSink sink;
   Logger log("app.vespane.Vespane", "CloseMonitor", sink);
   log.info("r0");
@@ -59,7 +59,7 @@ TEST(RuntimeLogSinks, MemoryRecordsKeepTheirNumbersWhenOlderOnesAreForgotten) {
   EXPECT_EQ(from(4), (std::vector<std::string>{"r4"}));
 }
 
-TEST(RuntimeLogSinks, StderrLineHasTimeProcessSubsystemAndCategory) {
+TEST(LogSinkTest, StderrLineHasTimeProcessSubsystemAndCategory) {
   Scheduler scheduler(Scheduler::Mode::virtualTime);
   auto clock = scheduler.makeClock();
   scheduler.consume(2'250'000);

@@ -12,7 +12,7 @@ namespace {
 
 using Mode = Scheduler::Mode;
 
-TEST(RuntimeScheduler, RunsInDeadlineOrderWithTiesInPostingOrder) {
+TEST(SchedulerTest, RunsInDeadlineOrderWithTiesInPostingOrder) {
   Scheduler s(Mode::virtualTime);
   std::vector<std::string> ran;
   auto record = [&](std::string what) {
@@ -30,7 +30,7 @@ TEST(RuntimeScheduler, RunsInDeadlineOrderWithTiesInPostingOrder) {
   EXPECT_EQ(s.pending(), 1u);
 }
 
-TEST(RuntimeScheduler, RunDueRunsWorkThatWorkPostsForNowButNotLater) {
+TEST(SchedulerTest, RunDueRunsWorkThatWorkPostsForNowButNotLater) {
   Scheduler s(Mode::virtualTime);
   std::vector<std::string> ran;
   s.post(0, 0, [&] {
@@ -44,7 +44,7 @@ TEST(RuntimeScheduler, RunDueRunsWorkThatWorkPostsForNowButNotLater) {
   EXPECT_EQ(s.now(), 0) << "runDue must not move the clock";
 }
 
-TEST(RuntimeScheduler, ConsumeMovesTheClockWithoutRunningWork) {
+TEST(SchedulerTest, ConsumeMovesTheClockWithoutRunningWork) {
   Scheduler s(Mode::virtualTime);
   bool ran = false;
   s.post(0, 10, [&] { ran = true; });
@@ -55,7 +55,7 @@ TEST(RuntimeScheduler, ConsumeMovesTheClockWithoutRunningWork) {
   EXPECT_TRUE(ran) << "work overtaken by a slow query runs at the next chance";
 }
 
-TEST(RuntimeScheduler, MainQueueAsyncAfterCountsFromNow) {
+TEST(SchedulerTest, MainQueueAsyncAfterCountsFromNow) {
   Scheduler s(Mode::virtualTime);
   auto queue = s.makeMainQueue(s.newOwner());
   auto clock = s.makeClock();
@@ -67,7 +67,7 @@ TEST(RuntimeScheduler, MainQueueAsyncAfterCountsFromNow) {
   EXPECT_EQ(at, (std::vector<Micros>{100, 150'100}));
 }
 
-TEST(RuntimeScheduler, TimersFireLikeNSTimer) {
+TEST(SchedulerTest, TimersFireLikeNSTimer) {
   struct Case {
     const char* name;
     bool repeats;
@@ -98,7 +98,7 @@ TEST(RuntimeScheduler, TimersFireLikeNSTimer) {
   }
 }
 
-TEST(RuntimeScheduler, InvalidatedTimerNeverFiresAgain) {
+TEST(SchedulerTest, InvalidatedTimerNeverFiresAgain) {
   Scheduler s(Mode::virtualTime);
   auto loop = s.makeRunLoop(s.newOwner());
   int fired = 0;
@@ -110,7 +110,7 @@ TEST(RuntimeScheduler, InvalidatedTimerNeverFiresAgain) {
   EXPECT_FALSE(timer->isValid());
 }
 
-TEST(RuntimeScheduler, DroppedOwnerRunsNothingMore) {
+TEST(SchedulerTest, DroppedOwnerRunsNothingMore) {
   Scheduler s(Mode::virtualTime);
   const auto gone = s.newOwner();
   const auto alive = s.newOwner();
@@ -129,7 +129,7 @@ TEST(RuntimeScheduler, DroppedOwnerRunsNothingMore) {
   EXPECT_FALSE(s.isDropped(alive));
 }
 
-TEST(RuntimeScheduler, RunUntilIdleStopsAtTheLastWork) {
+TEST(SchedulerTest, RunUntilIdleStopsAtTheLastWork) {
   Scheduler s(Mode::virtualTime);
   int ran = 0;
   s.post(0, 300, [&] { ++ran; });
@@ -142,7 +142,7 @@ TEST(RuntimeScheduler, RunUntilIdleStopsAtTheLastWork) {
   EXPECT_EQ(s.now(), 10'000);
 }
 
-TEST(RuntimeSchedulerThread, PostsFromOtherThreadsAllRun) {
+TEST(SchedulerTest, PostsFromOtherThreadsAllRun) {
   Scheduler s(Mode::virtualTime);
   auto queue = s.makeMainQueue(s.newOwner());
   int ran = 0;  // touched only on the driving thread
@@ -157,7 +157,7 @@ TEST(RuntimeSchedulerThread, PostsFromOtherThreadsAllRun) {
   EXPECT_EQ(ran, 400);
 }
 
-TEST(RuntimeSchedulerThread, VirtualClockWaitsForExternalWork) {
+TEST(SchedulerTest, ThreadVirtualClockWaitsForExternalWork) {
   // A completion handed to another thread posts back; the driver must see it before the clock
   // moves on, whatever the thread's timing.
   Scheduler s(Mode::virtualTime);
@@ -177,7 +177,7 @@ TEST(RuntimeSchedulerThread, VirtualClockWaitsForExternalWork) {
   EXPECT_EQ(ranAt, (std::vector<Micros>{100}));
 }
 
-TEST(RuntimeSchedulerThread, RealTimeSleepsUntilPostedWork) {
+TEST(SchedulerTest, ThreadRealTimeSleepsUntilPostedWork) {
   Scheduler s(Mode::realTime);
   auto queue = s.makeMainQueue(s.newOwner());
   bool ran = false;
@@ -194,7 +194,7 @@ TEST(RuntimeSchedulerThread, RealTimeSleepsUntilPostedWork) {
   EXPECT_LT(waited, std::chrono::seconds(10)) << "wakeUp did not interrupt the sleep";
 }
 
-TEST(RuntimeScheduler, RealTimeRunsDelayedWorkAtItsTime) {
+TEST(SchedulerTest, RealTimeRunsDelayedWorkAtItsTime) {
   Scheduler s(Mode::realTime);
   auto queue = s.makeMainQueue(s.newOwner());
   Micros ranAt = -1;

@@ -17,7 +17,7 @@
 namespace vespane {
 namespace {
 
-TEST(L10n, MissingKeyShowsTheKey) {
+TEST(L10nTest, MissingKeyShowsTheKey) {
   auto bundle = std::make_shared<test::KeyBundle>();
   bundle->strings = {{"status.enabled", "Running"}};
   L10n l10n(bundle);
@@ -27,7 +27,7 @@ TEST(L10n, MissingKeyShowsTheKey) {
   EXPECT_EQ(L10n(nullptr).quit(), "menu.quit");
 }
 
-TEST(L10n, MemberKeepsItsFirstValueButFormatsAreLookedUpEveryTime) {
+TEST(L10nTest, MemberKeepsItsFirstValueButFormatsAreLookedUpEveryTime) {
   auto bundle = std::make_shared<test::KeyBundle>();
   bundle->strings = {{"status.paused", "Paused"}, {"menu.addCurrent", "Add %@"}};
   L10n l10n(bundle);
@@ -44,7 +44,7 @@ TEST(L10n, MemberKeepsItsFirstValueButFormatsAreLookedUpEveryTime) {
   EXPECT_EQ(L10n(bundle).paused(), "已暂停");
 }
 
-TEST(L10n, FormatsFillPlaceholdersInOrderOrByPosition) {
+TEST(L10nTest, FormatsFillPlaceholdersInOrderOrByPosition) {
   struct Case {
     const char* format;
     const char* expected;
@@ -70,7 +70,7 @@ TEST(L10n, FormatsFillPlaceholdersInOrderOrByPosition) {
 }
 
 // Every accessor reads its own key, and every shipped language has a text for it.
-TEST(L10n, ShippedTablesCoverEveryText) {
+TEST(L10nTest, ShippedTablesCoverEveryText) {
   using Getter = const std::string& (L10n::*)() const;
   const std::pair<Getter, L10n::Text> members[] = {
 #define MEMBER(name, key) {&L10n::name, L10n::Text::name},
@@ -109,7 +109,7 @@ TEST(L10n, ShippedTablesCoverEveryText) {
 
 // Read as files, not through the bundle (which may fall back to another language): each shipped
 // table holds every key of the list and both formats, and the tables hold the same keys.
-TEST(L10n, ShippedTablesHoldTheSameKeysAndEveryListedOne) {
+TEST(L10nTest, ShippedTablesHoldTheSameKeysAndEveryListedOne) {
   std::map<std::string, formats::StringsTable> tables;
   for (const char* language : {"en", "zh-Hans"}) {
     SCOPED_TRACE(language);

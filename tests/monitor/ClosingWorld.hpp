@@ -83,7 +83,7 @@ struct ClosingWorld : MonitorWorld {
 
   // One application with one standard window, focused and in front.
   std::pair<desktop::AppHandle, desktop::WindowHandle> lastWindowApp(
-      desktop::AppSpec params = {}, std::string name = "Notes",
+      desktop::AppParams params = {}, std::string name = "Notes",
       std::optional<std::string> bundle = "com.example.Notes") {
     desktop::AppHandle a = app(std::move(name), std::move(bundle), std::move(params));
     desktop::WindowHandle w = window(a);

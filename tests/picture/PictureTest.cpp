@@ -117,7 +117,7 @@ Probe offset(const char* what, double dx, double dy, Colour want, bool wallpaper
           want, wallpaper};
 }
 
-TEST(PicturePixels, WindowsAreDrawnWhereTheWorldHasThem) {
+TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
   struct Case {
     const char* name;
     std::string script;
@@ -185,7 +185,7 @@ const char* const kProgramDesk =
     "{\"match\":\"applicationName\",\"value\":\"Bob\"}]'\n"
     "installed com.example.A /Applications/A.app\n";
 
-TEST(PicturePixels, StatusMenuRowsShowTheirLook) {
+TEST(PictureTest, StatusMenuRowsShowTheirLook) {
   // Without Input Monitoring the keyboard row is on, but its title is grey.
   World world(std::string(kProgramDesk) + "permission accessibility on\nlaunch\n");
   const auto rows = world.desktop().appKit().statusMenuRows();
@@ -216,7 +216,7 @@ TEST(PicturePixels, StatusMenuRowsShowTheirLook) {
   EXPECT_GT(plains, 0);
 }
 
-TEST(PicturePixels, ListRowsHoldTheirTexts) {
+TEST(PictureTest, ListRowsHoldTheirTexts) {
   World world(std::string(kProgramDesk) +
               "permission accessibility on\nlaunch\nmenu choose menu.exceptions\n");
   auto& kit = world.desktop().appKit();
@@ -242,7 +242,7 @@ TEST(PicturePixels, ListRowsHoldTheirTexts) {
   }
 }
 
-TEST(PicturePixels, AnAlertIsDrawnOverTheScreen) {
+TEST(PictureTest, AnAlertIsDrawnOverTheScreen) {
   World world(std::string(kProgramDesk) + "launch\n");
   Moment moment;
   moment.alert = AlertLook{"Cannot Add This App", "It has no bundle identifier.", {"OK"}};
@@ -255,7 +255,7 @@ TEST(PicturePixels, AnAlertIsDrawnOverTheScreen) {
   EXPECT_TRUE(looksLike(picture.pixel(button), colours::accent, 12));
 }
 
-TEST(PictureFiles, SvgIsXmlAndOtherNamesAreRefused) {
+TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
   World world(std::string(kProgramDesk) +
               "strings zh-Hans\npermission accessibility on\nlaunch\nmenu choose menu.about\n");
   const fs::path dir = fs::path(testing::TempDir()) / "picture-files";
@@ -277,7 +277,7 @@ TEST(PictureFiles, SvgIsXmlAndOtherNamesAreRefused) {
   EXPECT_NE(writePicture(world.scene(), (dir / "no-such-folder" / "world.png").string()), "");
 }
 
-TEST(PictureFiles, NoScreenStillMakesAPicture) {
+TEST(PictureTest, NoScreenStillMakesAPicture) {
   World world("app A\nwindow a A\n");
   const Picture picture = world.picture();
   EXPECT_GT(picture.size().width, 0);
@@ -285,7 +285,7 @@ TEST(PictureFiles, NoScreenStillMakesAPicture) {
 
 // `vespane run --pictures DIR`: one picture after each menu, view, click and key line, named
 // after the file and the line; a `picture` line writes inside the same folder.
-TEST(PictureFiles, RunnerWritesOneAfterEachAction) {
+TEST(PictureTest, RunnerWritesOneAfterEachAction) {
   const fs::path dir = fs::path(testing::TempDir()) / "runner-pictures";
   fs::remove_all(dir);
   scenario::RunOptions options;

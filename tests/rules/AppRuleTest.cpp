@@ -14,13 +14,13 @@ using M = AppRule::Match;
 const std::string kCafeComposed = "Caf\xC3\xA9";
 const std::string kCafeDecomposed = "Cafe\xCC\x81";
 
-TEST(AppRule, IdIsTextFormColonValue) {
+TEST(AppRuleTest, IdIsTextFormColonValue) {
   EXPECT_EQ(AppRule(M::bundleID, "com.apple.Music").id(), "bundleID:com.apple.Music");
   EXPECT_EQ(AppRule(M::applicationName, "ClashX Pro").id(), "applicationName:ClashX Pro");
   EXPECT_EQ(AppRule(M::applicationName, "").id(), "applicationName:");
 }
 
-TEST(AppRule, ParseRuleIDRoundTripsAndRejectsUnknownKinds) {
+TEST(AppRuleTest, ParseRuleIDRoundTripsAndRejectsUnknownKinds) {
   struct Case {
     const char* id;
     std::optional<AppRule> expected;
@@ -41,7 +41,7 @@ TEST(AppRule, ParseRuleIDRoundTripsAndRejectsUnknownKinds) {
   }
 }
 
-TEST(AppRule, EqualityIsExactUpToCanonicalEquivalence) {
+TEST(AppRuleTest, EqualityIsExactUpToCanonicalEquivalence) {
   struct Case {
     const char* name;
     AppRule a;
@@ -68,7 +68,7 @@ TEST(AppRule, EqualityIsExactUpToCanonicalEquivalence) {
   }
 }
 
-TEST(AppRule, ValueIsKeptAsGivenThroughJson) {
+TEST(AppRuleTest, ValueIsKeptAsGivenThroughJson) {
   // A decomposed name is shown and stored as given, not rewritten composed.
   const AppRule decomposed(M::applicationName, kCafeDecomposed);
   EXPECT_EQ(decomposed.value(), kCafeDecomposed);
@@ -80,7 +80,7 @@ TEST(AppRule, ValueIsKeptAsGivenThroughJson) {
   EXPECT_TRUE(isExemptByRules(std::nullopt, kCafeComposed, *decoded));
 }
 
-TEST(AppRule, IllFormedUTF8BecomesReplacementCharacterAndStillEncodes) {
+TEST(AppRuleTest, IllFormedUTF8BecomesReplacementCharacterAndStillEncodes) {
   AppRule rule(M::applicationName,
                "A\xFF"
                "B");
@@ -92,7 +92,7 @@ TEST(AppRule, IllFormedUTF8BecomesReplacementCharacterAndStillEncodes) {
   EXPECT_TRUE(decoded->contains(rule));
 }
 
-TEST(AppRuleJson, EncodesCompactlyAndRoundTrips) {
+TEST(AppRuleTest, EncodesCompactlyAndRoundTrips) {
   EXPECT_EQ(encodeRule(AppRule(M::bundleID, "com.apple.Music")),
             R"({"match":"bundleID","value":"com.apple.Music"})");
   EXPECT_EQ(encodeRules({}), "[]");
@@ -104,7 +104,7 @@ TEST(AppRuleJson, EncodesCompactlyAndRoundTrips) {
   EXPECT_EQ(decodeRules(json), rules);
 }
 
-TEST(AppRuleJson, DecodesOneRule) {
+TEST(AppRuleTest, DecodesOneRule) {
   struct Case {
     const char* json;
     std::optional<AppRule> expected;
@@ -133,7 +133,7 @@ TEST(AppRuleJson, DecodesOneRule) {
   }
 }
 
-TEST(AppRuleJson, DecodesSets) {
+TEST(AppRuleTest, DecodesSets) {
   const AppRule music(M::bundleID, "com.apple.Music");
   const AppRule bob(M::applicationName, "Bob");
   struct Case {
@@ -183,7 +183,7 @@ TEST(AppRuleJson, DecodesSets) {
   }
 }
 
-TEST(AppRule, ExemptionIsMembershipOfIdentifierOrName) {
+TEST(AppRuleTest, ExemptionIsMembershipOfIdentifierOrName) {
   const RuleSet builtInLike{AppRule(M::bundleID, "com.tencent.qq"),
                             AppRule(M::applicationName, "QQ"),
                             AppRule(M::applicationName, "Music")};

@@ -18,7 +18,7 @@ using M = AppRule::Match;
 using test::TestBundles;
 
 // The program's view of a world in which the test installs applications.
-class RulesWorld : public ::testing::Test, public test::TestWorld {
+class RuleOrderTest : public ::testing::Test, public test::TestWorld {
  protected:
   RulesWorld() : TestWorld(/*withScreen=*/false) { startProgram(); }
   Workspace& workspace() { return *desktop.programSystem().workspace; }
@@ -32,7 +32,7 @@ class RulesWorld : public ::testing::Test, public test::TestWorld {
   }
 };
 
-TEST_F(RulesWorld, DisplayNameFollowsTheInstalledApplication) {
+TEST_F(RuleOrderTest, DisplayNameFollowsTheInstalledApplication) {
   const AppRule spotify(M::bundleID, "com.spotify.client");
   EXPECT_EQ(spotify.displayName(workspace()), "com.spotify.client") << "not installed";
 
@@ -61,13 +61,13 @@ TEST_F(RulesWorld, DisplayNameFollowsTheInstalledApplication) {
   EXPECT_EQ(AppRule(M::applicationName, "Bob").displayName(workspace()), "Bob");
 }
 
-TEST_F(RulesWorld, DetailIsIdentifierOrTheNameMatchText) {
+TEST_F(RuleOrderTest, DetailIsIdentifierOrTheNameMatchText) {
   auto main = TestBundles::makeMain();
   EXPECT_EQ(AppRule(M::bundleID, "com.apple.Music").detail(*main), "com.apple.Music");
   EXPECT_EQ(AppRule(M::applicationName, "Bob").detail(*main), "Matched by name");
 }
 
-TEST_F(RulesWorld, BuiltInRulesSortLikeFinderNames) {
+TEST_F(RuleOrderTest, BuiltInRulesSortLikeFinderNames) {
   desktop.install("com.spotify.client", "/Applications/Spotify.app");
   std::vector<std::string> names = namesInOrder(RuleStore::builtInRules());
   auto at = [&](const std::string& name) {
@@ -80,7 +80,7 @@ TEST_F(RulesWorld, BuiltInRulesSortLikeFinderNames) {
   EXPECT_LT(at("Spotify"), at("Swish")) << "installed rule not sorted by its application name";
 }
 
-TEST_F(RulesWorld, OrderIsNumericAndIgnoresCase) {
+TEST_F(RuleOrderTest, OrderIsNumericAndIgnoresCase) {
   struct Case {
     const char* name;
     std::vector<const char*> values;  // expected order
@@ -103,7 +103,7 @@ TEST_F(RulesWorld, OrderIsNumericAndIgnoresCase) {
   }
 }
 
-TEST_F(RulesWorld, NamesTheFinderTellsApartNeverTie) {
+TEST_F(RuleOrderTest, NamesTheFinderTellsApartNeverTie) {
   // Each row's names are equal at the Finder's first comparison; the order must not depend on
   // the set's iteration order, so each row is tried with the rules inserted both ways round.
   struct Case {
@@ -141,7 +141,7 @@ TEST_F(RulesWorld, NamesTheFinderTellsApartNeverTie) {
   }
 }
 
-TEST(RuleOrder, UserLocaleComesFromTheDefaultsFirst) {
+TEST_F(RuleOrderTest, UserLocaleComesFromTheDefaultsFirst) {
   host::MemoryDefaults defaults;
   defaults.set("AppleLanguages", Value(Array{Value("zh-Hans"), Value("en")}));
   EXPECT_EQ(userLocaleName(defaults), "zh-Hans");

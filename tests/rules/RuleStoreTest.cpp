@@ -29,7 +29,7 @@ std::optional<RuleSet> storedRules(const UserDefaults& defaults) {
   return decodeRules(std::string(data->begin(), data->end()));
 }
 
-TEST(RuleStore, BuiltInRulesAreTheTwentyThreeExactValues) {
+TEST(RuleStoreTest, BuiltInRulesAreTheTwentyThreeExactValues) {
   const char* bundleIDs[] = {"com.tencent.xinWeChat", "com.tencent.qq",  "com.tencent.qqmusic",
                              "com.spotify.client",    "com.apple.Music", "com.meta.Telegram",
                              "com.netease.163music"};
@@ -44,7 +44,7 @@ TEST(RuleStore, BuiltInRulesAreTheTwentyThreeExactValues) {
   EXPECT_EQ(RuleStore::builtInRules(), expected);
 }
 
-TEST(RuleStore, LoadingFallsBackToBuiltInRulesWithoutWriting) {
+TEST(RuleStoreTest, LoadingFallsBackToBuiltInRulesWithoutWriting) {
   struct Case {
     const char* name;
     std::optional<Value> stored;
@@ -70,7 +70,7 @@ TEST(RuleStore, LoadingFallsBackToBuiltInRulesWithoutWriting) {
   }
 }
 
-TEST(RuleStore, LoadsStoredRulesAsDecodedEvenWhenEmpty) {
+TEST(RuleStoreTest, LoadsStoredRulesAsDecodedEvenWhenEmpty) {
   struct Case {
     const char* name;
     std::string json;
@@ -93,7 +93,7 @@ TEST(RuleStore, LoadsStoredRulesAsDecodedEvenWhenEmpty) {
   }
 }
 
-TEST(RuleStore, EveryWriteTellsObserversThenStoresThenCallsListener) {
+TEST(RuleStoreTest, EveryWriteTellsObserversThenStoresThenCallsListener) {
   host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
@@ -123,7 +123,7 @@ TEST(RuleStore, EveryWriteTellsObserversThenStoresThenCallsListener) {
   EXPECT_EQ(decodeRules(text), rules);
 }
 
-TEST(RuleStore, RemovingEveryRuleStoresEmptyArrayAndStaysEmpty) {
+TEST(RuleStoreTest, RemovingEveryRuleStoresEmptyArrayAndStaysEmpty) {
   host::MemoryDefaults defaults;
   TestBundles bundles;
   {
@@ -137,7 +137,7 @@ TEST(RuleStore, RemovingEveryRuleStoresEmptyArrayAndStaysEmpty) {
   EXPECT_TRUE(relaunched.rules().empty()) << "built-in rules came back";
 }
 
-TEST(RuleStore, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusChange) {
+TEST(RuleStoreTest, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusChange) {
   host::MemoryDefaults defaults;
   defaults.set(kKey, dataOf("not json"));
   TestBundles bundles;
@@ -150,7 +150,7 @@ TEST(RuleStore, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusChange)
   EXPECT_EQ(storedRules(defaults), expected);
 }
 
-TEST(RuleStore, AddingAPresentRuleStillStoresAndCallsListener) {
+TEST(RuleStoreTest, AddingAPresentRuleStillStoresAndCallsListener) {
   host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
@@ -166,7 +166,7 @@ TEST(RuleStore, AddingAPresentRuleStillStoresAndCallsListener) {
   EXPECT_EQ(calls, 2);
 }
 
-TEST(RuleStore, AddApplicationAtReadsTheBundleIdentifier) {
+TEST(RuleStoreTest, AddApplicationAtReadsTheBundleIdentifier) {
   const std::string dir = std::string(VESPANE_FIXTURES_DIR) + "/bundles/";
   struct Case {
     std::string path;
@@ -203,7 +203,7 @@ TEST(RuleStore, AddApplicationAtReadsTheBundleIdentifier) {
   }
 }
 
-TEST(RuleStore, MissingBundleIDIsDescribedByTheMainBundlesText) {
+TEST(RuleStoreTest, MissingBundleIDIsDescribedByTheMainBundlesText) {
   host::MemoryDefaults defaults;
   TestBundles bundles;
   RuleStore store(defaults, bundles);
@@ -212,7 +212,7 @@ TEST(RuleStore, MissingBundleIDIsDescribedByTheMainBundlesText) {
   EXPECT_NE(store.describe(RuleStore::RuleError::missingBundleID), "");
 }
 
-TEST(RuleStore, ReadsRulesFromDefaultsFilesOfEitherFormat) {
+TEST(RuleStoreTest, ReadsRulesFromDefaultsFilesOfEitherFormat) {
   for (const char* file : {"xml.plist", "binary.plist"}) {
     SCOPED_TRACE(file);
     std::string path = std::string(VESPANE_FIXTURES_DIR) + "/defaults/" + file;

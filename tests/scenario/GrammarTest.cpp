@@ -343,7 +343,7 @@ std::string scriptOf(const Row& row) {
          "\n";
 }
 
-TEST(ScenarioGrammar, EveryLineOfTheLanguageParsesAndPlays) {
+TEST(GrammarTest, EveryLineOfTheLanguageParsesAndPlays) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.line);
     auto parsed = parseScenario("t.vsc", scriptOf(row));
@@ -373,7 +373,7 @@ TEST(ScenarioGrammar, EveryLineOfTheLanguageParsesAndPlays) {
 
 // The rows above cover the whole table: each verb, each of its options, and every word a
 // parameter lists.
-TEST(ScenarioGrammar, TheRowsCoverEveryVerbOptionAndWord) {
+TEST(GrammarTest, TheRowsCoverEveryVerbOptionAndWord) {
   std::set<std::string> seen;  // "verb", "verb option", "verb word"
   for (const auto& row : kRows) {
     if (row.refused) continue;

@@ -60,7 +60,7 @@ std::string round(int i, bool checked) {
   return lines;
 }
 
-TEST(ScenarioLongRun, KeepsWhatItCanStillCheckAndLetsGoOfTheRest) {
+TEST(LongRunTest, KeepsWhatItCanStillCheckAndLetsGoOfTheRest) {
   // The world used to keep every happening and log record of the run, whatever had been
   // printed and checked: a long run grew without end.
   LongRun run;
@@ -85,7 +85,7 @@ TEST(ScenarioLongRun, KeepsWhatItCanStillCheckAndLetsGoOfTheRest) {
   EXPECT_EQ(run.play("expect no-log\n"), "");
 }
 
-TEST(ScenarioLongRun, AHandleGivenAgainNamesOnlyTheNewObject) {
+TEST(LongRunTest, AHandleGivenAgainNamesOnlyTheNewObject) {
   // Two readers on one run, as two files of a shell: the second makes "A" again. The first A's
   // window closes a second later, after its name has moved on.
   LongRun run;

@@ -15,7 +15,7 @@ Scenario parsed(const std::string& text) {
   return std::holds_alternative<Scenario>(result) ? std::get<Scenario>(result) : Scenario{};
 }
 
-TEST(ScenarioParser, ErrorsNameTheirLine) {
+TEST(ParserTest, ErrorsNameTheirLine) {
   struct Case {
     const char* name;
     const char* text;
@@ -75,7 +75,7 @@ TEST(ScenarioParser, ErrorsNameTheirLine) {
   }
 }
 
-TEST(ScenarioParser, ReadsTypedArgumentsOptionsAndFlags) {
+TEST(ParserTest, ReadsTypedArgumentsOptionsAndFlags) {
   auto s = parsed(
       "# a comment line\n"
       "   \n"
@@ -117,7 +117,7 @@ TEST(ScenarioParser, ReadsTypedArgumentsOptionsAndFlags) {
   EXPECT_TRUE(s.commands[8].args.empty());
 }
 
-TEST(ScenarioParser, NearMissesAreAccepted) {
+TEST(ParserTest, NearMissesAreAccepted) {
   // Each line sits next to an error of the table above and must read cleanly.
   parsed(
       "app A pid=2147483647 bundle=none name=none\n"
@@ -139,7 +139,7 @@ TEST(ScenarioParser, NearMissesAreAccepted) {
       "expect rule bundleID:\n");
 }
 
-TEST(ScenarioParser, AFailedLineChangesNothing) {
+TEST(ParserTest, AFailedLineChangesNothing) {
   Parser parser("shell");
   EXPECT_TRUE(parser.parseLine("app A colour=red", 1).error);
   EXPECT_TRUE(parser.parseLine("focus w", 2).error);
@@ -148,7 +148,7 @@ TEST(ScenarioParser, AFailedLineChangesNothing) {
   EXPECT_FALSE(parser.parseLine("  # only a comment", 4).command);
 }
 
-TEST(ScenarioLexer, QuotesMustEndTheirToken) {
+TEST(ParserTest, QuotesMustEndTheirToken) {
   EXPECT_EQ(lex("a \"b\"c").error, "a quoted text must be followed by a blank");
   auto ok = lex("x=\"a b\" 'c d' e#f");
   ASSERT_TRUE(ok.error.empty());

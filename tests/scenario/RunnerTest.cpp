@@ -54,7 +54,7 @@ Played play(const std::string& text) {
   return p;
 }
 
-TEST(ScenarioRunner, ExpectationsHoldOrFailWithTheirLine) {
+TEST(RunnerTest, ExpectationsHoldOrFailWithTheirLine) {
   struct Case {
     const char* name;
     std::string script;   // played after kDesk (8 lines)
@@ -103,7 +103,7 @@ TEST(ScenarioRunner, ExpectationsHoldOrFailWithTheirLine) {
   EXPECT_EQ(stopped.transcript.find("quit   Notes"), std::string::npos) << stopped.transcript;
 }
 
-TEST(ScenarioRunner, HappeningsAreConsumedPerKind) {
+TEST(RunnerTest, HappeningsAreConsumedPerKind) {
   // Without Accessibility, switching monitoring on shows the alert; its first button opens
   // System Settings.
   const std::string noTrust = "screen 1440x900\nlaunch\nalert-answer 1\nmenu choose menu.enable\n";
@@ -136,7 +136,7 @@ TEST(ScenarioRunner, HappeningsAreConsumedPerKind) {
   }
 }
 
-TEST(ScenarioRunner, RunFilesExitStatus) {
+TEST(RunnerTest, RunFilesExitStatus) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("vespane-run-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -189,7 +189,7 @@ TEST(ScenarioRunner, RunFilesExitStatus) {
   fs::remove_all(dir);
 }
 
-TEST(ScenarioRunner, TheExceptionsWindowAlertCountsAsAnAlert) {
+TEST(RunnerTest, TheExceptionsWindowAlertCountsAsAnAlert) {
   // An application the exceptions window cannot add: its alert is one of the program's alerts.
   const std::string desk =
       "screen 1440x900\n"
@@ -225,7 +225,7 @@ TEST(ScenarioRunner, TheExceptionsWindowAlertCountsAsAnAlert) {
   }
 }
 
-TEST(ScenarioRunner, ControlBytesAreShownEscaped) {
+TEST(RunnerTest, ControlBytesAreShownEscaped) {
   // A NUL printed raw cuts a line short on a terminal and the next message runs into it.
   using namespace std::string_literals;
   auto p = play("expect log \"a\0b\tc\"\n"s);
@@ -245,7 +245,7 @@ TEST(ScenarioRunner, ControlBytesAreShownEscaped) {
   fs::remove(file);
 }
 
-TEST(ScenarioRunner, TheListOrderComesFromTheScenarioNotTheRunner) {
+TEST(RunnerTest, TheListOrderComesFromTheScenarioNotTheRunner) {
   // Estonian sorts z right after s: "ZeroTier" moves between "Swish" and "v2rayN".
   const std::string desk =
       "defaults set applicationRules data '[{\"match\":\"applicationName\",\"value\":\"v2rayN\"},"
@@ -287,7 +287,7 @@ TEST(ScenarioRunner, TheListOrderComesFromTheScenarioNotTheRunner) {
     ::unsetenv("LC_ALL");
 }
 
-TEST(ScenarioRunner, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
+TEST(RunnerTest, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
   // The sandbox's name is new on every run; a transcript that showed it would differ each time.
   auto p = play(
       "screen 1440x900\nbundle /Applications/Tool.app id=com.example.Tool\n"
@@ -305,7 +305,7 @@ TEST(ScenarioRunner, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
       << relaunch.transcript;
 }
 
-TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
+TEST(RunnerTest, EachScenarioRemovesItsSandbox) {
   namespace fs = std::filesystem;
   fs::path tmp = fs::temp_directory_path() / ("vespane-sandbox-test-" + std::to_string(::getpid()));
   fs::create_directories(tmp);
@@ -323,7 +323,7 @@ TEST(ScenarioRunner, EachScenarioRemovesItsSandbox) {
   fs::remove_all(tmp);
 }
 
-TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
+TEST(RunnerTest, APidInUseFailsTheScenarioInsteadOfCrashing) {
   // A second live process with the same pid cannot exist; the run used to abort on it.
   struct Case {
     const char* name;
@@ -347,7 +347,7 @@ TEST(ScenarioRunner, APidInUseFailsTheScenarioInsteadOfCrashing) {
       play("screen 1440x900\napp A pid=600\nquit A\napp B pid=600\nexpect running B\n").passed);
 }
 
-TEST(ScenarioRunner, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
+TEST(RunnerTest, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
   // These lines used to end the process (an uncaught exception) or pass silently.
   const std::string desk = "screen 1440x900\napp A\nwindow w A\n";
   const std::string ended = desk + "quit A\n";
@@ -413,7 +413,7 @@ TEST(ScenarioRunner, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
   }
 }
 
-TEST(ScenarioRunner, AFileTheWorldRefusesFailsAndTheNextFilePlays) {
+TEST(RunnerTest, AFileTheWorldRefusesFailsAndTheNextFilePlays) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("vespane-refuse-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -436,7 +436,7 @@ TEST(ScenarioRunner, AFileTheWorldRefusesFailsAndTheNextFilePlays) {
 namespace vespane::scenario {
 namespace {
 
-TEST(ScenarioDemo, TellsItsWholeStoryInVirtualTime) {
+TEST(RunnerTest, TellsItsWholeStoryInVirtualTime) {
   std::ostringstream out;
   EXPECT_TRUE(playDemo(options(out))) << out.str();
   EXPECT_NE(out.str().find("That is all."), std::string::npos);  // it did not stop early

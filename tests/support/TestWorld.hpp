@@ -34,21 +34,21 @@ struct TestWorld {
   // An application with that name and bundle identifier (none by default); the identifier given
   // here replaces the one in `params`.
   desktop::AppHandle app(std::string name, std::optional<std::string> bundleID = std::nullopt,
-                         desktop::AppSpec params = {}) {
+                         desktop::AppParams params = {}) {
     params.bundleID = std::move(bundleID);
     return app(std::move(name), std::move(params));
   }
-  desktop::AppHandle app(std::string name, desktop::AppSpec params) {
+  desktop::AppHandle app(std::string name, desktop::AppParams params) {
     params.name = std::move(name);
     return *desktop.launchApp(params);
   }
 
-  desktop::WindowHandle window(desktop::AppHandle owner, const desktop::WindowSpec& params = {}) {
+  desktop::WindowHandle window(desktop::AppHandle owner, const desktop::WindowParams& params = {}) {
     return *desktop.openWindow(owner, params);
   }
   // A window with the given frame, on the current Space.
   desktop::WindowHandle window(desktop::AppHandle owner, Rect frame) {
-    desktop::WindowSpec params;
+    desktop::WindowParams params;
     params.frame = frame;
     return *desktop.openWindow(owner, params);
   }
@@ -95,7 +95,7 @@ struct TestWorld {
   std::map<desktop::Happening::Kind, std::size_t> cursors_;
 };
 
-inline desktop::WindowSpec titled(const std::string& title, desktop::WindowSpec params = {}) {
+inline desktop::WindowParams titled(const std::string& title, desktop::WindowParams params = {}) {
   params.title = title;
   return params;
 }

@@ -51,7 +51,7 @@ struct Sample {
   }
 };
 
-TEST(View, RendersOneElementPerLineWithItsLook) {
+TEST(ViewInteractionTest, RendersOneElementPerLineWithItsLook) {
   Sample sample;
   sample.names = {"Alpha"};
   sample.error = "no id";
@@ -71,7 +71,7 @@ TEST(View, RendersOneElementPerLineWithItsLook) {
             "  Alert \"Cannot add\" \"no id\" [OK cancel]\n");
 }
 
-TEST(View, ReadsTextsAndListRows) {
+TEST(ViewInteractionTest, ReadsTextsAndListRows) {
   Sample sample;
   auto tree = sample.body();
   EXPECT_EQ(desktop::visibleTexts(tree),
@@ -83,7 +83,7 @@ TEST(View, ReadsTextsAndListRows) {
   EXPECT_EQ(rows[1].lines, (std::vector<std::string>{"Beta", "detail Beta"}));  // no button label
 }
 
-TEST(View, ClicksControlsByTitle) {
+TEST(ViewInteractionTest, ClicksControlsByTitle) {
   struct Case {
     const char* name;
     std::optional<std::string> error;  // an alert is shown

@@ -77,7 +77,7 @@ struct RecordedWorld : MonitorWorld {
   RecordingTaps taps;
 };
 
-TEST(CloseMonitorTaps, StartCreatesActiveSessionTapsForTheRightEvents) {
+TEST(CloseMonitorTapsTest, StartCreatesActiveSessionTapsForTheRightEvents) {
   RecordedWorld w;
   ASSERT_TRUE(w.startMonitor(/*keyboard=*/true));
   ASSERT_EQ(w.taps.creations.size(), 2u);
@@ -95,7 +95,7 @@ TEST(CloseMonitorTaps, StartCreatesActiveSessionTapsForTheRightEvents) {
   EXPECT_TRUE(w.desktop.tapExists(TapKind::keyboard));
 }
 
-TEST(CloseMonitorTaps, SecondStartReturnsFalseAndKeepsOneMouseTap) {
+TEST(CloseMonitorTapsTest, SecondStartReturnsFalseAndKeepsOneMouseTap) {
   RecordedWorld w;
   ASSERT_TRUE(w.startMonitor());
   EXPECT_FALSE(w.monitor->start());
@@ -103,7 +103,7 @@ TEST(CloseMonitorTaps, SecondStartReturnsFalseAndKeepsOneMouseTap) {
   EXPECT_TRUE(w.monitor->isRunning());
 }
 
-TEST(CloseMonitorTaps, StartWithoutTrustCreatesNothingEvenWithKeyboardWanted) {
+TEST(CloseMonitorTapsTest, StartWithoutTrustCreatesNothingEvenWithKeyboardWanted) {
   RecordedWorld w;
   w.desktop.setInputMonitoring(Desktop::Grant::on);
   w.monitor->setKeyboardEnabled(true);
@@ -114,7 +114,7 @@ TEST(CloseMonitorTaps, StartWithoutTrustCreatesNothingEvenWithKeyboardWanted) {
   EXPECT_FALSE(w.desktop.tapExists(TapKind::keyboard));
 }
 
-TEST(CloseMonitorTaps, FailedMouseTapLeavesTheMonitorStoppedAndSkipsTheKeyboard) {
+TEST(CloseMonitorTapsTest, FailedMouseTapLeavesTheMonitorStoppedAndSkipsTheKeyboard) {
   RecordedWorld w;
   w.desktop.setTapCreateFails(TapKind::mouse, true);
   EXPECT_FALSE(w.startMonitor(/*keyboard=*/true));
@@ -127,7 +127,7 @@ TEST(CloseMonitorTaps, FailedMouseTapLeavesTheMonitorStoppedAndSkipsTheKeyboard)
   EXPECT_TRUE(w.monitor->hasKeyboardTap());
 }
 
-TEST(CloseMonitorTaps, KeyboardEnabledWhileStoppedWaitsForStart) {
+TEST(CloseMonitorTapsTest, KeyboardEnabledWhileStoppedWaitsForStart) {
   RecordedWorld w;
   w.desktop.setAccessibilityTrusted(true);
   w.desktop.setInputMonitoring(Desktop::Grant::on);
@@ -140,7 +140,7 @@ TEST(CloseMonitorTaps, KeyboardEnabledWhileStoppedWaitsForStart) {
   EXPECT_TRUE(w.desktop.tapExists(TapKind::keyboard));
 }
 
-TEST(CloseMonitorTaps, RetryKeyboardCreatesTheTapOnceItCan) {
+TEST(CloseMonitorTapsTest, RetryKeyboardCreatesTheTapOnceItCan) {
   struct Case {
     const char* name;
     void (*block)(Desktop&);
@@ -173,7 +173,7 @@ TEST(CloseMonitorTaps, RetryKeyboardCreatesTheTapOnceItCan) {
   }
 }
 
-TEST(CloseMonitorTaps, StopOnAStoppedMonitorStillCancelsChecks) {
+TEST(CloseMonitorTapsTest, StopOnAStoppedMonitorStillCancelsChecks) {
   MonitorWorld w;
   const std::int64_t keyboard = w.monitor->keyboardRequestID();
   const std::int64_t fullScreen = w.monitor->fullScreenRequestID();
@@ -184,12 +184,12 @@ TEST(CloseMonitorTaps, StopOnAStoppedMonitorStillCancelsChecks) {
   EXPECT_FALSE(w.monitor->pendingFullScreenClose());
 }
 
-TEST(CloseMonitorTaps, StopRemovesBothTapsAndDropsHeldCandidates) {
+TEST(CloseMonitorTapsTest, StopRemovesBothTapsAndDropsHeldCandidates) {
   MonitorWorld w;
   auto notes = w.app("Notes", "com.example.Notes");
   auto note = w.window(notes);
   auto movies = w.app("Movies", "com.example.Movies");
-  desktop::WindowSpec fullscreen;
+  desktop::WindowParams fullscreen;
   fullscreen.fullscreen = true;
   auto movie = w.window(movies, fullscreen);
   ASSERT_TRUE(w.startMonitor(/*keyboard=*/true));
@@ -211,7 +211,7 @@ TEST(CloseMonitorTaps, StopRemovesBothTapsAndDropsHeldCandidates) {
   EXPECT_EQ(w.desktop.release(w.at(note)), InputVerdict::delivered);
 }
 
-TEST(CloseMonitorTaps, DisablingTheKeyboardCancelsChecksWithOrWithoutATap) {
+TEST(CloseMonitorTapsTest, DisablingTheKeyboardCancelsChecksWithOrWithoutATap) {
   for (bool withTap : {false, true}) {
     SCOPED_TRACE(withTap ? "with a keyboard tap" : "without a keyboard tap");
     MonitorWorld w;
@@ -227,7 +227,7 @@ TEST(CloseMonitorTaps, DisablingTheKeyboardCancelsChecksWithOrWithoutATap) {
   }
 }
 
-TEST(CloseMonitorTaps, CallbacksWithoutUserInfoReturnTheEventUnchanged) {
+TEST(CloseMonitorTapsTest, CallbacksWithoutUserInfoReturnTheEventUnchanged) {
   const EventType types[] = {kCGEventLeftMouseDown, kCGEventLeftMouseUp, kCGEventKeyDown,
                              kCGEventTapDisabledByTimeout};
   for (EventType type : types) {
@@ -241,7 +241,7 @@ TEST(CloseMonitorTaps, CallbacksWithoutUserInfoReturnTheEventUnchanged) {
 
 // A destroyed monitor used to leave its taps installed, so the next click or key called into
 // freed memory.
-TEST(CloseMonitorTaps, DestroyingARunningMonitorRemovesItsTaps) {
+TEST(CloseMonitorTapsTest, DestroyingARunningMonitorRemovesItsTaps) {
   MonitorWorld w;
   auto notes = w.app("Notes", "com.example.Notes");
   auto note = w.window(notes);

@@ -20,7 +20,7 @@ class MapDefaults : public UserDefaults {
   std::map<std::string, Value> values;
 };
 
-TEST(UserDefaultsTyped, BoolForKeyReadsAsNSUserDefaults) {
+TEST(UserDefaultsTest, BoolForKeyReadsAsNSUserDefaults) {
   struct Case {
     const char* name;
     std::optional<Value> stored;
@@ -55,7 +55,7 @@ TEST(UserDefaultsTyped, BoolForKeyReadsAsNSUserDefaults) {
   }
 }
 
-TEST(UserDefaultsTyped, DataForKeyOnlyForData) {
+TEST(UserDefaultsTest, DataForKeyOnlyForData) {
   MapDefaults defaults;
   EXPECT_FALSE(defaults.dataForKey("k"));
   defaults.set("k", Value("[]"));
@@ -64,7 +64,7 @@ TEST(UserDefaultsTyped, DataForKeyOnlyForData) {
   EXPECT_EQ(defaults.dataForKey("k"), (Data{'[', ']'}));
 }
 
-TEST(BundleIdentifier, ComesFromInfoWhenText) {
+TEST(UserDefaultsTest, ComesFromInfoWhenText) {
   struct InfoBundle : Bundle {
     std::optional<Dictionary> info;
     std::string bundlePath() const override { return "/x.app"; }

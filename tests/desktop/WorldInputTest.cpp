@@ -54,7 +54,7 @@ bool install(AxWorld& w, Probe& p, std::uint64_t mask, bool addSource = true,
   return true;
 }
 
-TEST(WorldTaps, CreationNeedsThePermissionOfItsKind) {
+TEST(WorldInputTest, CreationNeedsThePermissionOfItsKind) {
   struct Case {
     const char* name;
     bool trusted;
@@ -87,7 +87,7 @@ TEST(WorldTaps, CreationNeedsThePermissionOfItsKind) {
   }
 }
 
-TEST(WorldTaps, ListenEventAccessAndItsPrompt) {
+TEST(WorldInputTest, ListenEventAccessAndItsPrompt) {
   struct Case {
     Desktop::Grant grant;
     bool preflight, request, prompt, afterwards;
@@ -107,7 +107,7 @@ TEST(WorldTaps, ListenEventAccessAndItsPrompt) {
   }
 }
 
-TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton) {
+TEST(WorldInputTest, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton) {
   enum class Tap {
     none,
     swallowPress,
@@ -185,7 +185,7 @@ TEST(WorldInput, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheButton)
   }
 }
 
-TEST(WorldInput, TapsSeeInputInCreationOrderAndADropEndsThePass) {
+TEST(WorldInputTest, TapsSeeInputInCreationOrderAndADropEndsThePass) {
   AxWorld w;
   Probe first, second;
   first.swallow = [](EventType t) { return t == kCGEventLeftMouseDragged; };
@@ -197,7 +197,7 @@ TEST(WorldInput, TapsSeeInputInCreationOrderAndADropEndsThePass) {
   EXPECT_EQ(second.seen, (std::vector<EventType>{kCGEventLeftMouseDown}));
 }
 
-TEST(WorldInput, CommandWClosesTheFrontApplicationsFocusedWindow) {
+TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
   struct Case {
     const char* name;
     std::uint64_t flags;
@@ -237,7 +237,7 @@ TEST(WorldInput, CommandWClosesTheFrontApplicationsFocusedWindow) {
   EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
 }
 
-TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
+TEST(WorldInputTest, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
   AxWorld w;
   const WindowHandle win = w.window(w.app("Notes"));
   Probe probe;
@@ -264,7 +264,7 @@ TEST(WorldTaps, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
   EXPECT_EQ(probe.seen, (std::vector<EventType>(3, kCGEventLeftMouseDragged)));
 }
 
-TEST(WorldTaps, DisablingByTheSystemSendsTheNotice) {
+TEST(WorldInputTest, DisablingByTheSystemSendsTheNotice) {
   for (EventType reason : {kCGEventTapDisabledByTimeout, kCGEventTapDisabledByUserInput}) {
     SCOPED_TRACE(reason);
     AxWorld w;
@@ -281,7 +281,7 @@ TEST(WorldTaps, DisablingByTheSystemSendsTheNotice) {
   }
 }
 
-TEST(WorldInput, KeyEventsHaveAnNSEventView) {
+TEST(WorldInputTest, KeyEventsHaveAnNSEventView) {
   struct Case {
     std::uint64_t flags;
     bool repeat;

@@ -10,7 +10,7 @@ namespace {
 using desktop::AppHandle;
 using desktop::WindowArea;
 using desktop::WindowHandle;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::MonitorWorld;
 
 // What a hit test should find; `hit` false means no target at all.
@@ -25,83 +25,83 @@ struct Expect {
 struct Case {
   const char* name;
   WindowArea part;
-  std::function<void(WindowSpec&)> params;
+  std::function<void(WindowParams&)> params;
   // Anything else the world needs after the window is open.
   std::function<void(MonitorWorld&, AppHandle, WindowHandle)> then;
   Expect expect;
 };
 
-void none(WindowSpec&) {}
+void none(WindowParams&) {}
 void nothing(MonitorWorld&, AppHandle, WindowHandle) {}
 constexpr Expect kNoTarget{false, false, false, false, std::nullopt};
 
-TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
+TEST(HitTestTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
   const Case cases[] = {
       {"close button", WindowArea::close, none, nothing, {}},
       {"title", WindowArea::title, none, nothing, kNoTarget},
       {"toolbar", WindowArea::toolbar, none, nothing, kNoTarget},
       {"content", WindowArea::content, none, nothing, kNoTarget},
-      {"deep content", WindowArea::content, [](WindowSpec& s) { s.contentDepth = 6; }, nothing,
+      {"deep content", WindowArea::content, [](WindowParams& s) { s.contentDepth = 6; }, nothing,
        kNoTarget},
       {"minimize button", WindowArea::minimize, none, nothing, kNoTarget},
       {"zoom button", WindowArea::zoom, none, nothing, kNoTarget},
       {"element inside the close button",
        WindowArea::close,
-       [](WindowSpec& s) { s.closeInner = true; },
+       [](WindowParams& s) { s.closeInner = true; },
        nothing,
        {}},
       {"close button nine levels down",
        WindowArea::close,
-       [](WindowSpec& s) { s.closeDepth = 9; },
+       [](WindowParams& s) { s.closeDepth = 9; },
        nothing,
        {}},
-      {"close button ten levels down", WindowArea::close, [](WindowSpec& s) { s.closeDepth = 10; },
-       nothing, kNoTarget},
+      {"close button ten levels down", WindowArea::close,
+       [](WindowParams& s) { s.closeDepth = 10; }, nothing, kNoTarget},
       {"inner element nine levels down",
        WindowArea::close,
-       [](WindowSpec& s) {
+       [](WindowParams& s) {
          s.closeDepth = 8;
          s.closeInner = true;
        },
        nothing,
        {}},
       {"inner element ten levels down", WindowArea::close,
-       [](WindowSpec& s) {
+       [](WindowParams& s) {
          s.closeDepth = 9;
          s.closeInner = true;
        },
        nothing, kNoTarget},
       {"dialog",
        WindowArea::close,
-       [](WindowSpec& s) { s.kind = desktop::WindowKind::dialog; },
+       [](WindowParams& s) { s.kind = desktop::WindowKind::dialog; },
        nothing,
        {true, false, false, false, 0}},
       {"no subrole",
        WindowArea::close,
-       [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::none; },
+       [](WindowParams& s) { s.subroleMode = WindowParams::Subrole::none; },
        nothing,
        {true, false, false, false, 0}},
       {"subrole of another type",
        WindowArea::close,
-       [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::bad; },
+       [](WindowParams& s) { s.subroleMode = WindowParams::Subrole::bad; },
        nothing,
        {true, false, false, false, 0}},
       {"subrole in another letter case",
        WindowArea::close,
-       [](WindowSpec& s) {
-         s.subroleMode = WindowSpec::Subrole::text;
+       [](WindowParams& s) {
+         s.subroleMode = WindowParams::Subrole::text;
          s.subrole = "AXstandardWindow";
        },
        nothing,
        {true, false, false, false, 0}},
       {"full screen",
        WindowArea::close,
-       [](WindowSpec& s) { s.fullscreen = true; },
+       [](WindowParams& s) { s.fullscreen = true; },
        nothing,
        {true, true, true, true, 1}},
       {"full screen but transparent",
        WindowArea::close,
-       [](WindowSpec& s) {
+       [](WindowParams& s) {
          s.fullscreen = true;
          s.alpha = 0;
        },
@@ -109,24 +109,24 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        {true, true, true, false, 1}},
       {"full screen without a window number",
        WindowArea::close,
-       [](WindowSpec& s) { s.fullscreen = true; },
+       [](WindowParams& s) { s.fullscreen = true; },
        [](MonitorWorld& w, AppHandle, WindowHandle win) {
          w.desktop.setWindowField(win, "kCGWindowNumber", desktop::FieldFault::missing);
        },
        {true, true, true, false, 1}},
       {"full screen without the full-screen attribute",
        WindowArea::close,
-       [](WindowSpec& s) {
+       [](WindowParams& s) {
          s.fullscreen = true;
-         s.fullScreenAttr = WindowSpec::FullScreenAttr::none;
+         s.fullScreenAttr = WindowParams::FullScreenAttr::none;
        },
        nothing,
        {}},
       {"full-screen attribute of another type",
        WindowArea::close,
-       [](WindowSpec& s) {
+       [](WindowParams& s) {
          s.fullscreen = true;
-         s.fullScreenAttr = WindowSpec::FullScreenAttr::bad;
+         s.fullScreenAttr = WindowParams::FullScreenAttr::bad;
        },
        nothing,
        {}},
@@ -150,11 +150,11 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        [](MonitorWorld& w, AppHandle a, WindowHandle win) {
          w.window(a, Rect{{600, 400}, {300, 200}});
          w.window(a, Rect{{600, 400}, {300, 200}});
-         WindowSpec dialog;
+         WindowParams dialog;
          dialog.kind = desktop::WindowKind::dialog;
          dialog.frame = Rect{{600, 400}, {300, 200}};
          w.window(a, dialog);
-         WindowSpec minimized;
+         WindowParams minimized;
          minimized.minimized = true;
          w.window(a, minimized);
          w.desktop.focus(win);
@@ -164,7 +164,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        WindowArea::close,
        none,
        [](MonitorWorld& w, AppHandle a, WindowHandle) {
-         WindowSpec elsewhere;
+         WindowParams elsewhere;
          elsewhere.space = 2;
          w.window(a, elsewhere);
        },
@@ -175,7 +175,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
     MonitorWorld w;
     w.desktop.setAccessibilityTrusted(true);
     AppHandle app = w.app("Notes", "com.example.Notes");
-    WindowSpec params;
+    WindowParams params;
     c.params(params);
     WindowHandle win = w.window(app, params);
     c.then(w, app, win);
@@ -192,7 +192,7 @@ TEST(HitTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
   }
 }
 
-TEST(HitTest, NothingToFindOutsideOtherApplicationsWindows) {
+TEST(HitTestTest, NothingToFindOutsideOtherApplicationsWindows) {
   MonitorWorld w;
   w.desktop.setAccessibilityTrusted(true);
   AppHandle notes = w.app("Notes");
@@ -211,7 +211,7 @@ TEST(HitTest, NothingToFindOutsideOtherApplicationsWindows) {
 }
 
 // The release is matched against the press by the close button's identity.
-TEST(HitTest, CloseButtonsCompareByTheElementTheyDenote) {
+TEST(HitTestTest, CloseButtonsCompareByTheElementTheyDenote) {
   MonitorWorld w;
   w.desktop.setAccessibilityTrusted(true);
   AppHandle notes = w.app("Notes");
@@ -226,7 +226,7 @@ TEST(HitTest, CloseButtonsCompareByTheElementTheyDenote) {
   EXPECT_EQ(first->standardWindowCount, 2);
 }
 
-TEST(HitTest, ASlowApplicationCostsOneTimeoutPerQuery) {
+TEST(HitTestTest, ASlowApplicationCostsOneTimeoutPerQuery) {
   struct Case {
     const char* name;
     double latency;
@@ -241,7 +241,7 @@ TEST(HitTest, ASlowApplicationCostsOneTimeoutPerQuery) {
     SCOPED_TRACE(c.name);
     MonitorWorld w;
     w.desktop.setAccessibilityTrusted(true);
-    desktop::AppSpec params;
+    desktop::AppParams params;
     params.axLatency = fromSeconds(c.latency);
     params.axDead = c.dead;
     AppHandle slow = w.app("Slow", std::nullopt, params);
@@ -252,10 +252,10 @@ TEST(HitTest, ASlowApplicationCostsOneTimeoutPerQuery) {
   }
 }
 
-TEST(HitTest, AnApplicationWithinTheTimeoutIsWaitedFor) {
+TEST(HitTestTest, AnApplicationWithinTheTimeoutIsWaitedFor) {
   MonitorWorld w;
   w.desktop.setAccessibilityTrusted(true);
-  desktop::AppSpec params;
+  desktop::AppParams params;
   params.axLatency = fromSeconds(0.1);
   AppHandle app = w.app("Steady", std::nullopt, params);
   WindowHandle win = w.window(app);

@@ -10,7 +10,7 @@ namespace {
 
 using test::MonitorWorld;
 
-TEST(CensusGeometry, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimensions) {
+TEST(CensusGeometryTest, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimensions) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
@@ -40,7 +40,7 @@ TEST(CensusGeometry, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimension
     MonitorWorld w(/*withScreen=*/false);
     for (Size s : c.screens) w.desktop.addScreen(s);
     auto app = w.app("Player");
-    desktop::WindowSpec params;
+    desktop::WindowParams params;
     params.frame = Rect{{0, 0}, c.window};
     params.alpha = c.alpha;
     auto win = w.window(app, params);
@@ -53,7 +53,7 @@ TEST(CensusGeometry, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimension
   }
 }
 
-TEST(CensusGeometry, NoScreenMeansNoAnswerNotNone) {
+TEST(CensusGeometryTest, NoScreenMeansNoAnswerNotNone) {
   MonitorWorld w(/*withScreen=*/false);
   auto app = w.app("Player");
   w.window(app, Rect{{0, 0}, {1440, 900}});
@@ -63,7 +63,7 @@ TEST(CensusGeometry, NoScreenMeansNoAnswerNotNone) {
   EXPECT_EQ(w.monitor->visibleWindowCount(w.pid(app)), 1);  // the list itself is fine
 }
 
-TEST(CensusGeometry, TheForemostScreenSizedWindowAloneGivesTheNumber) {
+TEST(CensusGeometryTest, TheForemostScreenSizedWindowAloneGivesTheNumber) {
   MonitorWorld w;
   auto app = w.app("Player");
   auto other = w.app("Other");

@@ -18,7 +18,7 @@ enum class WindowArea { close, minimize, zoom, title, toolbar, content };
 enum class FieldFault { missing, badType, real };
 
 // One window to open.
-struct WindowSpec {
+struct WindowParams {
   WindowKind kind = WindowKind::standard;
   enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
   std::string subrole;        // the text of Subrole::text

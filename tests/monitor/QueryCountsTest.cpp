@@ -16,7 +16,7 @@ using desktop::WindowArea;
 using desktop::WindowHandle;
 using test::ClosingWorld;
 
-TEST(QueryCounts, EachEventCostsAFixedNumberOfAccessibilityQueries) {
+TEST(QueryCountsTest, EachEventCostsAFixedNumberOfAccessibilityQueries) {
   using Act = std::function<void(ClosingWorld&, WindowHandle)>;
   const auto press = [](WindowArea part) -> Act {
     return [part](ClosingWorld& w, WindowHandle front) { w.desktop.press(w.at(front, part)); };

@@ -20,13 +20,13 @@
 
 namespace vespane::desktop {
 
-class ProgramShell;
+class ProgramAppKit;
 
 // A window of the program's own process. It enters the world the first time it is shown and
 // keeps its window number from then on; closing orders it out.
-class ShellWindow : public vespane::Window {
+class KitWindow : public vespane::Window {
  public:
-  ShellWindow(ProgramShell& shell, Rect contentRect, std::uint64_t styleMask);
+  KitWindow(ProgramAppKit& kit, Rect contentRect, std::uint64_t styleMask);
 
   Rect contentRect() const override;
   std::uint64_t styleMask() const override { return styleMask_; }
@@ -48,7 +48,7 @@ class ShellWindow : public vespane::Window {
   static constexpr double kTitleBarHeight = 28;
 
  private:
-  ProgramShell& shell_;
+  ProgramAppKit& kit_;
   Point origin_;  // of the frame, title bar included
   Size size_;     // of the content
   std::uint64_t styleMask_;
@@ -61,31 +61,31 @@ class ShellWindow : public vespane::Window {
   bool visible_ = false;
 };
 
-class ShellApplication;
-class ShellStatusBar;
-class ShellAlerts;
-class ShellOpenPanels;
-class ShellWindows;
-class ShellLoginItem;
-class ShellSoftwareUpdate;
+class KitApplication;
+class KitStatusBar;
+class KitAlerts;
+class KitOpenPanels;
+class KitWindows;
+class KitLoginItem;
+class KitSoftwareUpdate;
 
-class ShellNotifications : public NotificationCenter {
+class KitNotifications : public NotificationCenter {
  public:
-  explicit ShellNotifications(ProgramShell& shell) : shell_(shell) {}
+  explicit KitNotifications(ProgramAppKit& kit) : kit_(kit) {}
   ObserverToken addObserver(const std::string& name, std::function<void()> callback) override;
   void removeObserver(ObserverToken token) override;
   void post(const std::string& name);
 
  private:
-  ProgramShell& shell_;
+  ProgramAppKit& kit_;
   ObserverToken next_ = 1;
   std::map<ObserverToken, std::pair<std::string, std::function<void()>>> observers_;
 };
 
-class ProgramShell {
+class ProgramAppKit {
  public:
-  ProgramShell(AppKitWorld& kit, AppHandle app, UserDefaults* defaults);
-  ~ProgramShell();
+  ProgramAppKit(AppKitWorld& kit, AppHandle app, UserDefaults* defaults);
+  ~ProgramAppKit();
 
   void fill(System& system);
   bool alive() const;
@@ -95,10 +95,10 @@ class ProgramShell {
   // not in front before.
   void activate();
   void postDidBecomeActive();
-  ShellWindow* windowWithHandle(WindowHandle handle);
-  ShellWindow* windowFor(const vespane::Window& window);
+  KitWindow* windowWithHandle(WindowHandle handle);
+  KitWindow* windowFor(const vespane::Window& window);
   // A window was ordered out: the key window passes to the front-most shown one.
-  void windowOrderedOut(const ShellWindow& window);
+  void windowOrderedOut(const KitWindow& window);
   void record(Happening::Kind kind);
 
   AppKitWorld& kit;
@@ -107,22 +107,22 @@ class ProgramShell {
 
   // Declared before the state below so they outlive it: a window's content may still call
   // them while it is torn down.
-  std::unique_ptr<ShellNotifications> notifications;
-  std::unique_ptr<ShellApplication> application;
-  std::unique_ptr<ShellStatusBar> statusBar;
-  std::unique_ptr<ShellAlerts> alerts;
-  std::unique_ptr<ShellOpenPanels> openPanels;
-  std::unique_ptr<ShellWindows> windowFactory;
-  std::unique_ptr<ShellLoginItem> loginItem;
-  std::unique_ptr<ShellSoftwareUpdate> softwareUpdate;
+  std::unique_ptr<KitNotifications> notifications;
+  std::unique_ptr<KitApplication> application;
+  std::unique_ptr<KitStatusBar> statusBar;
+  std::unique_ptr<KitAlerts> alerts;
+  std::unique_ptr<KitOpenPanels> openPanels;
+  std::unique_ptr<KitWindows> windowFactory;
+  std::unique_ptr<KitLoginItem> loginItem;
+  std::unique_ptr<KitSoftwareUpdate> softwareUpdate;
 
   ActivationPolicy policy = ActivationPolicy::regular;
   MenuRef mainMenu;
   ApplicationDelegate* delegate = nullptr;
   std::shared_ptr<StatusItem> statusItem;
   bool updaterStarted = false;
-  std::vector<std::shared_ptr<ShellWindow>> windows;  // in order of creation
-  ShellWindow* key = nullptr;
+  std::vector<std::shared_ptr<KitWindow>> windows;  // in order of creation
+  KitWindow* key = nullptr;
 };
 
 }  // namespace vespane::desktop

@@ -10,18 +10,18 @@ namespace vespane {
 namespace {
 
 using desktop::AppHandle;
-using desktop::AppSpec;
+using desktop::AppParams;
 using desktop::InputVerdict;
 using desktop::WindowHandle;
 using desktop::WindowKind;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::ClosingWorld;
 using test::Line;
 using test::ms;
 
 const char* const kStandardCandidate = "close candidate: source=keyboard kind=standard pid=501";
 
-TEST(Keyboard, OnlyCommandWithoutShiftControlOrOptionStartsACandidate) {
+TEST(KeyboardTest, OnlyCommandWithoutShiftControlOrOptionStartsACandidate) {
   struct Row {
     const char* name;
     std::uint64_t extra;  // besides Command
@@ -44,7 +44,7 @@ TEST(Keyboard, OnlyCommandWithoutShiftControlOrOptionStartsACandidate) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
-    w.lastWindowApp(AppSpec{.onClose = desktop::OnClose::keep});
+    w.lastWindowApp(AppParams{.onClose = desktop::OnClose::keep});
     EXPECT_EQ(w.cmdW(row.extra, row.character, row.repeat), InputVerdict::delivered);
     EXPECT_EQ(w.logs(), row.candidate ? std::vector<std::string>{kStandardCandidate}
                                       : std::vector<std::string>{});
@@ -54,7 +54,7 @@ TEST(Keyboard, OnlyCommandWithoutShiftControlOrOptionStartsACandidate) {
 
 // eventWithCGEvent: may fail for a key the monitor's process cannot read; the key still reaches
 // the application, which closes its window, and the monitor lets it pass without a candidate.
-TEST(Keyboard, AKeyThatCannotBecomeAnNSEventStartsNothing) {
+TEST(KeyboardTest, AKeyThatCannotBecomeAnNSEventStartsNothing) {
   ClosingWorld w;
   auto [notes, window] = w.lastWindowApp();
   EXPECT_EQ(w.desktop.key(kModifierCommand, "w", false, /*convertible=*/false),
@@ -66,12 +66,12 @@ TEST(Keyboard, AKeyThatCannotBecomeAnNSEventStartsNothing) {
   EXPECT_EQ(w.monitor->keyboardRequestID(), 0);
 
   // The next key is an ordinary one again.
-  w.lastWindowApp(AppSpec{.onClose = desktop::OnClose::keep}, "Mail", "com.example.Mail");
+  w.lastWindowApp(AppParams{.onClose = desktop::OnClose::keep}, "Mail", "com.example.Mail");
   w.cmdW();
   EXPECT_EQ(w.monitor->keyboardRequestID(), 1);
 }
 
-TEST(Keyboard, WithoutCommandNothingAtAll) {
+TEST(KeyboardTest, WithoutCommandNothingAtAll) {
   ClosingWorld w;
   w.lastWindowApp();
   EXPECT_EQ(w.desktop.key(0, "w", false), InputVerdict::delivered);
@@ -79,9 +79,9 @@ TEST(Keyboard, WithoutCommandNothingAtAll) {
   EXPECT_TRUE(w.logs().empty());
 }
 
-TEST(Keyboard, HoldingCommandWGivesOneCandidate) {
+TEST(KeyboardTest, HoldingCommandWGivesOneCandidate) {
   ClosingWorld w;
-  w.lastWindowApp(AppSpec{.onClose = desktop::OnClose::keep});
+  w.lastWindowApp(AppParams{.onClose = desktop::OnClose::keep});
   w.cmdW();
   w.cmdW(0, "w", true);
   w.cmdW(0, "w", true);
@@ -90,7 +90,7 @@ TEST(Keyboard, HoldingCommandWGivesOneCandidate) {
 }
 
 // Who is in front and what is focused decide the candidate; the key always goes through.
-TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
+TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
   struct Row {
     const char* name;
     std::function<void(ClosingWorld&)> setup;
@@ -111,20 +111,20 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
          WindowHandle main = w.window(a);
-         w.window(a, WindowSpec{.kind = WindowKind::floating});
+         w.window(a, WindowParams{.kind = WindowKind::floating});
          w.desktop.focus(main);
        },
        kStandardCandidate},
       {"a dialog focused, alone",
        [&](ClosingWorld& w) {
-         w.desktop.focus(w.window(notes(w), WindowSpec{.kind = WindowKind::dialog}));
+         w.desktop.focus(w.window(notes(w), WindowParams{.kind = WindowKind::dialog}));
        },
        ""},
       {"a dialog focused over the only standard window",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
          w.window(a);
-         w.desktop.focus(w.window(a, WindowSpec{.kind = WindowKind::dialog}));
+         w.desktop.focus(w.window(a, WindowParams{.kind = WindowKind::dialog}));
        },
        ""},
       {"exempt by bundle identifier",
@@ -134,7 +134,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
        },
        ""},
       {"neither bundle identifier nor name",
-       [&](ClosingWorld& w) { w.desktop.focus(w.window(*w.desktop.launchApp(AppSpec{}))); }, ""},
+       [&](ClosingWorld& w) { w.desktop.focus(w.window(*w.desktop.launchApp(AppParams{}))); }, ""},
       {"the program itself in front",
        [&](ClosingWorld& w) {
          w.window(notes(w));
@@ -168,12 +168,12 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
          AppHandle a = notes(w);
          w.window(a);
          w.window(a);
-         w.desktop.focus(w.window(a, WindowSpec{.fullscreen = true}));
+         w.desktop.focus(w.window(a, WindowParams{.fullscreen = true}));
        },
        "close candidate: source=keyboard kind=fullScreen pid=501 windowID=1003"},
       {"full screen without a screen-sized window number",
        [&](ClosingWorld& w) {
-         WindowHandle f = w.window(notes(w), WindowSpec{.fullscreen = true});
+         WindowHandle f = w.window(notes(w), WindowParams{.fullscreen = true});
          w.desktop.focus(f);
          w.desktop.setWindowField(f, "kCGWindowNumber", desktop::FieldFault::badType);
        },
@@ -189,7 +189,7 @@ TEST(Keyboard, FrontApplicationAndFocusedWindowDecideTheCandidate) {
   }
 }
 
-TEST(Keyboard, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
+TEST(KeyboardTest, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   AppHandle mail = w.app("Mail", "com.example.Mail");
@@ -212,11 +212,11 @@ TEST(Keyboard, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
   EXPECT_FALSE(w.desktop.isRunning(mail));
 }
 
-TEST(Keyboard, DisabledTapIsReenabledAndWatchesAgain) {
+TEST(KeyboardTest, DisabledTapIsReenabledAndWatchesAgain) {
   for (EventType reason : {kCGEventTapDisabledByTimeout, kCGEventTapDisabledByUserInput}) {
     SCOPED_TRACE(reason);
     ClosingWorld w;
-    w.lastWindowApp(AppSpec{.onClose = desktop::OnClose::keep});
+    w.lastWindowApp(AppParams{.onClose = desktop::OnClose::keep});
     w.desktop.disableTap(desktop::TapKind::keyboard, reason);
     w.cmdW();
     EXPECT_EQ(w.logs(), std::vector<std::string>{kStandardCandidate});

@@ -22,9 +22,9 @@
 namespace vespane::desktop {
 namespace {
 
-class AppKitShellTest : public ::testing::Test, public test::TestWorld {
+class ProgramAppKitTest : public ::testing::Test, public test::TestWorld {
  protected:
-  AppKitShellTest() {
+  ProgramAppKitTest() {
     startProgram();
     program = *desktop.programApp();
   }
@@ -35,7 +35,7 @@ class AppKitShellTest : public ::testing::Test, public test::TestWorld {
   AppHandle program = 0;
 };
 
-TEST_F(AppKitShellTest, AlertsTakeTheArrangedAnswerElseTheirLastButton) {
+TEST_F(ProgramAppKitTest, AlertsTakeTheArrangedAnswerElseTheirLastButton) {
   struct Case {
     const char* name;
     std::vector<std::string> buttons;
@@ -80,7 +80,7 @@ TEST_F(AppKitShellTest, AlertsTakeTheArrangedAnswerElseTheirLastButton) {
   }
 }
 
-TEST_F(AppKitShellTest, EscapePressesTheButtonTitledCancelElseTheAlertWaitsForItsDefault) {
+TEST_F(ProgramAppKitTest, EscapePressesTheButtonTitledCancelElseTheAlertWaitsForItsDefault) {
   struct Case {
     const char* name;
     std::vector<std::string> buttons;
@@ -107,7 +107,7 @@ TEST_F(AppKitShellTest, EscapePressesTheButtonTitledCancelElseTheAlertWaitsForIt
   }
 }
 
-TEST_F(AppKitShellTest, AnArrangedAnswerServesOnlyTheNextAlert) {
+TEST_F(ProgramAppKitTest, AnArrangedAnswerServesOnlyTheNextAlert) {
   kit.answerNextAlert(1);
   std::vector<ModalResponse> responses;
   for (int i = 0; i < 2; ++i) {
@@ -120,7 +120,7 @@ TEST_F(AppKitShellTest, AnArrangedAnswerServesOnlyTheNextAlert) {
             (std::vector<ModalResponse>{kAlertFirstButtonReturn, kAlertSecondButtonReturn}));
 }
 
-TEST_F(AppKitShellTest, OpenPanelsLetOnlyApplicationBundlesBeChosen) {
+TEST_F(ProgramAppKitTest, OpenPanelsLetOnlyApplicationBundlesBeChosen) {
   const std::string folder = ::testing::TempDir() + "appkit_panel_folder";
   std::filesystem::create_directories(folder);
   using Arranged = std::optional<std::optional<std::string>>;  // outer none: nothing arranged
@@ -166,7 +166,7 @@ TEST_F(AppKitShellTest, OpenPanelsLetOnlyApplicationBundlesBeChosen) {
   }
 }
 
-TEST_F(AppKitShellTest, LoginItemCallsChangeTheStatusUnlessArrangedToFail) {
+TEST_F(ProgramAppKitTest, LoginItemCallsChangeTheStatusUnlessArrangedToFail) {
   using S = LoginItem::Status;
   struct Case {
     const char* name;
@@ -223,7 +223,7 @@ struct MenuOwner : MenuDelegate, ActionTarget {
   MenuRef menu = std::make_shared<Menu>();
 };
 
-TEST_F(AppKitShellTest, AClickOnTheStatusItemRunsMenuWillOpenBeforeShowingTheRows) {
+TEST_F(ProgramAppKitTest, AClickOnTheStatusItemRunsMenuWillOpenBeforeShowingTheRows) {
   std::vector<std::string> events;
   MenuOwner owner(events);
   auto item = system().statusBar->statusItem(kVariableStatusItemLength);
@@ -245,7 +245,7 @@ TEST_F(AppKitShellTest, AClickOnTheStatusItemRunsMenuWillOpenBeforeShowingTheRow
   EXPECT_TRUE(last(Happening::Kind::statusMenuOpened));
 }
 
-TEST_F(AppKitShellTest, StatusMenuRebuildsAreCountedAcrossLaunches) {
+TEST_F(ProgramAppKitTest, StatusMenuRebuildsAreCountedAcrossLaunches) {
   std::vector<std::string> events;
   MenuOwner owner(events);
   EXPECT_EQ(kit.statusMenuRebuilds(), 0u);
@@ -270,7 +270,7 @@ TEST_F(AppKitShellTest, StatusMenuRebuildsAreCountedAcrossLaunches) {
   EXPECT_EQ(kit.statusMenuRebuilds(), 4u);
 }
 
-TEST_F(AppKitShellTest, ChoosingAStatusMenuRowOpensTheMenuThenSendsTheAction) {
+TEST_F(ProgramAppKitTest, ChoosingAStatusMenuRowOpensTheMenuThenSendsTheAction) {
   std::vector<std::string> events;
   MenuOwner owner(events);
   auto byTitle = [](std::string title) {
@@ -297,7 +297,7 @@ struct StaticView : View {
   ViewNode body() override { return Text("content"); }
 };
 
-TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWindow) {
+TEST_F(ProgramAppKitTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWindow) {
   enum class How { closeButton, commandW, closeCall };
   const std::pair<const char*, How> cases[] = {
       {"close button", How::closeButton},
@@ -350,7 +350,7 @@ TEST_F(AppKitShellTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWind
   }
 }
 
-TEST_F(AppKitShellTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
+TEST_F(ProgramAppKitTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   bool queuedRan = false;
   int timerFired = 0;
   system().mainQueue->asyncAfter(fromSeconds(0.1), [&] { queuedRan = true; });
@@ -384,7 +384,7 @@ TEST_F(AppKitShellTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   EXPECT_NE(desktop.frontmost(), program);
 }
 
-TEST_F(AppKitShellTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) {
+TEST_F(ProgramAppKitTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) {
   int posted = 0;
   auto token = system().notifications->addObserver(kApplicationDidBecomeActiveNotification,
                                                    [&] { ++posted; });

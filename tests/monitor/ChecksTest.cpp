@@ -10,10 +10,10 @@ namespace vespane {
 namespace {
 
 using desktop::AppHandle;
-using desktop::AppSpec;
+using desktop::AppParams;
 using desktop::OnClose;
 using desktop::WindowHandle;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::ClosingWorld;
 using test::Line;
 using test::ms;
@@ -65,7 +65,7 @@ struct FlagWorld : ClosingWorld {
   }
 };
 
-TEST(Checks, KeyboardFlagTable) {
+TEST(ChecksTest, KeyboardFlagTable) {
   const std::string unavailable0 =
       "close check unavailable: source=keyboard pid=501 attempt=0 axStatus=-25204";
   const std::vector<FlagRow> rows = {
@@ -124,7 +124,7 @@ TEST(Checks, KeyboardFlagTable) {
   }
 }
 
-TEST(Checks, FullScreenFlagTable) {
+TEST(ChecksTest, FullScreenFlagTable) {
   const std::vector<FlagRow> rows = {
       {"false, not empty: next check, flag false",
        false,
@@ -174,7 +174,7 @@ TEST(Checks, FullScreenFlagTable) {
   }
 }
 
-TEST(Checks, KeyboardTimelineWhenTheWindowClosesAtOnce) {
+TEST(ChecksTest, KeyboardTimelineWhenTheWindowClosesAtOnce) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   w.cmdW();
@@ -190,9 +190,9 @@ TEST(Checks, KeyboardTimelineWhenTheWindowClosesAtOnce) {
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u) << "work left behind by an ended chain";
 }
 
-TEST(Checks, SaveDialogKeepsTheApplicationAndTheChainEndsAtAttemptSeven) {
+TEST(ChecksTest, SaveDialogKeepsTheApplicationAndTheChainEndsAtAttemptSeven) {
   ClosingWorld w;
-  auto [notes, n1] = w.lastWindowApp(AppSpec{.onClose = OnClose::dialog});
+  auto [notes, n1] = w.lastWindowApp(AppParams{.onClose = OnClose::dialog});
   w.cmdW();
   w.wait(ms(5000));
   const auto lines = w.timedLogs();
@@ -205,7 +205,7 @@ TEST(Checks, SaveDialogKeepsTheApplicationAndTheChainEndsAtAttemptSeven) {
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
 }
 
-TEST(Checks, KeyboardChainEndsWhenAWindowComesBackAfterAnEmptyLook) {
+TEST(ChecksTest, KeyboardChainEndsWhenAWindowComesBackAfterAnEmptyLook) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   w.cmdW();
@@ -217,10 +217,10 @@ TEST(Checks, KeyboardChainEndsWhenAWindowComesBackAfterAnEmptyLook) {
   EXPECT_TRUE(w.desktop.isRunning(notes));
 }
 
-TEST(Checks, EmptyAccessibilityListIsEmptyWhateverTheWindowServerSays) {
+TEST(ChecksTest, EmptyAccessibilityListIsEmptyWhateverTheWindowServerSays) {
   ClosingWorld w;
   AppHandle notes = w.app("Notes", "com.example.Notes");
-  w.window(notes, WindowSpec{.hasAX = false});  // listed by the window server only
+  w.window(notes, WindowParams{.hasAX = false});  // listed by the window server only
   w.desktop.focus(w.window(notes));
   w.cmdW();
   w.wait(ms(1000));
@@ -228,7 +228,7 @@ TEST(Checks, EmptyAccessibilityListIsEmptyWhateverTheWindowServerSays) {
                                                 keyboardCheck(1, 0, 1, true), kKeyboardQuit}));
 }
 
-TEST(Checks, UnreadableListsForgetNothingButDelayTheQuit) {
+TEST(ChecksTest, UnreadableListsForgetNothingButDelayTheQuit) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   w.cmdW();
@@ -245,7 +245,7 @@ TEST(Checks, UnreadableListsForgetNothingButDelayTheQuit) {
   EXPECT_EQ(w.timedLogs(), expected);
 }
 
-TEST(Checks, WrongTypeOfWindowListLogsStatusZero) {
+TEST(ChecksTest, WrongTypeOfWindowListLogsStatusZero) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   w.cmdW();
@@ -280,18 +280,18 @@ const std::vector<Interruption>& interruptions() {
       {"pid handed to another process",
        [](ClosingWorld& w, AppHandle a) {
          w.desktop.quitApp(a);
-         *w.desktop.openWindow(w.app("Other", "com.example.Other", AppSpec{.pid = 501}), {});
+         *w.desktop.openWindow(w.app("Other", "com.example.Other", AppParams{.pid = 501}), {});
        },
        "close check cancelled: source=keyboard reason=targetStopped pid=501", false},
   };
   return rows;
 }
 
-TEST(Checks, KeyboardChainCancellations) {
+TEST(ChecksTest, KeyboardChainCancellations) {
   for (const Interruption& row : interruptions()) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
-    auto [notes, n1] = w.lastWindowApp(AppSpec{.onClose = OnClose::keep});
+    auto [notes, n1] = w.lastWindowApp(AppParams{.onClose = OnClose::keep});
     w.cmdW();
     w.wait(ms(50));
     row.act(w, notes);
@@ -305,12 +305,12 @@ TEST(Checks, KeyboardChainCancellations) {
 }
 
 // Full-screen chains end silently, and only the mouse tap matters to them.
-TEST(Checks, FullScreenChainInterruptions) {
+TEST(ChecksTest, FullScreenChainInterruptions) {
   for (const Interruption& row : interruptions()) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
     AppHandle notes = w.app("Notes", "com.example.Notes");
-    w.desktop.focus(w.window(notes, WindowSpec{.fullscreen = true}));
+    w.desktop.focus(w.window(notes, WindowParams{.fullscreen = true}));
     w.cmdW();
     ASSERT_EQ(w.logs(),
               std::vector<std::string>{
@@ -334,11 +334,11 @@ TEST(Checks, FullScreenChainInterruptions) {
   }
 }
 
-TEST(Checks, FullScreenWindowLeftOnAnotherSpaceKeepsTheApplication) {
+TEST(ChecksTest, FullScreenWindowLeftOnAnotherSpaceKeepsTheApplication) {
   ClosingWorld w;
   AppHandle movie = w.app("Notes", "com.example.Notes");
-  WindowHandle f1 = w.window(movie, WindowSpec{.fullscreen = true});
-  w.window(movie, WindowSpec{.fullscreen = true});
+  WindowHandle f1 = w.window(movie, WindowParams{.fullscreen = true});
+  w.window(movie, WindowParams{.fullscreen = true});
   w.desktop.focus(f1);
   w.clickClose(f1);
   w.wait(ms(5000));
@@ -355,12 +355,12 @@ TEST(Checks, FullScreenWindowLeftOnAnotherSpaceKeepsTheApplication) {
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
 }
 
-TEST(Checks, RefusedQuitIsNotAskedAgain) {
+TEST(ChecksTest, RefusedQuitIsNotAskedAgain) {
   for (bool fullScreen : {false, true}) {
     SCOPED_TRACE(fullScreen ? "full screen" : "keyboard");
     ClosingWorld w;
-    AppHandle notes = w.app("Notes", "com.example.Notes", AppSpec{.acceptsQuit = false});
-    w.desktop.focus(w.window(notes, WindowSpec{.fullscreen = fullScreen}));
+    AppHandle notes = w.app("Notes", "com.example.Notes", AppParams{.acceptsQuit = false});
+    w.desktop.focus(w.window(notes, WindowParams{.fullscreen = fullScreen}));
     w.cmdW();
     w.wait(ms(5000));
     EXPECT_EQ(w.quitRequests(notes), 1);
@@ -372,11 +372,11 @@ TEST(Checks, RefusedQuitIsNotAskedAgain) {
   }
 }
 
-TEST(Checks, PendingChecksDoNotKeepTheMonitorAlive) {
+TEST(ChecksTest, PendingChecksDoNotKeepTheMonitorAlive) {
   ClosingWorld w;
-  WindowHandle f = w.window(w.app("Movie", "com.example.Movie"), WindowSpec{.fullscreen = true});
+  WindowHandle f = w.window(w.app("Movie", "com.example.Movie"), WindowParams{.fullscreen = true});
   AppHandle notes = w.app("Notes", "com.example.Notes");
-  w.desktop.focus(w.window(notes, WindowSpec{.space = 1}));
+  w.desktop.focus(w.window(notes, WindowParams{.space = 1}));
   w.cmdW();  // a keyboard chain for Notes
   w.desktop.focus(f);
   w.cmdW();  // a full-screen chain for Movie

@@ -25,7 +25,7 @@ struct TwoScreens : AxWorld {
   }
   WindowHandle open(const std::string& title, std::optional<int> screen = {},
                     bool fullscreen = false) {
-    WindowSpec params = titled(title);
+    WindowParams params = titled(title);
     params.screen = screen;
     params.fullscreen = fullscreen;
     return window(a, params);
@@ -46,7 +46,7 @@ struct TwoScreens : AxWorld {
   }
 };
 
-TEST(WorldSpaces, EachScreenShowsOneOfItsOwnSpaces) {
+TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
   struct Case {
     const char* name;
     std::function<void(TwoScreens&)> play;
@@ -133,7 +133,7 @@ TEST(WorldSpaces, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          const AppHandle other = w.app("Other");
          w.open("right", 1);
-         WindowSpec full = titled("film");
+         WindowParams full = titled("film");
          full.fullscreen = true;
          full.screen = 1;
          w.window(other, full);
@@ -164,7 +164,7 @@ TEST(WorldSpaces, EachScreenShowsOneOfItsOwnSpaces) {
   }
 }
 
-TEST(WorldSpaces, ASpaceThatHasGoneIsNeverUsedAgain) {
+TEST(WorldSpacesTest, ASpaceThatHasGoneIsNeverUsedAgain) {
   TwoScreens w;
   const WindowHandle left = w.open("left");
   const WindowHandle film = w.open("film", 0, true);  // Space 3
@@ -172,7 +172,7 @@ TEST(WorldSpaces, ASpaceThatHasGoneIsNeverUsedAgain) {
   const WindowHandle next = w.open("next", 0, true);
   EXPECT_EQ(w.desktop.currentSpace(), 4) << "numbers are not reused";
 
-  WindowSpec there = titled("there");
+  WindowParams there = titled("there");
   there.space = 3;
   EXPECT_EQ(w.desktop.setCurrentSpace(3).reason(), "Space 3 has gone");
   EXPECT_EQ(w.desktop.moveWindow(left, 3).reason(), "Space 3 has gone");
@@ -195,12 +195,12 @@ TEST(WorldSpaces, ASpaceThatHasGoneIsNeverUsedAgain) {
   EXPECT_EQ(w.desktop.currentSpace(1), 5);
 }
 
-TEST(WorldSpaces, AScreenOrSpaceThatIsNotThereIsRefused) {
+TEST(WorldSpacesTest, AScreenOrSpaceThatIsNotThereIsRefused) {
   TwoScreens w;
-  WindowSpec third = titled("third");
+  WindowParams third = titled("third");
   third.screen = 2;
   EXPECT_EQ(w.desktop.openWindow(w.a, third).reason(), "there is no screen 2");
-  WindowSpec mismatch = titled("mismatch");
+  WindowParams mismatch = titled("mismatch");
   mismatch.screen = 1;
   mismatch.space = 1;
   EXPECT_EQ(w.desktop.openWindow(w.a, mismatch).reason(), "Space 1 is not on screen 1");

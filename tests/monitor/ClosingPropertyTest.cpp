@@ -22,13 +22,13 @@ namespace vespane {
 namespace {
 
 using desktop::AppHandle;
-using desktop::AppSpec;
+using desktop::AppParams;
 using desktop::Happening;
 using desktop::OnClose;
 using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::ms;
 
 struct AppPlan {
@@ -135,7 +135,8 @@ class RandomRun {
       : w_(keyboard) {
     for (std::size_t i = 0; i < plans.size(); ++i) launch(plans[i], static_cast<int>(i));
     if (programWindow) {
-      track(w_.window(*w_.desktop.programApp(), WindowSpec{.frame = Rect{{600, 200}, {400, 300}}}));
+      track(
+          w_.window(*w_.desktop.programApp(), WindowParams{.frame = Rect{{600, 200}, {400, 300}}}));
     }
     // Back to the desktop's own Space, with the last ordinary window in front.
     w_.desktop.setCurrentSpace(1);
@@ -279,11 +280,11 @@ class RandomRun {
 
   void launch(const AppPlan& plan, int index) {
     auto& d = w_.desktop;
-    AppSpec params{.pid = 501 + index,
-                   .acceptsQuit = plan.acceptsQuit,
-                   .quitDelay = plan.quitDelay,
-                   .onClose = plan.onClose,
-                   .closeDelay = plan.closeDelay};
+    AppParams params{.pid = 501 + index,
+                     .acceptsQuit = plan.acceptsQuit,
+                     .quitDelay = plan.quitDelay,
+                     .onClose = plan.onClose,
+                     .closeDelay = plan.closeDelay};
     if (plan.bundle) params.bundleID = bundleOf(index);
     if (plan.name) params.name = nameOf(index);
     const AppHandle handle = *d.launchApp(params);
@@ -291,7 +292,7 @@ class RandomRun {
     for (std::size_t k = 0; k < plan.windows.size() && k < 3; ++k) {
       const int kind = plan.windows[k];
       const double offset = 40.0 * static_cast<double>(windows_.size() % 8);
-      WindowSpec params{.frame = Rect{{60 + offset * 3, 60 + offset}, {520, 380}}};
+      WindowParams params{.frame = Rect{{60 + offset * 3, 60 + offset}, {520, 380}}};
       if (kind == 3) params.kind = WindowKind::dialog;
       if (kind == 4) params.kind = WindowKind::floating;
       if (kind == 5) params.fullscreen = true;

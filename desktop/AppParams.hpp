@@ -14,7 +14,7 @@ namespace vespane::desktop {
 enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
 
 // One application to launch: who it is and how it behaves.
-struct AppSpec {
+struct AppParams {
   std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
   std::optional<std::string> bundleID;  // none by default
   std::optional<std::string> name;      // nullopt = no localized name

@@ -9,10 +9,10 @@ namespace {
 
 using desktop::AppHandle;
 using desktop::WindowHandle;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::MonitorWorld;
 
-TEST(CensusCounts, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZero) {
+TEST(CensusCountsTest, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZero) {
   struct Case {
     const char* name;
     std::function<void(MonitorWorld&, AppHandle)> build;
@@ -31,21 +31,21 @@ TEST(CensusCounts, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZero) {
        0},
       {"only window on another Space",
        [](MonitorWorld& w, AppHandle a) {
-         WindowSpec s;
+         WindowParams s;
          s.space = 2;
          w.window(a, s);
        },
        0},
       {"window at another layer",
        [](MonitorWorld& w, AppHandle a) {
-         WindowSpec s;
+         WindowParams s;
          s.layer = 3;
          w.window(a, s);
        },
        0},
       {"tiny transparent window",
        [](MonitorWorld& w, AppHandle a) {
-         WindowSpec s;
+         WindowParams s;
          s.frame = Rect{{5, 5}, {2, 2}};
          s.alpha = 0;
          w.window(a, s);
@@ -86,10 +86,10 @@ TEST(CensusCounts, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZero) {
   }
 }
 
-TEST(CensusCounts, ScreenSizedCountSpansSpacesAndLeavesOutTheClosingWindow) {
+TEST(CensusCountsTest, ScreenSizedCountSpansSpacesAndLeavesOutTheClosingWindow) {
   MonitorWorld w;
   AppHandle app = w.app("Player");
-  WindowSpec fullscreen;
+  WindowParams fullscreen;
   fullscreen.fullscreen = true;
   WindowHandle first = w.window(app, fullscreen);   // its own Space
   WindowHandle second = w.window(app, fullscreen);  // another Space, now current
@@ -105,7 +105,7 @@ TEST(CensusCounts, ScreenSizedCountSpansSpacesAndLeavesOutTheClosingWindow) {
   EXPECT_EQ(w.monitor->screenSizedWindowCount(pid, w.number(second)), 0);
 }
 
-TEST(CensusCounts, ScreenSizedCountIsUnknownWhenAnyOfItsWindowsLacksANumber) {
+TEST(CensusCountsTest, ScreenSizedCountIsUnknownWhenAnyOfItsWindowsLacksANumber) {
   struct Case {
     const char* name;
     bool onScreenSized;
@@ -131,7 +131,7 @@ TEST(CensusCounts, ScreenSizedCountIsUnknownWhenAnyOfItsWindowsLacksANumber) {
   }
 }
 
-TEST(CensusCounts, ScreenSizedTestSkipsWindowsWithUnreadableFields) {
+TEST(CensusCountsTest, ScreenSizedTestSkipsWindowsWithUnreadableFields) {
   struct Case {
     const char* key;
     bool missing;
@@ -153,7 +153,7 @@ TEST(CensusCounts, ScreenSizedTestSkipsWindowsWithUnreadableFields) {
   }
 }
 
-TEST(CensusCounts, AnUnavailableWindowListLeavesEveryAnswerAbsent) {
+TEST(CensusCountsTest, AnUnavailableWindowListLeavesEveryAnswerAbsent) {
   MonitorWorld w;
   AppHandle app = w.app("Player");
   WindowHandle win = w.window(app, Rect{{0, 0}, {1440, 900}});

@@ -34,22 +34,22 @@ std::optional<Numbers> numbers(AxWorld& w, std::uint32_t options) {
   return result;
 }
 
-TEST(WorldWindowList, OnScreenOnlyOrEveryWindowFrontToBack) {
+TEST(WorldWindowListTest, OnScreenOnlyOrEveryWindowFrontToBack) {
   AxWorld w;
   const AppHandle a = w.app("A");
   const AppHandle hidden = w.app("Hidden");
   w.window(a);  // 1001
-  WindowSpec elsewhere;
+  WindowParams elsewhere;
   elsewhere.space = 2;
   w.window(a, elsewhere);                  // 1002
   const WindowHandle small = w.window(a);  // 1003
   w.desktop.minimize(small, true);
   w.window(hidden);  // 1004
   w.desktop.hide(hidden, true);
-  WindowSpec bare;
+  WindowParams bare;
   bare.hasAX = false;
   w.window(a, bare);  // 1005: listed, though it has no element
-  WindowSpec above;
+  WindowParams above;
   above.layer = 25;
   w.window(a, above);                  // 1006: a higher layer comes first
   w.desktop.closeWindow(w.window(a));  // 1007: gone
@@ -60,11 +60,11 @@ TEST(WorldWindowList, OnScreenOnlyOrEveryWindowFrontToBack) {
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1002}));
 }
 
-TEST(WorldWindowList, EntriesCarryTheWindowServerKeys) {
+TEST(WorldWindowListTest, EntriesCarryTheWindowServerKeys) {
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.pid = 777;
-  WindowSpec ws;
+  WindowParams ws;
   ws.frame = Rect{{10, 20}, {300, 200}};
   ws.alpha = 0.5;
   ws.layer = 3;
@@ -82,7 +82,7 @@ TEST(WorldWindowList, EntriesCarryTheWindowServerKeys) {
                                                              {"Height", Value(200.0)}}));
 }
 
-TEST(WorldWindowList, FailuresAndBrokenFields) {
+TEST(WorldWindowListTest, FailuresAndBrokenFields) {
   AxWorld w;
   const AppHandle a = w.app("A");
   const WindowHandle front = w.window(a);
@@ -126,9 +126,9 @@ TEST(WorldWindowList, FailuresAndBrokenFields) {
   (void)front;
 }
 
-TEST(WorldWindowList, IntegralFieldsWrittenAsReals) {
+TEST(WorldWindowListTest, IntegralFieldsWrittenAsReals) {
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.pid = 640;
   const WindowHandle win = w.window(w.app("A", params));
   for (const char* key : {"kCGWindowNumber", "kCGWindowOwnerPID", "kCGWindowLayer",
@@ -152,7 +152,7 @@ Array entries(const Value& list) {
   return list.asArray() ? *list.asArray() : Array{};
 }
 
-TEST(WorldWindowList, ALoadedListAnswersAsItStandsUntilCleared) {
+TEST(WorldWindowListTest, ALoadedListAnswersAsItStandsUntilCleared) {
   AxWorld w;
   const AppHandle a = w.app("A");
   w.window(a, titled("own"));  // 1001
@@ -177,7 +177,7 @@ TEST(WorldWindowList, ALoadedListAnswersAsItStandsUntilCleared) {
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1001}));
 }
 
-TEST(WorldWindowList, OnScreenOptionKeepsEntriesWhoseOnScreenKeyIsAbsentTrueOrNonZero) {
+TEST(WorldWindowListTest, OnScreenOptionKeepsEntriesWhoseOnScreenKeyIsAbsentTrueOrNonZero) {
   struct Case {
     const char* name;
     std::optional<Value> onScreen;
@@ -201,7 +201,7 @@ TEST(WorldWindowList, OnScreenOptionKeepsEntriesWhoseOnScreenKeyIsAbsentTrueOrNo
   }
 }
 
-TEST(WorldWindowList, RecordedFilesReadInEitherFormat) {
+TEST(WorldWindowListTest, RecordedFilesReadInEitherFormat) {
   const std::string xmlPath = kLists + "switch-2016-xcode-fullscreen-1366x768.plist";
   auto xml = readWindowListFile(xmlPath);
   ASSERT_TRUE(xml.entries) << xml.error;

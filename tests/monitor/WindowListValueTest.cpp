@@ -66,11 +66,11 @@ struct NullItemWorld : test::MonitorWorld {
   ~NullItemWorld() { monitor.reset(); }
 };
 
-TEST(WindowListValue, ANullItemMakesTheListUnreadableForEveryReader) {
+TEST(WindowListValueTest, ANullItemMakesTheListUnreadableForEveryReader) {
   NullItemWorld w;
   // Keeps its window through Cmd-W, so every reader sees the same application.
   const desktop::AppHandle notes =
-      w.app("Notes", "com.example.Notes", desktop::AppSpec{.onClose = desktop::OnClose::keep});
+      w.app("Notes", "com.example.Notes", desktop::AppParams{.onClose = desktop::OnClose::keep});
   const desktop::WindowHandle n1 = w.window(notes);
   w.desktop.focus(n1);
 

@@ -26,7 +26,7 @@ std::vector<std::string> numbered(int count, bool descending) {
 
 // Iteration is bytewise key order, as std::string compares, whatever order the keys came in:
 // property lists are written and transcripts printed in this order.
-TEST(Dictionary, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
+TEST(DictionaryTest, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
   struct Case {
     const char* name;
     std::vector<std::string> inserted;
@@ -59,7 +59,7 @@ TEST(Dictionary, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
 
 // Every member is found and no near miss is, on both sides of the length where lookup stops
 // scanning and starts bisecting.
-TEST(Dictionary, FindsEveryKeyAndNoNearMissAtEverySize) {
+TEST(DictionaryTest, FindsEveryKeyAndNoNearMissAtEverySize) {
   for (int size = 0; size <= 40; ++size) {
     SCOPED_TRACE(size);
     Dictionary d;
@@ -80,7 +80,7 @@ TEST(Dictionary, FindsEveryKeyAndNoNearMissAtEverySize) {
   }
 }
 
-TEST(Dictionary, DuplicatesAndChanges) {
+TEST(DictionaryTest, DuplicatesAndChanges) {
   struct Case {
     const char* name;
     Dictionary got;

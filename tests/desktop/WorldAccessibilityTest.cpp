@@ -15,7 +15,7 @@ using test::titled;
 
 using Titles = std::vector<std::string>;
 
-TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack) {
+TEST(WorldAccessibilityTest, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack) {
   struct Case {
     const char* name;
     std::function<void(AxWorld&, AppHandle)> setup;
@@ -26,7 +26,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
       {"other Space left out",
        [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
-         WindowSpec there = titled("there");
+         WindowParams there = titled("there");
          there.space = 2;
          w.window(a, there);
        },
@@ -34,7 +34,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
       {"minimized on another Space kept",
        [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
-         WindowSpec there = titled("there");
+         WindowParams there = titled("there");
          there.space = 2;
          there.minimized = true;
          w.window(a, there);
@@ -50,7 +50,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
       {"the other Space once it is current",
        [](AxWorld& w, AppHandle a) {
          w.window(a, titled("here"));
-         WindowSpec there = titled("there");
+         WindowParams there = titled("there");
          there.space = 2;
          w.window(a, there);
          w.desktop.setCurrentSpace(2);
@@ -59,7 +59,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
       {"window without an element, closed window",
        [](AxWorld& w, AppHandle a) {
          w.window(a, titled("kept"));
-         WindowSpec bare = titled("bare");
+         WindowParams bare = titled("bare");
          bare.hasAX = false;
          w.window(a, bare);
          w.desktop.closeWindow(w.window(a, titled("closed")));
@@ -82,7 +82,7 @@ TEST(WorldAccessibility, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToBack)
 }
 
 // One query on a slow application's element: what it answers and how long it takes.
-TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
+TEST(WorldAccessibilityTest, MessagingTimeoutPerReferenceWithProcessDefault) {
   struct Case {
     const char* name;
     double latency;
@@ -106,7 +106,7 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AxWorld w;
-    AppSpec params;
+    AppParams params;
     params.axLatency = fromSeconds(c.latency);
     params.axDead = c.dead;
     const AppHandle a = w.app("Slow", params);
@@ -121,9 +121,9 @@ TEST(WorldAccessibility, MessagingTimeoutPerReferenceWithProcessDefault) {
   }
 }
 
-TEST(WorldAccessibility, ATimeoutHoldsForOneReferenceOnly) {
+TEST(WorldAccessibilityTest, ATimeoutHoldsForOneReferenceOnly) {
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.axLatency = fromSeconds(0.5);
   const AppHandle a = w.app("Slow", params);
   w.window(a, titled("doc"));
@@ -144,7 +144,7 @@ TEST(WorldAccessibility, ATimeoutHoldsForOneReferenceOnly) {
   EXPECT_EQ(w.ax().copyAttributeValue(window, "AXRole").status, AXError::success);
 }
 
-TEST(WorldAccessibility, EveryQueryFailsWithoutTrustAndTakesNoTime) {
+TEST(WorldAccessibilityTest, EveryQueryFailsWithoutTrustAndTakesNoTime) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
@@ -166,7 +166,7 @@ TEST(WorldAccessibility, EveryQueryFailsWithoutTrustAndTakesNoTime) {
   EXPECT_EQ(w.desktop.now(), 0);
 }
 
-TEST(WorldAccessibility, PartsSitWhereTheTitleBarGeometrySays) {
+TEST(WorldAccessibilityTest, PartsSitWhereTheTitleBarGeometrySays) {
   struct Case {
     const char* name;
     Point point;  // for a window at 100,100 800x600
@@ -208,7 +208,7 @@ TEST(WorldAccessibility, PartsSitWhereTheTitleBarGeometrySays) {
   EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::toolbar), (Point{500, 140}));
 }
 
-TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
+TEST(WorldAccessibilityTest, CloseButtonNestingAndInnerElement) {
   struct Case {
     int closeDepth;
     bool inner;
@@ -218,7 +218,7 @@ TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
                        Case{10, false, 10}}) {
     SCOPED_TRACE("close-depth " + std::to_string(c.closeDepth) + (c.inner ? " inner" : ""));
     AxWorld w;
-    WindowSpec params;
+    WindowParams params;
     params.closeDepth = c.closeDepth;
     params.closeInner = c.inner;
     const WindowHandle win = w.window(w.app("Deep"), params);
@@ -237,7 +237,7 @@ TEST(WorldAccessibility, CloseButtonNestingAndInnerElement) {
   }
 }
 
-TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
+TEST(WorldAccessibilityTest, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   struct Case {
     const char* name;
     std::function<void(Desktop&, AppHandle front, WindowHandle frontWindow)> setup;
@@ -266,10 +266,10 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   }
 
   AxWorld w;
-  WindowSpec low;
+  WindowParams low;
   low.layer = 0;
   w.window(w.app("Low"), low);
-  WindowSpec high;
+  WindowParams high;
   high.layer = 3;
   const AppHandle floating = w.app("Floating");
   w.window(floating, high);
@@ -282,11 +282,11 @@ TEST(WorldAccessibility, ElementAtPositionIsTheFrontMostOnScreenWindows) {
 
 // A window the window server lists but that has no Accessibility element: nothing of the
 // Accessibility interface leads to it, not even a point on it.
-TEST(WorldAccessibility, AWindowWithoutAnElementIsReachedByNoQuery) {
+TEST(WorldAccessibilityTest, AWindowWithoutAnElementIsReachedByNoQuery) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   w.window(a, titled("behind"));
-  WindowSpec bare = titled("bare");
+  WindowParams bare = titled("bare");
   bare.hasAX = false;
   const WindowHandle front = w.window(a, bare);
   w.desktop.focus(front);
@@ -296,46 +296,46 @@ TEST(WorldAccessibility, AWindowWithoutAnElementIsReachedByNoQuery) {
   EXPECT_EQ(hit.status, AXError::noValue) << "not the element of the window behind either";
 }
 
-TEST(WorldAccessibility, WindowAttributesBySpec) {
+TEST(WorldAccessibilityTest, WindowAttributesByParams) {
   struct Case {
     const char* name;
-    std::function<void(WindowSpec&)> setup;
+    std::function<void(WindowParams&)> setup;
     const char* attribute;
     std::optional<Value> expected;  // none: an error status
   };
   const std::vector<Case> cases = {
-      {"standard", [](WindowSpec&) {}, "AXSubrole", Value("AXStandardWindow")},
-      {"dialog", [](WindowSpec& s) { s.kind = WindowKind::dialog; }, "AXSubrole",
+      {"standard", [](WindowParams&) {}, "AXSubrole", Value("AXStandardWindow")},
+      {"dialog", [](WindowParams& s) { s.kind = WindowKind::dialog; }, "AXSubrole",
        Value("AXDialog")},
-      {"floating", [](WindowSpec& s) { s.kind = WindowKind::floating; }, "AXSubrole",
+      {"floating", [](WindowParams& s) { s.kind = WindowKind::floating; }, "AXSubrole",
        Value("AXFloatingWindow")},
-      {"system dialog", [](WindowSpec& s) { s.kind = WindowKind::systemDialog; }, "AXSubrole",
+      {"system dialog", [](WindowParams& s) { s.kind = WindowKind::systemDialog; }, "AXSubrole",
        Value("AXSystemDialog")},
       {"subrole text",
-       [](WindowSpec& s) {
-         s.subroleMode = WindowSpec::Subrole::text;
+       [](WindowParams& s) {
+         s.subroleMode = WindowParams::Subrole::text;
          s.subrole = "AXUnknown";
        },
        "AXSubrole", Value("AXUnknown")},
-      {"no subrole", [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::none; }, "AXSubrole",
-       std::nullopt},
-      {"subrole of a wrong type", [](WindowSpec& s) { s.subroleMode = WindowSpec::Subrole::bad; },
-       "AXSubrole", Value(0)},
-      {"not full screen", [](WindowSpec&) {}, "AXFullScreen", Value(false)},
-      {"full screen", [](WindowSpec& s) { s.fullscreen = true; }, "AXFullScreen", Value(true)},
+      {"no subrole", [](WindowParams& s) { s.subroleMode = WindowParams::Subrole::none; },
+       "AXSubrole", std::nullopt},
+      {"subrole of a wrong type",
+       [](WindowParams& s) { s.subroleMode = WindowParams::Subrole::bad; }, "AXSubrole", Value(0)},
+      {"not full screen", [](WindowParams&) {}, "AXFullScreen", Value(false)},
+      {"full screen", [](WindowParams& s) { s.fullscreen = true; }, "AXFullScreen", Value(true)},
       {"no full-screen attribute",
-       [](WindowSpec& s) { s.fullScreenAttr = WindowSpec::FullScreenAttr::none; }, "AXFullScreen",
-       std::nullopt},
+       [](WindowParams& s) { s.fullScreenAttr = WindowParams::FullScreenAttr::none; },
+       "AXFullScreen", std::nullopt},
       {"full-screen attribute of a wrong type",
-       [](WindowSpec& s) { s.fullScreenAttr = WindowSpec::FullScreenAttr::bad; }, "AXFullScreen",
-       Value(1)},
-      {"no close button", [](WindowSpec& s) { s.hasCloseButton = false; }, "AXCloseButton",
+       [](WindowParams& s) { s.fullScreenAttr = WindowParams::FullScreenAttr::bad; },
+       "AXFullScreen", Value(1)},
+      {"no close button", [](WindowParams& s) { s.hasCloseButton = false; }, "AXCloseButton",
        std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AxWorld w;
-    WindowSpec params;
+    WindowParams params;
     c.setup(params);
     const AppHandle a = w.app("Notes");
     w.window(a, params);
@@ -351,7 +351,7 @@ TEST(WorldAccessibility, WindowAttributesBySpec) {
   }
 }
 
-TEST(WorldAccessibility, FaultsLastForTheirCountOrUntilCleared) {
+TEST(WorldAccessibilityTest, FaultsLastForTheirCountOrUntilCleared) {
   AxWorld w;
   const AppHandle a = w.app("Faulty");
   w.window(a);
@@ -387,7 +387,7 @@ TEST(WorldAccessibility, FaultsLastForTheirCountOrUntilCleared) {
   EXPECT_EQ(w.text(window, "AXSubrole"), "AXStandardWindow");
 }
 
-TEST(WorldAccessibility, PressingTheCloseButtonAsksTheOwnerToClose) {
+TEST(WorldAccessibilityTest, PressingTheCloseButtonAsksTheOwnerToClose) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);

@@ -13,7 +13,7 @@ namespace {
 using test::AxWorld;
 using test::titled;
 
-TEST(WorldProcesses, OnCloseKinds) {
+TEST(WorldProcessesTest, OnCloseKinds) {
   struct Case {
     const char* name;
     OnClose onClose;
@@ -36,7 +36,7 @@ TEST(WorldProcesses, OnCloseKinds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AxWorld w;
-    AppSpec params;
+    AppParams params;
     params.onClose = c.onClose;
     params.closeDelay = fromSeconds(c.delay);
     const AppHandle a = w.app("Editor", params);
@@ -60,7 +60,7 @@ TEST(WorldProcesses, OnCloseKinds) {
 
   // A dialog already up is not opened twice, and it is in front.
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("Editor", params);
   const WindowHandle win = w.window(a);
@@ -70,9 +70,9 @@ TEST(WorldProcesses, OnCloseKinds) {
   EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
 }
 
-TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
+TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.pid = 600;
   const AppHandle first = w.app("First", params);
   auto old = w.workspace().runningApplicationWithProcessIdentifier(600);
@@ -95,7 +95,7 @@ TEST(WorldProcesses, ALaterProcessWithTheSamePidIsAnotherApplication) {
   EXPECT_EQ(w.desktop.appWithPid(600), second);
 }
 
-TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
+TEST(WorldProcessesTest, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
   struct Case {
     bool accepts;
     double quitDelay;
@@ -104,7 +104,7 @@ TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
     SCOPED_TRACE(std::string(c.accepts ? "accepts" : "refuses") + " after " +
                  std::to_string(c.quitDelay));
     AxWorld w;
-    AppSpec params;
+    AppParams params;
     params.acceptsQuit = c.accepts;
     params.quitDelay = fromSeconds(c.quitDelay);
     const AppHandle a = w.app("Mail", params);
@@ -123,7 +123,7 @@ TEST(WorldProcesses, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
   }
 }
 
-TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
+TEST(WorldProcessesTest, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
   AxWorld w;
   const AppHandle a = w.app("A");
   const WindowHandle aw = w.window(a);
@@ -144,10 +144,10 @@ TEST(WorldProcesses, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
   EXPECT_TRUE(w.workspace().frontmostApplication()->isEqual(*w.workspace().currentApplication()));
 }
 
-TEST(WorldProcesses, AFullScreenWindowFillsItsScreen) {
+TEST(WorldProcessesTest, AFullScreenWindowFillsItsScreen) {
   AxWorld w;
   w.desktop.addScreen({2560, 1440});
-  WindowSpec full = titled("full");
+  WindowParams full = titled("full");
   full.fullscreen = true;
   full.screen = 1;
   const WindowHandle big = w.window(w.app("Movie"), full);
@@ -156,13 +156,13 @@ TEST(WorldProcesses, AFullScreenWindowFillsItsScreen) {
       << "laid out on the second screen's frame";
 }
 
-TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
+TEST(WorldProcessesTest, WindowNumbersComeFromOneCount) {
   AxWorld w;
-  AppSpec params;
+  AppParams params;
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("A", params);
   const WindowHandle first = w.window(a);
-  WindowSpec numbered;
+  WindowParams numbered;
   numbered.frame = Rect{{950, 100}, {300, 300}};  // beside the first, not over its button
   const WindowHandle own = w.window(*w.desktop.programApp(), numbered);
   numbered.number = 4'000'000'000u;
@@ -174,7 +174,7 @@ TEST(WorldProcesses, WindowNumbersComeFromOneCount) {
   EXPECT_EQ(w.desktop.windowNumber(w.desktop.windowsOf(a).front()), 1003u);
 }
 
-TEST(WorldProcesses, TheProgramsTapsEndWithItsProcess) {
+TEST(WorldProcessesTest, TheProgramsTapsEndWithItsProcess) {
   AxWorld w;
   struct Seen {
     int events = 0;
@@ -197,7 +197,7 @@ TEST(WorldProcesses, TheProgramsTapsEndWithItsProcess) {
   EXPECT_FALSE(w.desktop.tapExists(TapKind::mouse));
 }
 
-TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
+TEST(WorldProcessesTest, CompletionArrivesOnAnotherThread) {
   struct Case {
     RelaunchOutcome outcome;
     bool app, same, error;
@@ -243,7 +243,7 @@ TEST(WorldRelaunch, CompletionArrivesOnAnotherThread) {
   }
 }
 
-TEST(WorldRelaunch, TheNewProcessTakesTheNextFreePidWithinRange) {
+TEST(WorldProcessesTest, TheNewProcessTakesTheNextFreePidWithinRange) {
   // Past the largest pid the count goes on from 100, as the kernel's does; a relaunch of a
   // program at the largest pid used to overflow into a negative one.
   struct Case {
@@ -263,7 +263,7 @@ TEST(WorldRelaunch, TheNewProcessTakesTheNextFreePidWithinRange) {
     SCOPED_TRACE(c.name);
     Desktop desktop;
     desktop.addScreen({1440, 900});
-    for (std::int32_t pid : c.running) ASSERT_TRUE(desktop.launchApp(AppSpec{.pid = pid}));
+    for (std::int32_t pid : c.running) ASSERT_TRUE(desktop.launchApp(AppParams{.pid = pid}));
     ASSERT_TRUE(desktop.launchProgramProcess(c.program));
     RunningApplicationRef launched;
     desktop.programSystem().workspace->openApplication(
@@ -275,7 +275,7 @@ TEST(WorldRelaunch, TheNewProcessTakesTheNextFreePidWithinRange) {
   }
 }
 
-TEST(WorldRelaunch, AHeldRequestWaitsForItsOutcome) {
+TEST(WorldProcessesTest, AHeldRequestWaitsForItsOutcome) {
   AxWorld w;
   EXPECT_FALSE(w.desktop.finishRelaunch(RelaunchOutcome::newProcess)) << "nothing outstanding";
   w.desktop.holdNextRelaunch();

@@ -8,7 +8,7 @@
 namespace vespane {
 namespace {
 
-TEST(FormatLog, RendersOsLogPlaceholders) {
+TEST(LoggerTest, RendersOsLogPlaceholders) {
   struct Case {
     const char* format;
     std::vector<LogArg> args;
@@ -40,7 +40,7 @@ TEST(FormatLog, RendersOsLogPlaceholders) {
   }
 }
 
-TEST(FormatLog, LoggerSendsSubsystemCategoryAndMessage) {
+TEST(LoggerTest, LoggerSendsSubsystemCategoryAndMessage) {
   struct Sink : LogSink {
     std::vector<LogRecord> records;
     void write(const LogRecord& r) override { records.push_back(r); }

@@ -7,7 +7,7 @@ namespace {
 
 using Match = AppRule::Match;
 
-TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
+TEST(CloseMonitorExemptTest, ByBundleIdentifierOrNameExactly) {
   const RuleSet rules = {AppRule(Match::bundleID, "com.example.Keep"),
                          AppRule(Match::applicationName, "Terminal"),
                          AppRule(Match::bundleID, "Finder")};
@@ -34,7 +34,7 @@ TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
     SCOPED_TRACE(c.name);
     test::MonitorWorld w;
     w.monitor->setRules(rules);
-    desktop::AppSpec params;
+    desktop::AppParams params;
     params.bundleID = c.bundleID;
     params.name = c.localizedName;
     auto app = *w.desktop.launchApp(params);
@@ -44,9 +44,9 @@ TEST(CloseMonitorExempt, ByBundleIdentifierOrNameExactly) {
   }
 }
 
-TEST(CloseMonitorExempt, AnUnnamedApplicationIsExemptWithoutAnyRules) {
+TEST(CloseMonitorExemptTest, AnUnnamedApplicationIsExemptWithoutAnyRules) {
   test::MonitorWorld w;
-  desktop::AppSpec params;
+  desktop::AppParams params;
   params.name = std::nullopt;
   auto app = *w.desktop.launchApp(params);
   EXPECT_TRUE(w.monitor->isExempt(*w.running(app)));

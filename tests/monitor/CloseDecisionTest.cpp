@@ -10,7 +10,7 @@ namespace {
 using Ids = std::optional<std::vector<std::uint32_t>>;
 using Count = std::optional<std::int64_t>;
 
-TEST(CloseDecision, OtherWindowCount) {
+TEST(CloseDecisionTest, OtherWindowCount) {
   struct Case {
     const char* name;
     Ids ids;
@@ -32,7 +32,7 @@ TEST(CloseDecision, OtherWindowCount) {
   }
 }
 
-TEST(CloseDecision, QuitAfterFullScreenCloseOnlyWhenAllThreeCountsAreZero) {
+TEST(CloseDecisionTest, QuitAfterFullScreenCloseOnlyWhenAllThreeCountsAreZero) {
   struct Case {
     Count standard, visible, screenSized;
     bool quit;

@@ -10,13 +10,13 @@ namespace vespane {
 namespace {
 
 using desktop::AppHandle;
-using desktop::AppSpec;
+using desktop::AppParams;
 using desktop::Happening;
 using desktop::InputVerdict;
 using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
-using desktop::WindowSpec;
+using desktop::WindowParams;
 using test::ClosingWorld;
 using test::Line;
 using test::ms;
@@ -24,7 +24,7 @@ using test::ms;
 constexpr auto kClick = Happening::CloseSource::click;
 constexpr auto kAXPress = Happening::CloseSource::axPress;
 
-TEST(RedButton, ClickOnTheLastStandardWindowQuitsWithoutTheApplicationSeeingIt) {
+TEST(RedButtonTest, ClickOnTheLastStandardWindowQuitsWithoutTheApplicationSeeingIt) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   auto [pressed, released] = w.clickClose(n1);
@@ -37,9 +37,9 @@ TEST(RedButton, ClickOnTheLastStandardWindowQuitsWithoutTheApplicationSeeingIt) 
   EXPECT_FALSE(w.monitor->pendingClose());
 }
 
-TEST(RedButton, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
+TEST(RedButtonTest, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
   ClosingWorld w;
-  auto [notes, n1] = w.lastWindowApp(AppSpec{.acceptsQuit = false});
+  auto [notes, n1] = w.lastWindowApp(AppParams{.acceptsQuit = false});
   w.clickClose(n1);
   EXPECT_EQ(w.logs(),
             (std::vector<std::string>{
@@ -49,9 +49,9 @@ TEST(RedButton, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
   EXPECT_FALSE(w.desktop.isOpen(n1));
 }
 
-TEST(RedButton, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
+TEST(RedButtonTest, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
   ClosingWorld w;
-  auto [notes, n1] = w.lastWindowApp(AppSpec{.acceptsQuit = false});
+  auto [notes, n1] = w.lastWindowApp(AppParams{.acceptsQuit = false});
   const Point p = w.at(n1);
   w.desktop.press(p);
   w.desktop.release(p);  // the quit block is queued, not run
@@ -64,7 +64,7 @@ TEST(RedButton, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
 
 // Clicks that are none of the monitor's business: both halves reach the application, which
 // closes the window as usual, and nothing is logged or held.
-TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
+TEST(RedButtonTest, ClicksThatAreNoCandidateGoThrough) {
   struct Row {
     const char* name;
     std::function<WindowHandle(ClosingWorld&)> setup;  // the window to click
@@ -79,12 +79,12 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
       {"dialog",
        [](ClosingWorld& w) {
          return w.window(w.app("Notes", "com.example.Notes"),
-                         WindowSpec{.kind = WindowKind::dialog});
+                         WindowParams{.kind = WindowKind::dialog});
        }},
       {"floating panel",
        [](ClosingWorld& w) {
          return w.window(w.app("Notes", "com.example.Notes"),
-                         WindowSpec{.kind = WindowKind::floating});
+                         WindowParams{.kind = WindowKind::floating});
        }},
       {"exempt by bundle identifier",
        [](ClosingWorld& w) {
@@ -97,7 +97,7 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
          return w.window(w.app("Notes", "com.example.Notes"));
        }},
       {"neither bundle identifier nor name",
-       [](ClosingWorld& w) { return w.window(*w.desktop.launchApp(AppSpec{})); }},
+       [](ClosingWorld& w) { return w.window(*w.desktop.launchApp(AppParams{})); }},
       {"window list unreadable",
        [](ClosingWorld& w) {
          AppHandle a = w.app("Notes", "com.example.Notes");
@@ -124,7 +124,7 @@ TEST(RedButton, ClicksThatAreNoCandidateGoThrough) {
 
 // A held press whose release does not complete the click: the release is swallowed (the
 // application never saw the press), nothing quits and the window stays.
-TEST(RedButton, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
+TEST(RedButtonTest, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
   struct Row {
     const char* name;
     // Runs between press and release; returns where the button goes up.
@@ -148,7 +148,7 @@ TEST(RedButton, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
        [](ClosingWorld& w, WindowHandle n1) {
          return w.at(w.window(
              *w.desktop.ownerOf(n1),
-             WindowSpec{.kind = WindowKind::dialog, .frame = Rect{{1000, 500}, {300, 300}}}));
+             WindowParams{.kind = WindowKind::dialog, .frame = Rect{{1000, 500}, {300, 300}}}));
        },
        InputVerdict::swallowed},
       {"a second standard window opened meanwhile",
@@ -185,7 +185,7 @@ TEST(RedButton, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
   }
 }
 
-TEST(RedButton, TapDisabledNoticeDropsBothCandidatesAndReenablesTheTap) {
+TEST(RedButtonTest, TapDisabledNoticeDropsBothCandidatesAndReenablesTheTap) {
   ClosingWorld w;
   auto [notes, n1] = w.lastWindowApp();
   w.desktop.press(w.at(n1));
@@ -199,11 +199,11 @@ TEST(RedButton, TapDisabledNoticeDropsBothCandidatesAndReenablesTheTap) {
 
 struct FullScreenWorld : ClosingWorld {
   AppHandle movie = app("Movie", "com.example.Movie");
-  WindowHandle f1 = window(movie, WindowSpec{.fullscreen = true});
+  WindowHandle f1 = window(movie, WindowParams{.fullscreen = true});
   FullScreenWorld() { desktop.focus(f1); }
 };
 
-TEST(RedButton, FullScreenClickGoesThroughAndQuitsAfterTwoEmptyChecks) {
+TEST(RedButtonTest, FullScreenClickGoesThroughAndQuitsAfterTwoEmptyChecks) {
   FullScreenWorld w;
   auto [pressed, released] = w.clickClose(w.f1);
   EXPECT_EQ(pressed, InputVerdict::delivered);
@@ -224,7 +224,7 @@ TEST(RedButton, FullScreenClickGoesThroughAndQuitsAfterTwoEmptyChecks) {
   EXPECT_FALSE(w.desktop.isRunning(w.movie));
 }
 
-TEST(RedButton, FullScreenClickWithMovementStartsNoChain) {
+TEST(RedButtonTest, FullScreenClickWithMovementStartsNoChain) {
   FullScreenWorld w;
   const Point p = w.at(w.f1);
   w.desktop.press(p);
@@ -238,7 +238,7 @@ TEST(RedButton, FullScreenClickWithMovementStartsNoChain) {
   EXPECT_TRUE(w.desktop.isRunning(w.movie));
 }
 
-TEST(RedButton, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
+TEST(RedButtonTest, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
   FullScreenWorld w;
   w.desktop.setWindowField(w.f1, "kCGWindowNumber", desktop::FieldFault::missing);
   w.clickClose(w.f1);
@@ -248,7 +248,7 @@ TEST(RedButton, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
   EXPECT_EQ(w.monitor->fullScreenRequestID(), 0);
 }
 
-TEST(RedButton, SecondFullScreenClickEndsTheFirstChain) {
+TEST(RedButtonTest, SecondFullScreenClickEndsTheFirstChain) {
   FullScreenWorld w;
   w.desktop.setOnCloseRequest(w.movie, [](WindowHandle) {});  // keeps the window
   w.clickClose(w.f1);

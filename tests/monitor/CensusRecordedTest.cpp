@@ -23,7 +23,7 @@ nlohmann::json expectedAnswers() {
   return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
 }
 
-TEST(CensusRecorded, EveryRecordedListGivesTheAnswersOfItsNotes) {
+TEST(CensusRecordedTest, EveryRecordedListGivesTheAnswersOfItsNotes) {
   const nlohmann::json lists = expectedAnswers();
   ASSERT_TRUE(lists.is_object()) << "expected-answers.json could not be read";
   ASSERT_GE(lists.size(), 5u);
@@ -56,7 +56,7 @@ TEST(CensusRecorded, EveryRecordedListGivesTheAnswersOfItsNotes) {
 
 // Near misses of the recorded shapes: a full-screen document window under its own toolbar strip
 // is a few points short of 95 % of the screen, and passes only on a screen a little lower.
-TEST(CensusRecorded, FullScreenDocumentWindowsMissTheRuleByPoints) {
+TEST(CensusRecordedTest, FullScreenDocumentWindowsMissTheRuleByPoints) {
   struct Case {
     const char* list;
     std::int32_t pid;
