@@ -83,7 +83,8 @@ std::optional<AccessibilityService::Target> AccessibilityService::resolve(const 
   }
   const SimWindow* w = world_.window(id.node >> kNodeBits);
   const std::size_t index = id.node & ((std::uint64_t{1} << kNodeBits) - 1);
-  if (!w || !world_.isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size())
+  if (!w || !world_.isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size() ||
+      w->tree.node(index).gone)
     return std::nullopt;
   const SimProcess* p = world_.process(w->app);
   if (!p || p->pid() != id.pid) return std::nullopt;
@@ -104,7 +105,9 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   const auto children = [&] {
     Array list;
     for (std::size_t i = 0; i < w.tree.nodes().size(); ++i) {
-      if (w.tree.node(i).parent == static_cast<int>(index)) list.emplace_back(elementOf(w, i));
+      const ElementNode& child = w.tree.node(i);
+      if (child.parent == static_cast<int>(index) && !child.gone)
+        list.emplace_back(elementOf(w, i));
     }
     return Value(std::move(list));
   };
@@ -114,7 +117,9 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   if (index != 0) {
     if (attribute == "AXParent") return Value(elementOf(w, static_cast<std::size_t>(node.parent)));
     if (attribute == "AXSubrole" && node.subrole) return Value(*node.subrole);
-    if (attribute == "AXEnabled" && node.role == "AXButton") return Value(true);
+    // A save sheet that is up disables its window's close button.
+    if (attribute == "AXEnabled" && node.role == "AXButton")
+      return Value(node.part != ElementNode::Part::closeButton || !w.sheet);
     return std::nullopt;
   }
   if (attribute == "AXSubrole") {

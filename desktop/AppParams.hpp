@@ -11,7 +11,12 @@
 namespace vespane::desktop {
 
 // What an application does when asked to close one of its windows.
-enum class OnClose { close, dialog, reopen, keep, quitWhenLast };
+enum class OnClose { close, dialog, sheet, reopen, keep, quitWhenLast };
+
+// How an application answers a polite quit request (terminate): it ends; the request is sent but
+// the application stays (the person cancels the review of unsaved documents); or the request
+// cannot be sent at all.
+enum class QuitAnswer { accept, stay, refuse };
 
 // One application to launch: who it is and how it behaves.
 struct AppParams {
@@ -19,7 +24,7 @@ struct AppParams {
   std::optional<std::string> bundleID;  // none by default
   std::optional<std::string> name;      // nullopt = no localized name
   std::optional<std::string> path;      // default /Applications/NAME.app
-  bool acceptsQuit = true;
+  QuitAnswer quit = QuitAnswer::accept;
   Micros quitDelay = 0;
   OnClose onClose = OnClose::close;
   Micros closeDelay = 0;
@@ -32,7 +37,7 @@ struct AppParams {
 
 // A change of how a running application behaves from now on; what is absent stays.
 struct AppChange {
-  std::optional<bool> acceptsQuit;
+  std::optional<QuitAnswer> quit;
   std::optional<Micros> quitDelay;
   std::optional<OnClose> onClose;
   std::optional<Micros> closeDelay;

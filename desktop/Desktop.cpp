@@ -14,6 +14,15 @@ namespace {
 
 // macOS virtual key codes of the letter and digit keys (ANSI layout).
 std::uint16_t keyCodeOf(const std::string& character) {
+  struct Named {
+    const char* characters;
+    std::uint16_t code;
+  };
+  static constexpr Named kNamed[] = {
+      {"\r", 36}, {"\t", 48}, {" ", 49}, {"\x7f", 51}, {"\x1b", 53},
+  };
+  for (const Named& n : kNamed)
+    if (character == n.characters) return n.code;
   static const char* const kLetters = "asdfhgzxcv?bqweryt123465=97-80]ou[ip?lj'k;\\,/nm.";
   if (character.size() != 1) return 0;
   const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
@@ -57,6 +66,9 @@ void Desktop::addScreen(Size size, std::optional<Point> at) {
 void Desktop::removeAllScreens() {
   world_->detachAllScreens();
 }
+Status Desktop::removeScreen(std::size_t index) {
+  return world_->detachScreen(index);
+}
 std::vector<Rect> Desktop::screenFrames() const {
   return world_->screenFrames();
 }
@@ -79,7 +91,7 @@ Status Desktop::changeApp(AppHandle app, const AppChange& change) {
 }
 
 Result<WindowHandle> Desktop::openWindow(AppHandle app, const WindowParams& params) {
-  return world_->openWindow(app, params);
+  return world_->openWindow(app, params, Opening::asLaunched);
 }
 
 Status Desktop::focus(WindowHandle w) {
@@ -96,6 +108,9 @@ Status Desktop::hide(AppHandle app, bool hidden) {
 }
 Status Desktop::closeWindow(WindowHandle w) {
   return world_->close(w);
+}
+Status Desktop::dismissSheet(WindowHandle w) {
+  return world_->dismissSheet(w);
 }
 Status Desktop::moveWindow(WindowHandle w, int space) {
   return world_->moveToSpace(w, space);
@@ -189,6 +204,9 @@ std::optional<InputVerdict> Desktop::lastInputVerdict() const {
 
 void Desktop::setAccessibilityTrusted(bool on) {
   world_->answers().trusted = on;
+}
+void Desktop::setSecureInput(bool on) {
+  world_->answers().secureInput = on;
 }
 bool Desktop::accessibilityTrusted() const {
   return world_->answers().trusted;

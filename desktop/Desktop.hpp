@@ -71,6 +71,8 @@ class Desktop {
   // screens and spaces
   void addScreen(Size size, std::optional<Point> at = {});
   void removeAllScreens();
+  // Detaches screen `index` of those attached now (0 = the first); the last one is all of them.
+  Status removeScreen(std::size_t index);
   std::vector<Rect> screenFrames() const;
   int currentSpace(std::size_t screen = 0) const;  // 0 for a screen that is not there
   Status setCurrentSpace(int space);
@@ -80,12 +82,14 @@ class Desktop {
   // that has ended, a pid in use, a window that has closed).
   Result<AppHandle> launchApp(const AppParams& params);
   Status changeApp(AppHandle app, const AppChange& change);
+  // As a person's story opens it: see Opening::asLaunched.
   Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
   Status focus(WindowHandle w);
   Status activate(AppHandle app);
   Status minimize(WindowHandle w, bool minimized);
   Status hide(AppHandle app, bool hidden);
-  Status closeWindow(WindowHandle w);  // the application closes it by itself
+  Status closeWindow(WindowHandle w);   // the application closes it by itself
+  Status dismissSheet(WindowHandle w);  // the person cancels the save sheet on it
   Status moveWindow(WindowHandle w, int space);
   Status quitApp(AppHandle app);  // the application quits by itself
   // What the application does with a close request, from now on.
@@ -125,6 +129,8 @@ class Desktop {
 
   // the program's permissions and taps
   void setAccessibilityTrusted(bool on);
+  // Secure event input (a password field has the keyboard): key events pass no tap.
+  void setSecureInput(bool on);
   bool accessibilityTrusted() const;
   using Grant = desktop::Grant;
   void setInputMonitoring(Grant g);

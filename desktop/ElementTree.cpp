@@ -72,9 +72,23 @@ int ElementTree::add(ElementNode::Part part, std::string role, std::optional<std
   return static_cast<int>(nodes_.size() - 1);
 }
 
+void ElementTree::showSheet(const Rect& frame) {
+  hideSheet();
+  sheet_ =
+      static_cast<std::size_t>(add(ElementNode::Part::sheet, "AXSheet", std::nullopt, 0, frame));
+}
+
+void ElementTree::hideSheet() {
+  if (sheet_) nodes_[*sheet_].gone = true;
+  sheet_.reset();
+}
+
 std::size_t ElementTree::deepestAt(Point p) const {
+  // A sheet lies over the content it covers.
+  if (sheet_ && nodes_[*sheet_].frame.contains(p)) return *sheet_;
   std::size_t best = 0;
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
+    if (nodes_[i].gone) continue;
     if (nodes_[i].frame.contains(p) && nodes_[i].depth > nodes_[best].depth) best = i;
   }
   return best;

@@ -25,7 +25,8 @@ struct ElementNode {
     title,
     toolbar,
     contentGroup,
-    content
+    content,
+    sheet
   };
   Part part = Part::window;
   std::string role;
@@ -33,6 +34,7 @@ struct ElementNode {
   int parent = -1;  // -1: the application element
   int depth = 0;    // levels below the window
   Rect frame;
+  bool gone = false;  // a sheet that was dismissed: its identity is never reused
 };
 
 class ElementTree {
@@ -46,6 +48,9 @@ class ElementTree {
   // The deepest node whose frame holds `p`; the window itself when no part does (p is assumed
   // to be inside the window).
   std::size_t deepestAt(Point p) const;
+  // A sheet appears as a new child of the window; it goes, and its element with it.
+  void showSheet(const Rect& frame);
+  void hideSheet();
   // Whether `index` is the close button or an element inside it.
   bool isInCloseButton(std::size_t index) const;
   // The point a person aims at for a part (the innermost element of the content).
@@ -57,6 +62,7 @@ class ElementTree {
 
   std::vector<ElementNode> nodes_;
   std::optional<std::size_t> closeButton_;
+  std::optional<std::size_t> sheet_;
   Rect frame_;
 };
 

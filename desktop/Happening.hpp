@@ -22,7 +22,11 @@ struct Happening {
     windowClosed,           // window, app
     appLaunched,            // app, pid, text: name
     appTerminated,          // app, pid; byQuitRequest: it accepted `terminate`
-    terminateRefused,       // app, pid
+    terminateRefused,       // app, pid: the quit request could not be sent
+    quitCancelled,          // app, pid: the request was sent, the person kept the application
+    sheetShown,             // window: the one the save sheet is on
+    sheetDismissed,         // window
+    tabClosed,              // window: its front tab closed, the window stays
     accessibilityPrompt,    // the system showed its Accessibility prompt to the program
     inputMonitoringPrompt,  // the system asked the user for Input Monitoring
     openedURL,              // text: the URL

@@ -11,6 +11,7 @@ enum class RelaunchOutcome { newProcess, sameProcess, error };
 // tap callback may take, what the launcher reports for a relaunch.
 struct SystemAnswers {
   bool trusted = false;
+  bool secureInput = false;  // key events pass no event tap
   Grant inputMonitoring = Grant::off;
   bool tapCreateFails[2] = {false, false};  // by TapKind
   Micros tapTimeout = 1'000'000;

@@ -17,20 +17,30 @@ enum class WindowArea { close, minimize, zoom, title, toolbar, content };
 // or its integral value written as a real (the window server's own bounds are reals already).
 enum class FieldFault { missing, badType, real };
 
+// Who opens a window: the person's story (a scenario's `window` line, a test) activates the
+// application and counts in the cascade of default frames; an application opening a dialog or a
+// replacement by itself does neither.
+enum class Opening { asLaunched, byApplication };
+
 // One window to open.
 struct WindowParams {
   WindowKind kind = WindowKind::standard;
   enum class Subrole { byKind, text, none, bad } subroleMode = Subrole::byKind;
   std::string subrole;        // the text of Subrole::text
   std::string title;          // "AXTitle" of the window element
-  std::optional<Rect> frame;  // default 100,100,800,600
+  std::optional<Rect> frame;  // default: the next cascade place on its screen
   std::optional<int> screen;  // index of the screen (0 = first); default the first
   bool fullscreen = false;
   enum class FullScreenAttr { normal, none, bad } fullScreenAttr = FullScreenAttr::normal;
   std::optional<int> space;  // default: the current Space of its screen
-  int layer = 0;
+  std::optional<int> layer;  // default 0; 3 (the floating level) for a floating window
   double alpha = 1;
   bool minimized = false;
+  // Opens right behind the front-most application's windows, activating nothing.
+  bool background = false;
+  int tabs = 1;
+  // With fullscreen: the window leaves the top points of its screen to a toolbar strip.
+  std::optional<double> toolbar;
   std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
   bool hasAX = true;
   bool hasCloseButton = true;

@@ -47,20 +47,29 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     const bool onScreen = world_.isOnScreen(*w);
     if (onScreenOnly && !onScreen) continue;
     const SimProcess* p = world_.process(w->app);
-    Dictionary entry{
-        {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},
-        {"kCGWindowLayer", Value(w->params.layer)},
-        {"kCGWindowAlpha", Value(w->params.alpha)},
-        {"kCGWindowBounds", Value(Dictionary{{"X", Value(w->frame.origin.x)},
-                                             {"Y", Value(w->frame.origin.y)},
-                                             {"Width", Value(w->frame.size.width)},
-                                             {"Height", Value(w->frame.size.height)}})},
-        {"kCGWindowNumber", Value(w->number)},
-        {"kCGWindowIsOnscreen", Value(onScreen)},
-        {"kCGWindowSharingState", Value(1)},
-        {"kCGWindowStoreType", Value(1)},
+    const auto entryFor = [&](std::uint32_t number, const Rect& frame, int layer, double alpha) {
+      Dictionary entry{
+          {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},
+          {"kCGWindowLayer", Value(layer)},
+          {"kCGWindowAlpha", Value(alpha)},
+          {"kCGWindowBounds", Value(Dictionary{{"X", Value(frame.origin.x)},
+                                               {"Y", Value(frame.origin.y)},
+                                               {"Width", Value(frame.size.width)},
+                                               {"Height", Value(frame.size.height)}})},
+          {"kCGWindowNumber", Value(number)},
+          {"kCGWindowSharingState", Value(1)},
+          {"kCGWindowStoreType", Value(1)},
+      };
+      // The window server writes the key only for windows on screen.
+      if (onScreen) entry.emplace("kCGWindowIsOnscreen", Value(true));
+      if (p && p->params.name) entry.emplace("kCGWindowOwnerName", Value(*p->params.name));
+      return entry;
     };
-    if (p && p->params.name) entry.emplace("kCGWindowOwnerName", Value(*p->params.name));
+    // A window's parts lie in front of it: its toolbar strip, its sheet.
+    if (w->toolbarStrip)
+      list.emplace_back(entryFor(w->toolbarStrip->number, w->toolbarStrip->frame, 0, 1));
+    if (w->sheet) list.emplace_back(entryFor(w->sheet->number, w->sheet->frame, 0, 1));
+    Dictionary entry = entryFor(w->number, w->frame, w->layer, w->params.alpha);
     if (!w->params.title.empty()) entry.emplace("kCGWindowName", Value(w->params.title));
     for (const auto& [key, fault] : w->fieldFaults) spoil(entry, key, fault);
     list.emplace_back(std::move(entry));

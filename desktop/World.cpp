@@ -17,6 +17,11 @@ auto* found(Map& map, const typename Map::key_type& key) {
 }
 
 const Rect kDefaultFrame{{100, 100}, {800, 600}};
+constexpr double kCascadeStep = 22;
+// NSWindow.Level.floating, where palettes live.
+constexpr int kFloatingLayer = 3;
+// A save sheet, as document applications show one.
+constexpr Size kSheetSize{440, 180};
 
 // The kernel hands out pids up to its limit, then starts again above the system's own processes.
 constexpr std::int64_t kFirstReusedPid = 100;
@@ -51,6 +56,16 @@ void World::attachScreen(Size size, std::optional<Point> at) {
   }
   if (!displays_.front().frame) {
     displays_.front().frame = Rect{origin, size};
+    // The windows kept through a time without screens come onto the one that is back.
+    std::vector<WindowHandle> handles;
+    for (const auto& [handle, w] : windows_) handles.push_back(handle);
+    std::sort(handles.begin(), handles.end());
+    for (WindowHandle h : handles) {
+      const SimWindow& w = windows_.at(h);
+      auto space = spaces_.find(w.space);
+      const bool ownSpace = space != spaces_.end() && space->second.fullScreenWindow == h;
+      moveOntoFirst(h, w.frame, ownSpace);
+    }
     return;
   }
   int space = nextSpace_;
@@ -76,6 +91,89 @@ void World::detachAllScreens() {
   }
   displays_.resize(1);
   displays_.front().frame.reset();
+}
+
+Status World::detachScreen(std::size_t index) {
+  std::size_t attached = 0;
+  for (const Display& d : displays_) attached += d.frame.has_value();
+  if (index >= attached) return Refusal{"there is no screen " + std::to_string(index)};
+  if (attached == 1) {
+    detachAllScreens();
+    return Done{};
+  }
+  // With two screens or more, every display is attached: the index is the display's.
+  const std::size_t gone = index;
+  const Rect from = *displays_[gone].frame;
+  std::vector<WindowHandle> handles;
+  for (const auto& [handle, w] : windows_)
+    if (displayOf(w.space) == gone) handles.push_back(handle);
+  std::sort(handles.begin(), handles.end());
+  std::vector<std::pair<WindowHandle, bool>> moving;
+  for (WindowHandle h : handles)
+    moving.emplace_back(h, spaces_.at(windows_.at(h).space).fullScreenWindow == h);
+  for (auto it = spaces_.begin(); it != spaces_.end();) {
+    if (it->second.display != gone) {
+      if (it->second.display > gone) --it->second.display;
+      ++it;
+      continue;
+    }
+    nextSpace_ = std::max(nextSpace_, it->first + 1);
+    it = spaces_.erase(it);
+  }
+  displays_.erase(displays_.begin() + static_cast<std::ptrdiff_t>(gone));
+  for (const auto& [h, ownSpace] : moving) {
+    const SimWindow& w = windows_.at(h);
+    const Rect frame{{w.frame.origin.x - from.origin.x, w.frame.origin.y - from.origin.y},
+                     w.frame.size};
+    if (ownSpace) {
+      int space = nextSpace_;
+      while (spaces_.count(space)) ++space;
+      nextSpace_ = space + 1;
+      spaces_.emplace(space, Space{.display = 0, .fullScreenWindow = h, .previous = 0});
+      windows_.at(h).space = space;
+    } else {
+      windows_.at(h).space = 0;  // placed below
+    }
+    moveOntoFirst(h, frame, ownSpace);
+  }
+  return Done{};
+}
+
+void World::moveOntoFirst(WindowHandle handle, const Rect& from, bool fullScreenSpace) {
+  SimWindow& w = windows_.at(handle);
+  Display& d = displays_.front();
+  if (!fullScreenSpace && !spaces_.count(w.space)) {
+    // The first screen's desktop Space, not a full-screen Space current there.
+    auto current = spaces_.find(d.current);
+    w.space = current != spaces_.end() && current->second.fullScreenWindow == 0 ? d.current
+                                                                                : d.desktopSpace;
+  }
+  if (!d.frame) return;
+  const Rect& screen = *d.frame;
+  if (fullScreenSpace) {
+    w.frame = fullScreenFrame(w, screen);
+    if (w.toolbarStrip)
+      w.toolbarStrip->frame =
+          Rect{screen.origin, {screen.size.width, w.frame.origin.y - screen.origin.y}};
+  } else {
+    Rect frame{{screen.origin.x + from.origin.x, screen.origin.y + from.origin.y}, from.size};
+    // A window that would pass the screen's right or bottom edge ends at it.
+    const double right = screen.origin.x + screen.size.width;
+    const double bottom = screen.origin.y + screen.size.height;
+    if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
+    if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
+    w.frame = frame;
+  }
+  const bool sheetUp = w.sheet.has_value();
+  w.tree = ElementTree(w.frame, w.params);
+  if (sheetUp) {
+    const std::uint32_t number = w.sheet->number;
+    const Rect& f = w.frame;
+    const Size size = w.sheet->frame.size;
+    w.sheet->frame = Rect{{f.origin.x + (f.size.width - size.width) / 2, f.origin.y + 28}, size};
+    w.sheet->number = number;
+    w.tree.showSheet(w.sheet->frame);
+  }
 }
 
 std::vector<Rect> World::screenFrames() const {
@@ -177,7 +275,7 @@ Status World::change(AppHandle app, const AppChange& change) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   AppParams& s = p->params;
-  if (change.acceptsQuit) s.acceptsQuit = *change.acceptsQuit;
+  if (change.quit) s.quit = *change.quit;
   if (change.quitDelay) s.quitDelay = *change.quitDelay;
   if (change.onClose) s.onClose = *change.onClose;
   if (change.closeDelay) s.closeDelay = *change.closeDelay;
@@ -196,9 +294,17 @@ Status World::setCloseHandler(AppHandle app, std::function<void(WindowHandle)> h
 bool World::terminate(AppHandle app) {
   const SimProcess* p = process(app);
   if (!p) return false;
-  if (!p->params.acceptsQuit) {
-    record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
-    return false;
+  switch (p->params.quit) {
+    case QuitAnswer::refuse:
+      record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
+      return false;
+    case QuitAnswer::stay:
+      // The request is delivered; the application asks about its unsaved documents and the
+      // person cancels, so it stays, though terminate reported the request as sent.
+      record(Happening{.kind = Happening::Kind::quitCancelled, .app = app, .pid = p->pid()});
+      return true;
+    case QuitAnswer::accept:
+      break;
   }
   // The application ends a moment later, as a real one winds down; its own work is dropped
   // with it, so a quit it already began cannot run twice.
@@ -214,7 +320,7 @@ Status World::endProcess(AppHandle app, bool byQuitRequest) {
   p->focused = 0;
   const std::vector<WindowHandle> open = p->windows;
   for (WindowHandle w : open) takeAway(w);
-  if (frontmost_ == app) frontmost_.reset();
+  if (frontmost_ == app) passFront();
   if (p->isProgram) {
     // Its taps die with it: no callback may reach the program's objects any more.
     for (auto& weak : taps_) {
@@ -237,13 +343,38 @@ Status World::endProcess(AppHandle app, bool byQuitRequest) {
 Status World::setHidden(AppHandle app, bool hidden) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
-  p->hidden = hidden;
+  if (!hidden) return activate(app);
+  p->hidden = true;
+  if (frontmost_ == app) passFront();
   return Done{};
 }
 
+void World::passFront() {
+  frontmost_.reset();
+  for (const SimWindow* w : windowsFrontToBack()) {
+    // Palettes float above whichever application is in front; they do not make one.
+    if (w->layer != 0 || w->params.kind == WindowKind::floating || !isOnScreen(*w)) continue;
+    frontmost_ = w->app;
+    return;
+  }
+}
+
+void World::activateByPress(WindowHandle handle) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return;
+  SimProcess* p = mutableProcess(w->app);
+  if (!p) return;
+  frontmost_ = p->handle;
+  p->hidden = false;
+  bringToFront(handle);
+  p->focused = handle;
+}
+
 Status World::activate(AppHandle app) {
-  if (!process(app)) return noProcess(app);
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
   frontmost_ = app;
+  p->hidden = false;
   // Its windows come forward together, keeping their order among themselves.
   std::stable_partition(zOrder_.begin(), zOrder_.end(),
                         [&](WindowHandle h) { return windows_.at(h).app == app; });
@@ -265,7 +396,7 @@ Refusal World::noWindow(WindowHandle w) const {
   return Refusal{"the window has closed"};
 }
 
-Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params) {
+Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params, Opening how) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   std::size_t display = 0;
@@ -281,6 +412,7 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
       if (params.screen && displayOf(space) != display)
         return Refusal{"Space " + std::to_string(space) + " is not on screen " +
                        std::to_string(display)};
+      display = displayOf(space);
     } else if (space < nextSpace_) {
       return Refusal{"Space " + std::to_string(space) + " has gone"};
     }
@@ -292,10 +424,18 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   w.params = params;
   w.number = params.number ? *params.number : nextNumber_++;
   w.minimized = params.minimized;
-  w.frame = params.frame.value_or(kDefaultFrame);
+  w.layer = params.layer.value_or(params.kind == WindowKind::floating ? kFloatingLayer : 0);
+  w.tabs = std::max(1, params.tabs);
+  if (params.frame) {
+    w.frame = *params.frame;
+  } else if (how == Opening::asLaunched && !params.fullscreen) {
+    w.frame = cascadeFrame(display);
+  } else {
+    w.frame = kDefaultFrame;
+  }
   if (params.fullscreen) {
     Display& d = displays_[display];
-    if (d.frame) w.frame = *d.frame;
+    if (d.frame) w.frame = fullScreenFrame(w, *d.frame);
     int space = nextSpace_;
     while (spaces_.count(space)) ++space;
     nextSpace_ = space + 1;
@@ -312,16 +452,65 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   w.tree = ElementTree(w.frame, params);
   const WindowHandle handle = w.handle;
   const std::uint32_t number = w.number;
+  const int layer = w.layer;
   windows_.emplace(handle, std::move(w));
-  zOrder_.insert(zOrder_.begin(), handle);
+  if (params.fullscreen && params.toolbar) {
+    // The strip enters the window server after its window, with the next number.
+    SimWindow& opened = windows_.at(handle);
+    const Rect screen = displays_[display].frame.value_or(opened.frame);
+    opened.toolbarStrip = SimWindow::Attached{
+        nextNumber_++, Rect{screen.origin, {screen.size.width, *params.toolbar}}};
+  }
+  // "In front" is among the windows of its layer; z-order across layers is settled by the layer.
+  auto at = zOrder_.begin();
+  const bool behindFront = how == Opening::asLaunched && params.background && frontmost_ &&
+                           *frontmost_ != app && process(*frontmost_);
+  if (behindFront) {
+    for (auto it = zOrder_.begin(); it != zOrder_.end(); ++it) {
+      const SimWindow& other = windows_.at(*it);
+      if (other.app == *frontmost_ && other.layer == layer) at = it + 1;
+    }
+  }
+  zOrder_.insert(at, handle);
   p->windows.push_back(handle);
   if (!params.minimized) p->focused = handle;
+  if (how == Opening::asLaunched && !params.background && !params.minimized) {
+    frontmost_ = app;
+    p->hidden = false;
+  }
   record(Happening{.kind = Happening::Kind::windowOpened,
                    .app = app,
                    .window = handle,
                    .pid = p->pid(),
                    .windowNumber = number});
   return handle;
+}
+
+Rect World::cascadeFrame(std::size_t display) {
+  Display& d = displays_[display];
+  const Rect screen = d.frame.value_or(Rect{{0, 0}, {0, 0}});
+  const auto place = [&](int step) {
+    return Rect{{screen.origin.x + kDefaultFrame.origin.x + kCascadeStep * step,
+                 screen.origin.y + kDefaultFrame.origin.y + kCascadeStep * step},
+                kDefaultFrame.size};
+  };
+  Rect frame = place(d.cascade);
+  // Without a screen there is no edge to pass.
+  if (d.frame && d.cascade > 0 &&
+      (frame.origin.x + frame.size.width > screen.origin.x + screen.size.width ||
+       frame.origin.y + frame.size.height > screen.origin.y + screen.size.height)) {
+    d.cascade = 0;
+    frame = place(0);
+  }
+  ++d.cascade;
+  return frame;
+}
+
+Rect World::fullScreenFrame(const SimWindow& w, const Rect& screen) const {
+  if (!w.params.toolbar) return screen;
+  const double strip = std::min(*w.params.toolbar, screen.size.height);
+  return Rect{{screen.origin.x, screen.origin.y + strip},
+              {screen.size.width, screen.size.height - strip}};
 }
 
 bool World::isOnCurrentSpace(const SimWindow& w) const {
@@ -342,9 +531,8 @@ std::vector<const SimWindow*> World::windowsFrontToBack() const {
     const SimWindow& w = windows_.at(h);
     if (isShown(w)) result.push_back(&w);
   }
-  std::stable_sort(result.begin(), result.end(), [](const SimWindow* a, const SimWindow* b) {
-    return a->params.layer > b->params.layer;
-  });
+  std::stable_sort(result.begin(), result.end(),
+                   [](const SimWindow* a, const SimWindow* b) { return a->layer > b->layer; });
   return result;
 }
 
@@ -359,7 +547,14 @@ std::vector<WindowHandle> World::windowsOf(AppHandle app) const {
   return result;
 }
 
+bool World::onSomeScreen(Point p) const {
+  for (const Display& d : displays_)
+    if (d.frame && d.frame->contains(p)) return true;
+  return false;
+}
+
 const SimWindow* World::windowAt(Point p) const {
+  if (!onSomeScreen(p)) return nullptr;
   for (const SimWindow* w : windowsFrontToBack()) {
     if (isOnScreen(*w) && w->frame.contains(p)) return w;
   }
@@ -458,10 +653,12 @@ void World::afterDelay(const SimProcess& p, Micros delay, std::function<void()> 
 }
 
 void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
-  const SimWindow* w = window(handle);
+  SimWindow* w = mutableWindow(handle);
   if (!w || !isShown(*w)) return;
   const SimProcess* p = process(w->app);
   if (!p) return;
+  // While a sheet is up the close button is disabled and Cmd-W finds nothing to close.
+  if (w->sheet) return;
   record(Happening{.kind = Happening::Kind::closeRequested,
                    .app = p->handle,
                    .window = handle,
@@ -471,6 +668,16 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
   if (p->params.onCloseRequest) {
     auto hook = p->params.onCloseRequest;  // the hook may replace itself
     hook(handle);
+    return;
+  }
+  // Cmd-W is the only request that closes a tab: the close button closes the window whole.
+  if (by == Happening::CloseSource::commandW && w->tabs > 1) {
+    --w->tabs;
+    record(Happening{.kind = Happening::Kind::tabClosed,
+                     .app = p->handle,
+                     .window = handle,
+                     .pid = p->pid(),
+                     .windowNumber = w->number});
     return;
   }
   switch (p->params.onClose) {
@@ -483,8 +690,13 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
         const SimWindow* old = window(handle);
         if (!old) return;
         const AppHandle app = old->app;
+        WindowParams replacement;
+        replacement.frame = old->frame;
+        replacement.space = old->space;
         close(handle);
-        if (process(app)) openWindow(app, WindowParams{});
+        // Its Space may have gone with it (a full-screen window's).
+        if (replacement.space && !spaces_.count(*replacement.space)) replacement.space.reset();
+        if (process(app)) openWindow(app, replacement);
       });
       break;
     case OnClose::dialog: {
@@ -500,9 +712,43 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
       if (auto d = openWindow(p->handle, dialog)) mutableWindow(*d)->dialogFor = handle;
       break;
     }
+    case OnClose::sheet:
+      // A sheet comes at once, whatever the close delay.
+      showSheet(*w);
+      break;
     case OnClose::keep:
       break;
   }
+}
+
+void World::showSheet(SimWindow& w) {
+  const Rect& f = w.frame;
+  const double width = std::min(kSheetSize.width, std::max(0.0, f.size.width - 40));
+  const double height = std::min(kSheetSize.height, std::max(0.0, f.size.height - 48));
+  const Rect frame{{f.origin.x + (f.size.width - width) / 2, f.origin.y + 28}, {width, height}};
+  w.sheet = SimWindow::Attached{nextNumber_++, frame};
+  w.tree.showSheet(frame);
+  const SimProcess* p = process(w.app);
+  record(Happening{.kind = Happening::Kind::sheetShown,
+                   .app = w.app,
+                   .window = w.handle,
+                   .pid = p ? p->pid() : 0,
+                   .windowNumber = w.number});
+}
+
+Status World::dismissSheet(WindowHandle handle) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return noWindow(handle);
+  if (!w->sheet) return Refusal{"no sheet is up on it"};
+  w->sheet.reset();
+  w->tree.hideSheet();
+  const SimProcess* p = process(w->app);
+  record(Happening{.kind = Happening::Kind::sheetDismissed,
+                   .app = w->app,
+                   .window = handle,
+                   .pid = p ? p->pid() : 0,
+                   .windowNumber = w->number});
+  return Done{};
 }
 
 void World::refocus(SimProcess& p) {

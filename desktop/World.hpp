@@ -66,6 +66,16 @@ struct SimWindow {
   bool visible = true;  // program windows can be ordered out
   std::uint32_t number = 0;
   WindowHandle dialogFor = 0;  // a dialog opened on a close request for that window
+  int layer = 0;
+  int tabs = 1;
+  // Parts with an entry of their own in the window list but no window of their own: a save
+  // sheet while it is up, the toolbar strip of a full-screen window.
+  struct Attached {
+    std::uint32_t number = 0;
+    Rect frame;
+  };
+  std::optional<Attached> sheet;
+  std::optional<Attached> toolbarStrip;
   std::map<std::string, FieldFault> fieldFaults;  // window-list key → how it is spoiled
   ElementTree tree;
 };
@@ -86,6 +96,9 @@ class World {
   void attachScreen(Size size, std::optional<Point> at);
   // Every screen goes; the windows of the others move to the first screen's current Space.
   void detachAllScreens();
+  // The screen at that index of the attached ones goes; its windows move to the first screen
+  // (the next one when it is the first that goes).
+  Status detachScreen(std::size_t index);
   std::vector<Rect> screenFrames() const;
   int currentSpace(std::size_t screen = 0) const;
   // Makes the Space current on its screen; a number never seen becomes a desktop Space of the
@@ -96,7 +109,7 @@ class World {
   Result<AppHandle> launch(AppParams params);  // params.pid is set
   Status change(AppHandle app, const AppChange& change);
   Status setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler);
-  // A polite quit request (terminate); whether the application accepted it.
+  // A polite quit request (terminate); whether it could be sent.
   bool terminate(AppHandle app);
   // The process ends by itself (or accepted a quit request): its windows go with it.
   Status endProcess(AppHandle app, bool byQuitRequest);
@@ -115,7 +128,8 @@ class World {
   std::int32_t nextDefaultPid() { return 501 + defaultPids_++; }
 
   // Windows.
-  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
+  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params,
+                                  Opening how = Opening::byApplication);
   // The open window, or null.
   const SimWindow* window(WindowHandle w) const;
   std::size_t windowCount() const { return windows_.size(); }  // open
@@ -129,8 +143,9 @@ class World {
   std::vector<const SimWindow*> windowsFrontToBack() const;
   // An application's shown windows, front to back.
   std::vector<WindowHandle> windowsOf(AppHandle app) const;
-  // The front-most on-screen window at the point.
+  // The front-most on-screen window at the point; none on a point of no screen.
   const SimWindow* windowAt(Point p) const;
+  bool onSomeScreen(Point p) const;
   Status focus(WindowHandle w);
   void bringToFront(WindowHandle w);
   // In front, and its application's focused window (a program window made key).
@@ -143,6 +158,8 @@ class World {
   void requestClose(WindowHandle w, Happening::CloseSource by);
   // The application closes the window (by itself, or after a close request).
   Status close(WindowHandle w);
+  // The person cancels the save sheet on the window.
+  Status dismissSheet(WindowHandle w);
 
   // Accessibility answers.
   void setAXFault(AppHandle app, const std::string& attribute, std::optional<AXFault> fault);
@@ -225,6 +242,7 @@ class World {
     std::optional<Rect> frame;  // none: detached (only the first display outlives detaching)
     int desktopSpace = 1;
     int current = 1;
+    int cascade = 0;  // steps of the next default frame from the first place
   };
   struct Space {
     std::size_t display = 0;
@@ -243,6 +261,18 @@ class World {
   void takeAway(WindowHandle w);
   void afterDelay(const SimProcess& p, Micros delay, std::function<void()> work);
   void refocus(SimProcess& p);
+  // After the front-most application hid or ended: the owner of the front-most layer-0 window
+  // on screen, or none.
+  void passFront();
+  // A delivered press on the window: its application comes to the front, the window in front
+  // of its layer and focused; no other window moves.
+  void activateByPress(WindowHandle w);
+  // The next default frame on the display, counting it.
+  Rect cascadeFrame(std::size_t display);
+  // A screen's desktop windows and full-screen windows come onto the first display.
+  void moveOntoFirst(WindowHandle w, const Rect& from, bool fullScreenSpace);
+  Rect fullScreenFrame(const SimWindow& w, const Rect& screen) const;
+  void showSheet(SimWindow& w);
   Event* invoke(SimTap& tap, EventType type, Event* event);
   void deliver(const Event& event, InputVerdict verdict);
 

@@ -65,7 +65,10 @@ void World::deliverNotice(SimTap& tap, EventType notice) {
 InputVerdict World::dispatch(Event event) {
   Event* current = &event;
   bool swallowed = false;
-  for (const auto& tap : liveTaps()) {
+  // Secure event input keeps key events from every tap; the taps themselves are not told.
+  const bool hidden =
+      answers_.secureInput && (event.type == kCGEventKeyDown || event.type == kCGEventKeyUp);
+  for (const auto& tap : hidden ? std::vector<std::shared_ptr<SimTap>>{} : liveTaps()) {
     if (tap->dead || tap->sourcesAdded == 0) continue;
     if (tap->pendingNotice) deliverNotice(*tap, *tap->pendingNotice);
     if (tap->dead || !tap->enabled || !(tap->mask & eventMaskBit(current->type))) continue;
@@ -112,6 +115,11 @@ void World::deliver(const Event& event, InputVerdict verdict) {
   switch (event.type) {
     case kCGEventLeftMouseDown:
       pressedClose_ = verdict == InputVerdict::delivered && onClose ? hit->handle : 0;
+      if (verdict == InputVerdict::delivered && hit) {
+        // A click activates the window's application and makes that window key, in front.
+        const WindowHandle pressed = hit->handle;
+        activateByPress(pressed);
+      }
       break;
     case kCGEventLeftMouseUp: {
       const WindowHandle pressed = pressedClose_;

@@ -62,8 +62,10 @@ std::string checkMainInfo(const Command& c, int) {
 }
 
 std::string checkWindow(const Command& c, int screens) {
-  if (c.option("screen") && !c.has("fullscreen")) return "screen= is for a full-screen window";
   if (c.has("fullscreen") && screens == 0) return "a full-screen window needs a screen";
+  if (c.option("toolbar") && !c.has("fullscreen")) return "toolbar= is for a full-screen window";
+  if (c.has("background") && (c.has("fullscreen") || c.has("minimized")))
+    return "a background window is neither full screen nor minimized";
   return {};
 }
 
@@ -88,9 +90,9 @@ const std::vector<Option> kAppOptions = {
     opt("bundle", one(Type::key, "ID|none")),
     opt("name", one(Type::text, "TEXT|none")),
     opt("path", one(Type::path)),
-    opt("quit", words("accept|refuse")),
+    opt("quit", words("accept|stay|refuse")),
     opt("quit-delay", one(Type::time)),
-    opt("on-close", words("close|dialog|reopen|keep|quit-when-last")),
+    opt("on-close", words("close|dialog|sheet|reopen|keep|quit-when-last")),
     opt("close-delay", one(Type::time)),
     opt("ax-latency", one(Type::time)),
     opt("ax", words("ok|dead")),
@@ -110,6 +112,9 @@ const std::vector<Option> kWindowOptions = {
     opt("layer", one(Type::i32)),
     opt("alpha", one(Type::alpha)),
     flag("minimized"),
+    flag("background"),
+    opt("tabs", one(Type::index)),
+    opt("toolbar", one(Type::index, "H")),
     opt("number", one(Type::u32)),
     opt("ax", words("no")),
     opt("close-button", words("no")),
@@ -143,6 +148,14 @@ const std::vector<Verb>& grammar() {
        nullptr,
        Screens::add},
       {"screens none", {}, {}, W, "detach every screen", playScreensNone, nullptr, Screens::none},
+      {"screen-detach",
+       {one(Type::screen)},
+       {},
+       W,
+       "detach screen N (0 = the first); its windows move to the first screen",
+       playScreenDetach,
+       nullptr,
+       Screens::remove},
       {"app", {one(Type::newApp)}, kAppOptions, W, "launch an application", playApp},
       {"app-set",
        {one(Type::userApp)},
@@ -175,6 +188,12 @@ const std::vector<Verb>& grammar() {
        W,
        "the application closes the window by itself",
        playClose},
+      {"dismiss-sheet",
+       {one(Type::window)},
+       {},
+       W,
+       "the person cancels the save sheet on a window",
+       playDismissSheet},
       {"move",
        {one(Type::window)},
        {need("space", one(Type::index))},
@@ -243,6 +262,12 @@ const std::vector<Verb>& grammar() {
        P,
        "the program's Input Monitoring access",
        playInputMonitoring},
+      {"secure-input",
+       {words("on|off")},
+       {},
+       P,
+       "secure event input: key events reach no event tap",
+       playSecureInput},
       {"tap-create",
        {words("mouse|keyboard"), words("fail|ok")},
        {},

@@ -64,7 +64,7 @@ struct Option {
 enum class Section { world, program, user, expect };
 
 // What a line does to the screens the reader counts (a screen index must name one of them).
-enum class Screens { same, add, none };
+enum class Screens { same, add, remove, none };
 
 // Plays a parsed command; returns the failure ("expected …, got …", or why the world could not
 // do it), empty when it did what it says.

@@ -340,6 +340,9 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
     case Screens::add:
       ++p_.screens_;
       break;
+    case Screens::remove:
+      --p_.screens_;
+      break;
     case Screens::none:
       p_.screens_ = 0;
       break;

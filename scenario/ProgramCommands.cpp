@@ -48,6 +48,11 @@ std::string playAccessibility(Session& s, const Command& c) {
   return {};
 }
 
+std::string playSecureInput(Session& s, const Command& c) {
+  s.desktop->setSecureInput(c.text(0) == "on");
+  return {};
+}
+
 std::string playInputMonitoring(Session& s, const Command& c) {
   using G = desktop::Desktop::Grant;
   s.desktop->setInputMonitoring(c.text(0) == "on" ? G::on : c.text(0) == "ask" ? G::ask : G::off);

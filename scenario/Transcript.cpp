@@ -102,7 +102,15 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       return "quit   " + app + (app == "vespane" ? " (pid " + std::to_string(h.pid) + ")" : "") +
              (h.byQuitRequest ? " quit when asked" : " ended");
     case K::terminateRefused:
-      return "quit   " + app + " refused to quit";
+      return "quit   the quit request to " + app + " could not be sent";
+    case K::quitCancelled:
+      return "quit   " + app + " was asked to quit; the person cancelled, it stays";
+    case K::sheetShown:
+      return app + " shows a save sheet on " + s.windowName(h.window, h.windowNumber);
+    case K::sheetDismissed:
+      return "the save sheet on " + s.windowName(h.window, h.windowNumber) + " is cancelled";
+    case K::tabClosed:
+      return app + " closed the front tab of " + s.windowName(h.window, h.windowNumber);
     case K::accessibilityPrompt:
       return "prompt the system asks to grant Accessibility to Vespane";
     case K::inputMonitoringPrompt:

@@ -30,10 +30,16 @@ std::optional<Micros> optTime(const Command& c, std::string_view name) {
 desktop::OnClose onClose(const std::string& word) {
   using O = desktop::OnClose;
   if (word == "dialog") return O::dialog;
+  if (word == "sheet") return O::sheet;
   if (word == "reopen") return O::reopen;
   if (word == "keep") return O::keep;
   if (word == "quit-when-last") return O::quitWhenLast;
   return O::close;
+}
+
+desktop::QuitAnswer quitAnswer(const std::string& word) {
+  using Q = desktop::QuitAnswer;
+  return word == "stay" ? Q::stay : word == "refuse" ? Q::refuse : Q::accept;
 }
 
 AppParams appParams(const Command& c) {
@@ -45,7 +51,7 @@ AppParams appParams(const Command& c) {
     params.name = *name == "none" ? std::nullopt : std::optional<std::string>(*name);
   }
   if (auto path = c.optionText("path")) params.path = *path;
-  if (auto quit = c.optionText("quit")) params.acceptsQuit = *quit == "accept";
+  if (auto quit = c.optionText("quit")) params.quit = quitAnswer(*quit);
   params.quitDelay = optTime(c, "quit-delay").value_or(0);
   if (auto word = c.optionText("on-close")) params.onClose = onClose(*word);
   params.closeDelay = optTime(c, "close-delay").value_or(0);
@@ -80,6 +86,10 @@ WindowParams windowParams(const Command& c) {
   if (auto layer = opt<std::int64_t>(c, "layer")) params.layer = static_cast<int>(*layer);
   if (auto alpha = opt<double>(c, "alpha")) params.alpha = *alpha;
   params.minimized = c.has("minimized");
+  params.background = c.has("background");
+  if (auto tabs = opt<std::int64_t>(c, "tabs")) params.tabs = static_cast<int>(*tabs);
+  if (auto toolbar = opt<std::int64_t>(c, "toolbar"))
+    params.toolbar = static_cast<double>(*toolbar);
   if (auto number = opt<std::int64_t>(c, "number"))
     params.number = static_cast<std::uint32_t>(*number);
   if (auto ax = c.optionText("ax")) params.hasAX = *ax != "no";
@@ -180,7 +190,7 @@ std::string playApp(Session& s, const Command& c) {
 
 std::string playAppSet(Session& s, const Command& c) {
   desktop::AppChange change;
-  if (auto quit = c.optionText("quit")) change.acceptsQuit = *quit == "accept";
+  if (auto quit = c.optionText("quit")) change.quit = quitAnswer(*quit);
   change.quitDelay = optTime(c, "quit-delay");
   if (auto word = c.optionText("on-close")) change.onClose = onClose(*word);
   change.closeDelay = optTime(c, "close-delay");
@@ -214,6 +224,15 @@ std::string playUnminimize(Session& s, const Command& c) {
 
 std::string playClose(Session& s, const Command& c) {
   return onWindow(s, c, "close", [&](auto w) { return s.desktop->closeWindow(w); });
+}
+
+std::string playDismissSheet(Session& s, const Command& c) {
+  return onWindow(s, c, "dismiss the sheet of", [&](auto w) { return s.desktop->dismissSheet(w); });
+}
+
+std::string playScreenDetach(Session& s, const Command& c) {
+  return refused("detach that screen",
+                 s.desktop->removeScreen(static_cast<std::size_t>(c.integer(0))));
 }
 
 std::string playMove(Session& s, const Command& c) {

@@ -319,7 +319,8 @@ void KitWindow::makeKeyAndOrderFront() {
     params.title = title_;
     params.frame = frame();
     params.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
-    if (auto opened = desktop.openWindow(kit_.app, params)) handle_ = *opened;
+    // An application's own window: it neither activates the program nor joins the cascade.
+    if (auto opened = desktop.world().openWindow(kit_.app, params)) handle_ = *opened;
   } else {
     if (!visible_) desktop.setWindowVisible(handle_, true);
     desktop.world().orderFront(handle_);

@@ -232,7 +232,9 @@ TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
   }
 
   AxWorld w;
-  const WindowHandle win = w.window(w.app("Notes"));
+  WindowParams background;
+  background.background = true;  // none in front: it activates nothing
+  const WindowHandle win = w.window(w.app("Notes"), background);
   w.desktop.key(kModifierCommand, "w", false);
   EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
 }
@@ -301,6 +303,29 @@ TEST(WorldInputTest, KeyEventsHaveAnNSEventView) {
     EXPECT_EQ(view->charactersIgnoringModifiers, c.characters);
   }
   EXPECT_FALSE(taps.eventWithCGEvent(Event{.type = kCGEventLeftMouseDown}));
+}
+
+TEST(WorldInputTest, SecureInputKeepsKeysFromEveryTap) {
+  AxWorld w;
+  w.desktop.setInputMonitoring(Desktop::Grant::on);
+  Probe keys, mouse;
+  ASSERT_TRUE(install(w, keys, kKeyMask));
+  ASSERT_TRUE(install(w, mouse, kMouseMask));
+  keys.swallow = [](EventType) { return true; };
+  const AppHandle a = w.app("Notes");
+  const WindowHandle win = w.window(a);
+
+  w.desktop.setSecureInput(true);
+  EXPECT_EQ(w.desktop.key(kModifierCommand, "w", false), InputVerdict::delivered)
+      << "the application still gets the key";
+  EXPECT_TRUE(keys.seen.empty());
+  EXPECT_FALSE(w.desktop.isOpen(win)) << "and closes its window on Cmd-W";
+  w.click({10, 10});
+  EXPECT_EQ(mouse.seen.size(), 2u) << "the mouse is not secure input";
+
+  w.desktop.setSecureInput(false);
+  EXPECT_EQ(w.desktop.key(0, "a", false), InputVerdict::swallowed);
+  EXPECT_EQ(keys.seen, std::vector<EventType>{kCGEventKeyDown});
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ TEST(WorldProcessesTest, OnCloseKinds) {
   const AppHandle a = w.app("Editor", params);
   const WindowHandle win = w.window(a);
   w.click(*w.desktop.partPoint(win, WindowArea::close));
+  EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
   w.click(*w.desktop.partPoint(win, WindowArea::close));
   EXPECT_EQ(w.desktop.openWindowCount(a), 2u);
-  EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
 }
 
 TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
@@ -105,7 +105,7 @@ TEST(WorldProcessesTest, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
                  std::to_string(c.quitDelay));
     AxWorld w;
     AppParams params;
-    params.acceptsQuit = c.accepts;
+    params.quit = c.accepts ? QuitAnswer::accept : QuitAnswer::refuse;
     params.quitDelay = fromSeconds(c.quitDelay);
     const AppHandle a = w.app("Mail", params);
     const WindowHandle win = w.window(a);
@@ -123,16 +123,20 @@ TEST(WorldProcessesTest, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
   }
 }
 
-TEST(WorldProcessesTest, OnlyFocusActivateAndTheProgramChangeTheFrontApplication) {
+TEST(WorldProcessesTest, AClickFocusActivateAndTheProgramChangeTheFrontApplication) {
   AxWorld w;
+  WindowParams background;
+  background.background = true;
   const AppHandle a = w.app("A");
-  const WindowHandle aw = w.window(a);
+  const WindowHandle aw = w.window(a, background);
   const AppHandle b = w.app("B");
-  const WindowHandle bw = w.window(b);
-  EXPECT_EQ(w.desktop.frontmost(), std::nullopt)
-      << "none at start, opening windows changes nothing";
-  w.click(*w.desktop.partPoint(bw, WindowArea::content));
-  EXPECT_EQ(w.desktop.frontmost(), std::nullopt) << "a click does not activate";
+  const WindowHandle bw = w.window(b, Rect{{1000, 100}, {300, 300}});
+  EXPECT_EQ(w.desktop.frontmost(), b) << "opening a window brought B forward";
+  w.desktop.hide(b, true);
+  EXPECT_EQ(w.desktop.frontmost(), a) << "hiding it passes the front to A's window";
+  w.desktop.hide(b, false);
+  w.click(*w.desktop.partPoint(aw, WindowArea::content));
+  EXPECT_EQ(w.desktop.frontmost(), a) << "a click activates";
   w.desktop.focus(aw);
   EXPECT_EQ(w.desktop.frontmost(), a);
   EXPECT_EQ(w.workspace().frontmostApplication()->processIdentifier(), w.desktop.pid(a));

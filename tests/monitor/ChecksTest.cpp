@@ -12,6 +12,7 @@ namespace {
 using desktop::AppHandle;
 using desktop::AppParams;
 using desktop::OnClose;
+using desktop::QuitAnswer;
 using desktop::WindowHandle;
 using desktop::WindowParams;
 using test::ClosingWorld;
@@ -359,7 +360,7 @@ TEST(ChecksTest, RefusedQuitIsNotAskedAgain) {
   for (bool fullScreen : {false, true}) {
     SCOPED_TRACE(fullScreen ? "full screen" : "keyboard");
     ClosingWorld w;
-    AppHandle notes = w.app("Notes", "com.example.Notes", AppParams{.acceptsQuit = false});
+    AppHandle notes = w.app("Notes", "com.example.Notes", AppParams{.quit = QuitAnswer::refuse});
     w.desktop.focus(w.window(notes, WindowParams{.fullscreen = fullScreen}));
     w.cmdW();
     w.wait(ms(5000));

@@ -25,6 +25,7 @@ using desktop::AppHandle;
 using desktop::AppParams;
 using desktop::Happening;
 using desktop::OnClose;
+using desktop::QuitAnswer;
 using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
@@ -281,7 +282,7 @@ class RandomRun {
   void launch(const AppPlan& plan, int index) {
     auto& d = w_.desktop;
     AppParams params{.pid = 501 + index,
-                     .acceptsQuit = plan.acceptsQuit,
+                     .quit = plan.acceptsQuit ? QuitAnswer::accept : QuitAnswer::refuse,
                      .quitDelay = plan.quitDelay,
                      .onClose = plan.onClose,
                      .closeDelay = plan.closeDelay};

@@ -142,7 +142,8 @@ TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
          w.desktop.activateProgram();
        },
        ""},
-      {"no front application", [&](ClosingWorld& w) { w.window(notes(w)); }, ""},
+      {"no front application",
+       [&](ClosingWorld& w) { w.window(notes(w), WindowParams{.background = true}); }, ""},
       {"focused window unreadable",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
@@ -194,6 +195,7 @@ TEST(KeyboardTest, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
   auto [notes, n1] = w.lastWindowApp();
   AppHandle mail = w.app("Mail", "com.example.Mail");
   WindowHandle m1 = w.window(mail);
+  w.desktop.focus(n1);
   w.cmdW();
   w.wait(ms(50));
   w.desktop.focus(m1);

@@ -13,6 +13,7 @@ using desktop::AppHandle;
 using desktop::AppParams;
 using desktop::Happening;
 using desktop::InputVerdict;
+using desktop::QuitAnswer;
 using desktop::WindowArea;
 using desktop::WindowHandle;
 using desktop::WindowKind;
@@ -39,7 +40,7 @@ TEST(RedButtonTest, ClickOnTheLastStandardWindowQuitsWithoutTheApplicationSeeing
 
 TEST(RedButtonTest, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
   ClosingWorld w;
-  auto [notes, n1] = w.lastWindowApp(AppParams{.acceptsQuit = false});
+  auto [notes, n1] = w.lastWindowApp(AppParams{.quit = QuitAnswer::refuse});
   w.clickClose(n1);
   EXPECT_EQ(w.logs(),
             (std::vector<std::string>{
@@ -51,7 +52,7 @@ TEST(RedButtonTest, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
 
 TEST(RedButtonTest, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
   ClosingWorld w;
-  auto [notes, n1] = w.lastWindowApp(AppParams{.acceptsQuit = false});
+  auto [notes, n1] = w.lastWindowApp(AppParams{.quit = QuitAnswer::refuse});
   const Point p = w.at(n1);
   w.desktop.press(p);
   w.desktop.release(p);  // the quit block is queued, not run

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/AxWorld.hpp"
+
+namespace vespane::desktop {
+namespace {
+
+using test::AxWorld;
+using test::titled;
+
+// Three applications, none of them in front yet; the program runs but has no window.
+struct ThreeApps : AxWorld {
+  AppHandle mail = app("Mail");
+  AppHandle notes = app("Notes");
+  AppHandle paint = app("Paint");
+
+  WindowHandle open(AppHandle owner, const std::string& title, Rect frame,
+                    std::function<void(WindowParams&)> more = {}) {
+    WindowParams params = titled(title);
+    params.frame = frame;
+    if (more) more(params);
+    return window(owner, params);
+  }
+  std::string front() const {
+    auto f = desktop.frontmost();
+    if (!f) return "none";
+    return desktop.appName(*f).value_or("?");
+  }
+  std::string focusedTitle(AppHandle a) const {
+    auto f = desktop.focusedWindow(a);
+    if (!f) return "none";
+    for (const ShownWindow& s : desktop.windowsOnScreen())
+      if (s.handle == *f) return s.title;
+    return "off screen";
+  }
+  // The titles of the windows on screen, front to back.
+  std::string order() const {
+    std::string out;
+    for (const ShownWindow& s : desktop.windowsOnScreen())
+      out += (out.empty() ? "" : " ") + s.title;
+    return out;
+  }
+};
+
+const Rect kLeft{{100, 100}, {400, 300}};
+const Rect kRight{{700, 100}, {400, 300}};
+const Rect kMiddle{{300, 150}, {400, 300}};
+
+TEST(WorldActivationTest, WhoComesToTheFront) {
+  struct Case {
+    const char* name;
+    std::function<void(ThreeApps&)> play;
+    const char* front;
+    const char* order;  // on screen, front to back
+  };
+  const std::vector<Case> cases = {
+      {"the world starts with none in front", [](ThreeApps&) {}, "none", ""},
+      {"opening a window activates its application",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.notes, "n1", kRight);
+       },
+       "Notes", "n1 m1"},
+      {"a minimized window activates nothing",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.notes, "n1", kRight, [](WindowParams& p) { p.minimized = true; });
+       },
+       "Mail", "m1"},
+      {"a background window opens behind the front application's windows",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.mail, "m2", kRight);
+         w.open(w.notes, "n1", kMiddle);
+         w.open(w.paint, "p1", kMiddle, [](WindowParams& p) { p.background = true; });
+       },
+       "Notes", "n1 p1 m2 m1"},
+      {"a background window with none in front is in front, activating nothing",
+       [](ThreeApps& w) {
+         w.open(w.paint, "p1", kMiddle, [](WindowParams& p) { p.background = true; });
+       },
+       "none", "p1"},
+      {"a press on another application's window activates it and raises only that window",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.mail, "m2", Rect{{120, 120}, {400, 300}});
+         w.open(w.notes, "n1", kMiddle);
+         w.click({110, 300});  // m1's content, where m2 does not reach
+       },
+       "Mail", "m1 n1 m2"},
+      {"hiding the front application brings forward the owner of the front-most window",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.paint, "p1", kRight);
+         w.open(w.notes, "n1", kMiddle);
+         w.desktop.hide(w.notes, true);
+       },
+       "Paint", "p1 m1"},
+      {"a palette on top does not make its application the front one",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.paint, "tools", kRight, [](WindowParams& p) { p.kind = WindowKind::floating; });
+         w.open(w.notes, "n1", kMiddle);
+         w.desktop.quitApp(w.notes);
+       },
+       "Mail", "tools m1"},
+      {"with no window left on screen none is in front",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.desktop.hide(w.mail, true);
+       },
+       "none", ""},
+      {"unhide activates",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         w.open(w.notes, "n1", kRight);
+         w.desktop.hide(w.mail, true);
+         w.desktop.hide(w.mail, false);
+       },
+       "Mail", "m1 n1"},
+      {"an application stays in front when its last window closes",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         const WindowHandle n1 = w.open(w.notes, "n1", kRight);
+         w.desktop.closeWindow(n1);
+       },
+       "Notes", "m1"},
+      {"an application stays in front when its last window is minimized",
+       [](ThreeApps& w) {
+         w.open(w.mail, "m1", kLeft);
+         const WindowHandle n1 = w.open(w.notes, "n1", kRight);
+         w.desktop.minimize(n1, true);
+       },
+       "Notes", "m1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeApps w;
+    c.play(w);
+    EXPECT_EQ(w.front(), c.front);
+    EXPECT_EQ(w.order(), c.order);
+  }
+}
+
+TEST(WorldActivationTest, AClickMakesTheWindowItsApplicationsFocusedOne) {
+  ThreeApps w;
+  const WindowHandle m1 = w.open(w.mail, "m1", kLeft);
+  w.open(w.mail, "m2", kRight);
+  EXPECT_EQ(w.focusedTitle(w.mail), "m2");
+  w.click(w.at(m1, WindowArea::title));
+  EXPECT_EQ(w.focusedTitle(w.mail), "m1");
+  EXPECT_EQ(w.text(w.element(w.appElement(w.mail), "AXFocusedWindow"), "AXTitle"), "m1");
+  // A background window is its application's focused window all the same.
+  w.open(w.notes, "n1", kMiddle);
+  w.open(w.mail, "m3", kMiddle, [](WindowParams& p) { p.background = true; });
+  EXPECT_EQ(w.front(), "Notes");
+  EXPECT_EQ(w.focusedTitle(w.mail), "m3");
+}
+
+TEST(WorldActivationTest, AHigherLayerStaysAboveWhicheverApplicationIsInFront) {
+  ThreeApps w;
+  w.open(w.paint, "tools", kMiddle, [](WindowParams& p) { p.kind = WindowKind::floating; });
+  const WindowHandle m1 = w.open(w.mail, "m1", kLeft);
+  EXPECT_EQ(w.order(), "tools m1");
+  w.click({150, 300});  // m1, where the palette does not reach
+  EXPECT_EQ(w.front(), "Mail");
+  EXPECT_EQ(w.order(), "tools m1");
+  w.desktop.focus(m1);
+  EXPECT_EQ(w.order(), "tools m1") << "in front of every window of its own layer";
+}
+
+}  // namespace
+}  // namespace vespane::desktop
