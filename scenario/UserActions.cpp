@@ -101,7 +101,7 @@ std::string playKey(Session& s, const Command& c) {
   auto program = d.programApp();
   // A key that cannot become an NSEvent reaches no key equivalent of the program either.
   if (convertible && verdict == desktop::InputVerdict::delivered && program &&
-      d.frontmost() == program)
+      d.frontmost() == program && !s.kit->keyToShownAlert(combo.modifiers, combo.characters))
     s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
   return {};
 }

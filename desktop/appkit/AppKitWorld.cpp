@@ -88,11 +88,47 @@ ProgramAppKit* AppKitWorld::current() const {
 }
 
 void AppKitWorld::answerNextAlert(int button) {
-  alertAnswers_.push_back(button);
+  if (!answerShownAlert(button)) alertAnswers_.push_back(button);
 }
 
 void AppKitWorld::answerNextAlertWithEscape() {
-  alertAnswers_.push_back(std::nullopt);
+  if (!answerShownAlert(std::nullopt)) alertAnswers_.push_back(std::nullopt);
+}
+
+bool AppKitWorld::keyToShownAlert(std::uint64_t modifierFlags, const std::string& character) {
+  ProgramAppKit* kit = current();
+  if (!kit || !kit->isActive()) return false;
+  // Caps lock and fn leave Escape and Return what they are; other modifiers do not.
+  if (modifierFlags & (kModifierCommand | kModifierShift | kModifierControl | kModifierOption))
+    return false;
+  if (character == "\x1b") return answerShownAlert(std::nullopt);
+  if (character == "\r") return answerShownAlert(1);
+  return false;
+}
+
+bool AppKitWorld::answerShownAlert(std::optional<int> button) {
+  ProgramAppKit* kit = current();
+  if (!kit) return false;
+  for (const auto& window : kit->windows) {
+    if (!window->isVisible()) continue;
+    auto tree = content(*window);
+    const ViewAlert* alert = tree ? shownAlert(*tree) : nullptr;
+    if (!alert) continue;
+    // Copies: the actions change the view that owns the tree's closures.
+    std::function<void()> action;
+    if (button) {
+      if (*button >= 1 && static_cast<std::size_t>(*button) <= alert->buttons.size())
+        action = alert->buttons[static_cast<std::size_t>(*button) - 1].action;
+    } else {
+      for (const auto& b : alert->buttons)
+        if (b.isCancel) action = b.action;
+    }
+    auto dismiss = alert->onDismiss;
+    if (action) action();
+    if (dismiss) dismiss();
+    return true;
+  }
+  return false;
 }
 
 void AppKitWorld::answerNextPanel(std::optional<std::string> path) {
@@ -263,6 +299,7 @@ ClickResult AppKitWorld::toggleInKeyWindow(const std::string& title) {
 
 void AppKitWorld::display() {
   std::vector<std::weak_ptr<vespane::Window>> alerting;
+  bool answerAsItAppears = false;
   ProgramAppKit* kit = current();
   if (!kit) {
     alerting_.clear();
@@ -283,8 +320,20 @@ void AppKitWorld::display() {
     h.detail = alert->message;
     for (const auto& button : alert->buttons) h.items.push_back(button.title);
     record(std::move(h));
+    if (!alertAnswers_.empty()) answerAsItAppears = true;
   }
   alerting_ = std::move(alerting);
+  if (answerAsItAppears) {
+    // An answer arranged before the alert came answers it now, and is used up by it.
+    const std::optional<int> arranged = alertAnswers_.front();
+    alertAnswers_.pop_front();
+    answerShownAlert(arranged);
+    alerting_.clear();
+    for (const auto& window : kit->windows) {
+      auto tree = window->isVisible() ? content(*window) : std::nullopt;
+      if (tree && shownAlert(*tree)) alerting_.push_back(window);
+    }
+  }
 }
 
 ModalResponse AppKitWorld::runAlert(const Alert& alert) {

@@ -53,10 +53,17 @@ class AppKitWorld {
   // Answers for the next modal alerts and open panels, consumed in order.
   // `button` counts from 1; an answer past the alert's last button cannot be given, and the
   // alert is answered by its default instead.
+  // An alert that a program window shows (the exceptions window's) is answered at once when it
+  // is up, and as it appears when it comes later.
   void answerNextAlert(int button);
   // The next modal alert is dismissed with the Escape key, which AppKit gives to a button titled
-  // Cancel; an alert without one stays up, and its default answers it.
+  // Cancel; an alert without one stays up, and its default answers it. A window's alert that is
+  // up goes, through its cancel button when it has one.
   void answerNextAlertWithEscape();
+  // Escape or Return typed while the program is in front and one of its windows shows an alert:
+  // Escape as answerNextAlertWithEscape, Return presses the alert's first button. Whether the
+  // key answered one.
+  bool keyToShownAlert(std::uint64_t modifierFlags, const std::string& character);
   // A path, or none for cancel. A path the panel does not let be chosen (see OpenPanel's
   // settings) cancels the panel.
   void answerNextPanel(std::optional<std::string> path);
@@ -137,6 +144,8 @@ class AppKitWorld {
   // The kit of the program process now running; null when none is.
   ProgramAppKit* current() const;
   ProgramAppKit* latest() const;
+  // Answers the alert a shown program window presents now; false when none is up.
+  bool answerShownAlert(std::optional<int> button);
 
   Desktop& desktop_;
   std::deque<std::optional<int>> alertAnswers_;  // buttons from 1; none: the Escape key
