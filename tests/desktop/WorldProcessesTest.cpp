@@ -95,30 +95,39 @@ TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
   EXPECT_EQ(w.desktop.appWithPid(600), second);
 }
 
-TEST(WorldProcessesTest, TerminateIsAcceptedAfterTheQuitDelayOrRefused) {
+TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
   struct Case {
-    bool accepts;
+    const char* name;
+    QuitAnswer answer;
     double quitDelay;
+    bool sent;  // terminate's answer
+    bool ends;
   };
-  for (const Case c : {Case{true, 0}, Case{true, 0.4}, Case{false, 0}}) {
-    SCOPED_TRACE(std::string(c.accepts ? "accepts" : "refuses") + " after " +
-                 std::to_string(c.quitDelay));
+  const std::vector<Case> cases = {
+      {"accepts at once", QuitAnswer::accept, 0, true, true},
+      {"accepts after its delay", QuitAnswer::accept, 0.4, true, true},
+      {"sent, and the person cancels", QuitAnswer::stay, 0.4, true, false},
+      {"cannot be sent", QuitAnswer::refuse, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     AxWorld w;
     AppParams params;
-    params.quit = c.accepts ? QuitAnswer::accept : QuitAnswer::refuse;
+    params.quit = c.answer;
     params.quitDelay = fromSeconds(c.quitDelay);
     const AppHandle a = w.app("Mail", params);
     const WindowHandle win = w.window(a);
     w.desktop.focus(win);
     auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.pid(a));
-    EXPECT_EQ(app->terminate(), c.accepts);
+    EXPECT_EQ(app->terminate(), c.sent);
     EXPECT_FALSE(app->isTerminated()) << "an application winds down after the request";
     w.desktop.advance(fromSeconds(c.quitDelay));
-    EXPECT_EQ(app->isTerminated(), c.accepts);
-    EXPECT_EQ(w.desktop.isOpen(win), !c.accepts);
-    EXPECT_EQ(w.desktop.frontmost().has_value(), !c.accepts)
+    EXPECT_EQ(app->isTerminated(), c.ends);
+    EXPECT_EQ(w.desktop.isOpen(win), !c.ends);
+    EXPECT_EQ(w.desktop.frontmost().has_value(), !c.ends)
         << "the front application ended, so none is in front";
-    EXPECT_EQ(w.count(Happening::Kind::terminateRefused), c.accepts ? 0u : 1u);
+    EXPECT_EQ(w.count(Happening::Kind::terminateRefused), c.sent ? 0u : 1u);
+    EXPECT_EQ(w.count(Happening::Kind::quitCancelled), c.sent && !c.ends ? 1u : 0u);
     EXPECT_FALSE(app->isTerminated() && app->terminate()) << "an ended application refuses";
   }
 }
