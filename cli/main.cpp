@@ -1,5 +1,6 @@
 // The vespane command: one subcommand per file, dispatched from here.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "vespane/BuildInfo.hpp"
 
 int main(int argc, char** argv) {
+  // A write beyond a file-size limit then fails with EFBIG, which every writer reports and cleans
+  // up after, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
   app.set_version_flag("--version", std::string("vespane ") + vespane::kVespaneVersion);
   app.require_subcommand(0, 1);
