@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
   CLI::App* remove = rules->add_subcommand("remove", "Remove a rule by its id");
   remove->add_option("ID", ruleID, "The rule's id")->required();
   remove->fallthrough();
+  CLI::App* list = rules->add_subcommand("list", "List the rules (as with no subcommand)");
+  list->fallthrough();
+  CLI::App* reset = rules->add_subcommand(
+      "reset", "Store the built-in rules, keeping what was stored in a file beside the defaults");
+  reset->fallthrough();
 
   CLI::App* run = app.add_subcommand("run", "Play scenario files in virtual time and check them");
   std::vector<std::string> runFiles;
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (add->parsed()) args = {"add", ruleID};
     if (remove->parsed()) args = {"remove", ruleID};
+    if (list->parsed()) args = {"list"};
+    if (reset->parsed()) args = {"reset"};
     std::optional<std::string> path;
     if (rules->count("--defaults") > 0) path = defaultsPath;
     return vespane::runRulesCommand(args, path, std::cout, std::cerr);
