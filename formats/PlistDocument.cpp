@@ -268,7 +268,7 @@ std::string exactXml(plist_t root, std::string_view xml) {
       out += "<date>";
       i += 6;
       const std::size_t digits = xml.substr(i).find_first_not_of("0123456789");
-      if (digits != std::string_view::npos && digits < 4) out.append(4 - digits, '0');
+      if (digits != std::string_view::npos && digits > 0 && digits < 4) out.append(4 - digits, '0');
       --i;
     } else if (rest.starts_with("<real>")) {
       out += "<real>";
