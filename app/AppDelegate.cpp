@@ -49,7 +49,9 @@ VespaneAppDelegate::VespaneAppDelegate(const System& system)
     : system_(system),
       texts_(std::make_shared<const L10n>(system.bundles->mainBundle())),
       monitor_(CloseMonitor::create(system)),
-      store_(std::make_shared<RuleStore>(*system.defaults, *system.bundles)),
+      store_(
+          std::make_shared<RuleStore>(*system.defaults, *system.bundles,
+                                      Logger(kVespaneBundleIdentifier, "RuleStore", *system.log))),
       updaterController_(system.softwareUpdate->makeStandardUpdaterController(true)),
       enabled_(storedEnabled(*system.defaults)),
       keyboardEnabled_(system.defaults->boolForKey(kKeyboardEnabledKey)),

@@ -47,7 +47,8 @@ class NoBundles : public Bundles {
   std::shared_ptr<Bundle> bundleAtPath(const std::string&) override { return nullptr; }
 };
 
-constexpr const char* kUsage = "usage: vespane rules [--defaults FILE] [add ID | remove ID]\n";
+constexpr const char* kUsage =
+    "usage: vespane rules [--defaults FILE] [list | add ID | remove ID | reset]\n";
 
 // One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
 // inside either is written as its C escape, so that each rule stays one line of two fields.
@@ -82,9 +83,11 @@ int runRulesCommand(const std::vector<std::string>& args,
                     std::ostream& err) {
   // Everything about the arguments is checked before the defaults file is opened: a usage
   // error reads and writes nothing.
-  enum class Action { list, add, remove } action = Action::list;
+  enum class Action { list, add, remove, reset } action = Action::list;
   std::optional<AppRule> rule;
-  if (!args.empty()) {
+  if (args.size() == 1 && (args[0] == "list" || args[0] == "reset")) {
+    action = args[0] == "list" ? Action::list : Action::reset;
+  } else if (!args.empty()) {
     if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
       err << kUsage;
       return 2;
@@ -110,6 +113,12 @@ int runRulesCommand(const std::vector<std::string>& args,
       defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)), err);
   NoBundles bundles;
 
+  // Says why the stored list cannot be read: the file, the key and the reason.
+  auto unreadableLine = [&](const RuleStore& store) {
+    return defaults.path() + ": the rule list under " + RuleStore::kDefaultsKey +
+           " cannot be read (" + *store.unreadable() + ")";
+  };
+
   if (action == Action::list) {
     // Only reads: a file that cannot be read is reported, never moved or rewritten.
     if (const auto& problem = defaults.problem()) {
@@ -123,18 +132,47 @@ int runRulesCommand(const std::vector<std::string>& args,
     if (auto locale = host::LocaleEnvironment::fromProcess().collationLocale())
       global["AppleLocale"] = Value(*locale);
     host::LayeredDefaults searched(defaults, std::move(global));
+    // What the program would use, also when that is the built-in list standing in for one it
+    // cannot read; then the status says so.
     for (const AppRule& each :
          sortedForDisplay(store.rules(), workspace, userLocaleName(searched))) {
       out << escaped(each.id()) << '\t' << escaped(each.displayName(workspace)) << '\n';
     }
+    if (store.unreadable()) {
+      err << "vespane rules: " << unreadableLine(store) << "; the built-in rules are shown\n";
+      return 1;
+    }
     return 0;
+  }
+
+  const std::string afresh =
+      "; nothing was changed. To start afresh with the built-in rules, keeping the stored value "
+      "aside: vespane rules reset";
+  if (action != Action::reset && defaults.problem() == std::nullopt) {
+    // Refused before the file is locked, so that nothing is made beside it.
+    RuleStore probe(defaults, bundles);
+    if (probe.unreadable()) {
+      err << "vespane rules: " << unreadableLine(probe) << afresh << "\n";
+      return 1;
+    }
   }
 
   // The change is made to the file's content at the moment of writing, under its lock, so that
   // another writer's change made meanwhile is kept.
   bool missing = false;
+  std::optional<std::string> refusal;
+  std::optional<std::string> kept;
   const std::optional<std::string> error = defaults.edit([&](UserDefaults& current) {
     RuleStore store(current, bundles);
+    if (action == Action::reset) {
+      kept = store.reset();
+      if (!kept) refusal = "the stored rules could not be kept aside; nothing was changed";
+      return;
+    }
+    if (store.unreadable()) {
+      refusal = unreadableLine(store) + afresh;
+      return;
+    }
     RuleSet rules = store.rules();
     if (action == Action::add) {
       rules.insert(*rule);
@@ -148,10 +186,15 @@ int runRulesCommand(const std::vector<std::string>& args,
     err << "vespane rules: " << *error << "\n";
     return 1;
   }
+  if (refusal) {
+    err << "vespane rules: " << *refusal << "\n";
+    return 1;
+  }
   if (missing) {
     err << "vespane rules: there is no rule " << escaped(rule->id()) << "\n";
     return 1;
   }
+  if (kept && !kept->empty()) out << "the rules stored before are kept in " << *kept << "\n";
   return 0;
 }
 

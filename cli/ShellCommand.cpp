@@ -80,11 +80,19 @@ int runShellCommand(const std::optional<std::string>& file,
   if (file && !readFile(*file, parser, setup)) return 2;
   parser.setFile("typed");
 
-  std::unique_ptr<UserDefaults> defaults;
-  if (!memory) {
+  // A scenario given to play first acts on defaults of its own unless a file is named: its
+  // `defaults set` lines and rule edits must not reach the person's settings.
+  std::unique_ptr<host::FileDefaults> defaults;
+  if (!memory && (!file || defaultsPath)) {
     defaults = std::make_unique<host::FileDefaults>(
         defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
         std::cerr);
+    // One shell's program per file, and no `vespane rules` edit under it, which its next write
+    // of the rules would undo.
+    if (auto refusal = defaults->hold()) {
+      std::cerr << "vespane shell: " << scenario::printable(*refusal) << "\n";
+      return 1;
+    }
   }
 
   LineInput input("vespane> ");
@@ -105,7 +113,9 @@ int runShellCommand(const std::optional<std::string>& file,
   scenario::Runner runner(options);
   clock = &runner.desktop().scheduler();
 
-  out << kGreeting << std::flush;
+  out << kGreeting << "Defaults: "
+      << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
+      << std::flush;
   for (const auto& command : setup) runner.play(command);
   input.showPrompt();
 

@@ -1,5 +1,6 @@
 // The vespane command: one subcommand per file, dispatched from here.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "vespane/BuildInfo.hpp"
 
 int main(int argc, char** argv) {
+  // A write beyond a file-size limit then fails with EFBIG, which every writer reports and cleans
+  // up after, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
   app.set_version_flag("--version", std::string("vespane ") + vespane::kVespaneVersion);
   app.require_subcommand(0, 1);
@@ -27,6 +31,11 @@ int main(int argc, char** argv) {
   CLI::App* remove = rules->add_subcommand("remove", "Remove a rule by its id");
   remove->add_option("ID", ruleID, "The rule's id")->required();
   remove->fallthrough();
+  CLI::App* list = rules->add_subcommand("list", "List the rules (as with no subcommand)");
+  list->fallthrough();
+  CLI::App* reset = rules->add_subcommand(
+      "reset", "Store the built-in rules, keeping what was stored in a file beside the defaults");
+  reset->fallthrough();
 
   CLI::App* run = app.add_subcommand("run", "Play scenario files in virtual time and check them");
   std::vector<std::string> runFiles;
@@ -65,6 +74,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     if (add->parsed()) args = {"add", ruleID};
     if (remove->parsed()) args = {"remove", ruleID};
+    if (list->parsed()) args = {"list"};
+    if (reset->parsed()) args = {"reset"};
     std::optional<std::string> path;
     if (rules->count("--defaults") > 0) path = defaultsPath;
     return vespane::runRulesCommand(args, path, std::cout, std::cerr);

@@ -1,8 +1,12 @@
 #include "formats/PlistDocument.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "formats/PlistNode.hpp"
 #include "formats/Utf8.hpp"
@@ -11,11 +15,12 @@ namespace vespane::formats {
 
 namespace {
 
-// Whether XML can carry `text` so that a reader gets back the same characters.
+// Whether XML can carry `text` so that a reader gets back the same characters (a carriage return
+// as a character reference).
 bool xmlHolds(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\n') return false;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
     // U+FFFE and U+FFFF are not XML characters.
     if (c == 0xEF && i + 2 < text.size() && static_cast<std::uint8_t>(text[i + 1]) == 0xBF &&
         (static_cast<std::uint8_t>(text[i + 2]) & 0xFE) == 0xBE) {
@@ -50,6 +55,238 @@ bool everyText(plist_t node, bool (*test)(std::string_view), int depth = 0) {
   }
 }
 
+// Whether an integer's decimal text lies outside what a 64-bit node holds: below -2^63 or above
+// 2^64-1. libplist clamps such a number as it reads it.
+bool beyondSixtyFourBits(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+  return text.size() > limit.size() || (text.size() == limit.size() && text > limit);
+}
+
+// The members of the root dictionary of an XML property list (by their place, from 0) that hold
+// an integer libplist cannot read exactly. Content never holds a raw '<', so tags are found by it.
+std::vector<std::size_t> xmlInexactMembers(std::string_view xml) {
+  std::vector<std::size_t> members;
+  int depth = 0;  // of dict and array elements
+  std::size_t keys = 0;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    const std::string_view rest = xml.substr(at);
+    if (rest.starts_with("<![CDATA[")) {
+      at = xml.find("]]>", at);
+      if (at == std::string_view::npos) break;
+    } else if (rest.starts_with("<!--")) {
+      at = xml.find("-->", at);
+      if (at == std::string_view::npos) break;
+    } else if (rest.starts_with("<dict>") || rest.starts_with("<array>")) {
+      ++depth;
+    } else if (rest.starts_with("</dict>") || rest.starts_with("</array>")) {
+      --depth;
+    } else if (rest.starts_with("<key>") && depth == 1) {
+      ++keys;
+    } else if (rest.starts_with("<integer>") && depth >= 1 && keys > 0) {
+      const std::size_t end = rest.find('<', 9);
+      if (beyondSixtyFourBits(rest.substr(9, end == std::string_view::npos ? 0 : end - 9)) &&
+          (members.empty() || members.back() != keys - 1)) {
+        members.push_back(keys - 1);
+      }
+    }
+  }
+  return members;
+}
+
+// What a walk of a binary property list finds that libplist reads wrongly.
+struct BinaryFindings {
+  std::vector<std::size_t> inexactMembers;  // of the root dictionary, by place
+  // Every integer in the order of a depth-first walk; a 16-byte one that fits 64 signed bits and
+  // is negative carries its value (libplist reads it as unsigned), others none.
+  std::vector<std::optional<std::int64_t>> integers;
+};
+
+BinaryFindings scanBinary(std::string_view bytes) {
+  BinaryFindings found;
+  constexpr std::size_t kTrailer = 32;
+  if (bytes.size() < 8 + kTrailer || !bytes.starts_with("bplist")) return found;
+  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
+    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) return false;
+    out = 0;
+    for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
+    return true;
+  };
+  const std::size_t trailer = bytes.size() - kTrailer;
+  const std::size_t offsetSize = byteAt(trailer + 6);
+  const std::size_t refSize = byteAt(trailer + 7);
+  std::uint64_t objects = 0, top = 0, table = 0;
+  if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 16, 8, top) ||
+      !readBE(trailer + 24, 8, table) || offsetSize == 0 || offsetSize > 8 || refSize == 0 ||
+      refSize > 8 || table >= bytes.size() || objects > (bytes.size() - table) / offsetSize) {
+    return found;
+  }
+  auto offsetOf = [&](std::uint64_t object, std::uint64_t& offset) {
+    return object < objects && readBE(table + object * offsetSize, offsetSize, offset) &&
+           offset < bytes.size();
+  };
+  auto sized = [&](std::size_t offset, std::uint64_t& count, std::size_t& start) {
+    count = byteAt(offset) & 0x0F;
+    start = offset + 1;
+    if (count != 0x0F) return true;
+    if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) return false;
+    const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
+    if (!readBE(start + 1, width, count)) return false;
+    start += 1 + width;
+    return true;
+  };
+  // Returns whether the object (or anything in it) cannot be kept exactly.
+  auto visit = [&](auto& self, std::uint64_t object, int depth) -> bool {
+    std::uint64_t offset = 0;
+    if (depth > 300 || !offsetOf(object, offset)) return false;
+    const int type = byteAt(offset) >> 4;
+    if (type == 0x1) {
+      const std::size_t width = std::size_t{1} << (byteAt(offset) & 0x0F);
+      std::uint64_t hi = 0, lo = 0;
+      if (width != 16) {
+        found.integers.emplace_back();
+        return false;
+      }
+      if (!readBE(offset + 1, 8, hi) || !readBE(offset + 9, 8, lo)) return false;
+      const bool negative64 = hi == ~std::uint64_t{0} && (lo >> 63) == 1;
+      found.integers.push_back(
+          negative64 ? std::optional<std::int64_t>(static_cast<std::int64_t>(lo)) : std::nullopt);
+      return !(hi == 0 || negative64);
+    }
+    std::uint64_t count = 0;
+    std::size_t start = 0;
+    if (type == 0x6) {  // UTF-16 text: a lone surrogate is read as empty text
+      if (!sized(offset, count, start) || start > bytes.size() ||
+          count > (bytes.size() - start) / 2) {
+        return false;
+      }
+      for (std::uint64_t k = 0; k < count; ++k) {
+        const unsigned unit = byteAt(start + 2 * k) << 8 | byteAt(start + 2 * k + 1);
+        if (unit >= 0xD800 && unit < 0xDC00 && k + 1 < count) {
+          const unsigned next = byteAt(start + 2 * k + 2) << 8 | byteAt(start + 2 * k + 3);
+          if (next >= 0xDC00 && next < 0xE000) {
+            ++k;
+            continue;
+          }
+        }
+        if (unit >= 0xD800 && unit < 0xE000) return true;
+      }
+      return false;
+    }
+    if (type != 0xA && type != 0xD) return false;
+    if (!sized(offset, count, start) || start > bytes.size() ||
+        count > (bytes.size() - start) / refSize / (type == 0xD ? 2 : 1)) {
+      return false;
+    }
+    bool inexact = false;
+    const std::size_t values = type == 0xD ? count : 0;  // a dictionary's keys come first
+    for (std::uint64_t k = 0; k < count; ++k) {
+      std::uint64_t ref = 0;
+      if (type == 0xD && readBE(start + k * refSize, refSize, ref) && self(self, ref, depth + 1)) {
+        inexact = true;  // a key
+      }
+      if (readBE(start + (values + k) * refSize, refSize, ref) && self(self, ref, depth + 1)) {
+        inexact = true;
+        if (depth == 0) found.inexactMembers.push_back(k);
+      }
+    }
+    return inexact;
+  };
+  visit(visit, top, 0);
+  return found;
+}
+
+// The integer nodes of a tree in the order of a depth-first walk (dictionary members in order).
+void collectIntegers(plist_t node, std::vector<plist_t>& out, int depth = 0) {
+  if (node == nullptr || depth > 300) return;
+  switch (plist_get_node_type(node)) {
+    case PLIST_UINT:
+      out.push_back(node);
+      break;
+    case PLIST_ARRAY:
+      for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
+        collectIntegers(plist_array_get_item(node, i), out, depth + 1);
+      }
+      break;
+    case PLIST_DICT:
+      eachMember(node, [&](std::string_view, plist_t item) {
+        collectIntegers(item, out, depth + 1);
+        return true;
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+// The real nodes of a tree in the order libplist writes them.
+void collectReals(plist_t node, std::vector<double>& out, int depth = 0) {
+  if (node == nullptr || depth > 300) return;
+  switch (plist_get_node_type(node)) {
+    case PLIST_REAL: {
+      double d = 0;
+      plist_get_real_val(node, &d);
+      out.push_back(d);
+      break;
+    }
+    case PLIST_ARRAY:
+      for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
+        collectReals(plist_array_get_item(node, i), out, depth + 1);
+      }
+      break;
+    case PLIST_DICT:
+      eachMember(node, [&](std::string_view, plist_t item) {
+        collectReals(item, out, depth + 1);
+        return true;
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+// libplist's XML as a strict reader needs it to get every value back: a year before 1000 with
+// its four digits, the sign of a negative zero, a carriage return as a character reference
+// (read raw, it would become a newline).
+std::string exactXml(plist_t root, std::string_view xml) {
+  std::vector<double> reals;
+  collectReals(root, reals);
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t real = 0;
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    const std::string_view rest = xml.substr(i);
+    if (rest.starts_with("<date>")) {
+      out += "<date>";
+      i += 6;
+      const std::size_t digits = xml.substr(i).find_first_not_of("0123456789");
+      if (digits != std::string_view::npos && digits > 0 && digits < 4) out.append(4 - digits, '0');
+      --i;
+    } else if (rest.starts_with("<real>")) {
+      out += "<real>";
+      i += 5;
+      if (real < reals.size() && reals[real] == 0 && std::signbit(reals[real]) &&
+          i + 1 < xml.size() && xml[i + 1] != '-') {
+        out += '-';
+      }
+      ++real;
+    } else if (xml[i] == '\r') {
+      out += "&#13;";
+    } else {
+      out += xml[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool holdsOnlyUtf8(plist_t node) {
@@ -61,11 +298,14 @@ PlistDocument::PlistDocument() : root_(plist_new_dict()) {}
 PlistDocument::PlistDocument(void* root, Format format) : root_(root), format_(format) {}
 
 PlistDocument::PlistDocument(PlistDocument&& other) noexcept
-    : root_(std::exchange(other.root_, plist_new_dict())), format_(other.format_) {}
+    : root_(std::exchange(other.root_, plist_new_dict())),
+      format_(other.format_),
+      inexact_(std::move(other.inexact_)) {}
 
 PlistDocument& PlistDocument::operator=(PlistDocument&& other) noexcept {
   std::swap(root_, other.root_);
   std::swap(format_, other.format_);
+  std::swap(inexact_, other.inexact_);
   return *this;
 }
 
@@ -73,21 +313,68 @@ PlistDocument::~PlistDocument() {
   plist_free(static_cast<plist_t>(root_));
 }
 
-std::optional<PlistDocument> PlistDocument::read(std::string_view bytes) {
+std::optional<PlistDocument> PlistDocument::read(std::string_view bytes, std::string* why) {
+  auto fail = [why](const char* reason) -> std::optional<PlistDocument> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
   PlistPtr root = parsePlist(bytes);
-  if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
+  if (!root)
+    return fail(bytes.empty() ? "an empty file, not a property list" : "not a property list");
+  switch (plist_get_node_type(root.get())) {
+    case PLIST_DICT:
+      break;
+    case PLIST_ARRAY:
+      return fail("a property list whose root is an array, not a dictionary");
+    default:
+      return fail("a property list whose root is a single value, not a dictionary");
+  }
   // Every entry must be one the program could read; a document nested deeper than any real
   // file is refused whole.
-  if (!valueFromNode(static_cast<plist_t>(root.get()))) return std::nullopt;
-  if (!holdsOnlyUtf8(static_cast<plist_t>(root.get()))) return std::nullopt;
+  if (!valueFromNode(static_cast<plist_t>(root.get()))) {
+    return fail("a property list nested more than 256 levels deep, more than this program reads");
+  }
+  if (!holdsOnlyUtf8(static_cast<plist_t>(root.get()))) {
+    return fail("a property list with text that is not UTF-8");
+  }
   const bool binary = plist_is_binary(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  return PlistDocument(root.release(), binary ? Format::binary : Format::xml);
+  PlistDocument document(root.release(), binary ? Format::binary : Format::xml);
+  const auto rootNode = static_cast<plist_t>(document.root_);
+  std::vector<std::size_t> inexact;
+  if (binary) {
+    BinaryFindings found = scanBinary(bytes);
+    std::vector<plist_t> integers;
+    collectIntegers(rootNode, integers);
+    if (integers.size() == found.integers.size()) {
+      for (std::size_t i = 0; i < integers.size(); ++i) {
+        // Eight bytes: libplist then reads and writes the pattern as signed.
+        if (found.integers[i]) {
+          plist_set_uint_val(integers[i], static_cast<std::uint64_t>(*found.integers[i]));
+        }
+      }
+    }
+    inexact = std::move(found.inexactMembers);
+  } else {
+    inexact = xmlInexactMembers(bytes);
+  }
+  std::size_t place = 0;
+  eachMember(rootNode, [&](std::string_view key, plist_t) {
+    if (std::find(inexact.begin(), inexact.end(), place++) != inexact.end()) {
+      document.inexact_.emplace_back(key);
+    }
+    return true;
+  });
+  return document;
 }
 
 std::optional<Value> PlistDocument::object(const std::string& key) const {
   plist_t node = plist_dict_get_item(static_cast<plist_t>(root_), key.c_str());
   if (node == nullptr) return std::nullopt;
   return valueFromNode(node);
+}
+
+bool PlistDocument::contains(const std::string& key) const {
+  return plist_dict_get_item(static_cast<plist_t>(root_), key.c_str()) != nullptr;
 }
 
 Dictionary PlistDocument::values() const {
@@ -100,11 +387,21 @@ bool PlistDocument::set(const std::string& key, const Value& value) {
   PlistPtr node = nodeFromValue(value);
   if (!node) return false;
   plist_dict_set_item(static_cast<plist_t>(root_), key.c_str(), node.release());
+  std::erase(inexact_, key);
   return true;
 }
 
 void PlistDocument::remove(const std::string& key) {
   plist_dict_remove_item(static_cast<plist_t>(root_), key.c_str());
+  std::erase(inexact_, key);
+}
+
+PlistDocument PlistDocument::only(const std::string& key) const {
+  plist_t dict = plist_new_dict();
+  if (plist_t node = plist_dict_get_item(static_cast<plist_t>(root_), key.c_str())) {
+    plist_dict_set_item(dict, key.c_str(), plist_copy(node));
+  }
+  return PlistDocument(dict, format_);
 }
 
 std::string PlistDocument::write() const {
@@ -118,6 +415,7 @@ std::string PlistDocument::write() const {
     plist_to_bin(root, &bytes, &length);
   }
   std::string out = bytes ? std::string(bytes, length) : std::string();
+  if (xml) out = exactXml(root, out);
   if (bytes) xml ? plist_to_xml_free(bytes) : plist_to_bin_free(bytes);
   return out;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Value.hpp"
 
@@ -25,20 +26,29 @@ class PlistDocument {
   ~PlistDocument();
 
   // None unless `bytes` are a property list (XML in UTF-8 or UTF-16, or binary) whose root is a
-  // dictionary. The document keeps the format it was read in.
-  static std::optional<PlistDocument> read(std::string_view bytes);
+  // dictionary. The document keeps the format it was read in. `why`, when given, gets the reason
+  // of a refusal ("not a property list", "the root is an array, not a dictionary").
+  static std::optional<PlistDocument> read(std::string_view bytes, std::string* why = nullptr);
 
   Format format() const { return format_; }
   std::optional<Value> object(const std::string& key) const;
+  bool contains(const std::string& key) const;
   // Every entry as a Value (dates as ISO 8601 text), for reading, not for writing back.
   Dictionary values() const;
   // False, and nothing changes, when a property list cannot hold the value.
   bool set(const std::string& key, const Value& value);
   void remove(const std::string& key);
+  // A document of the same format holding only `key`'s entry, exactly as read; empty when absent.
+  PlistDocument only(const std::string& key) const;
 
-  // The file in the document's format. An XML document with text that XML cannot hold exactly (a
-  // control character other than tab and newline, or a carriage return, which XML readers turn
-  // into a newline) is written in the binary format instead, which holds any text.
+  // The entries, by key, that write() would not give back as they were read: an integer beyond
+  // 64 bits, a 16-byte integer beyond them, text with a lone UTF-16 surrogate. Setting or
+  // removing such a key takes it off the list.
+  const std::vector<std::string>& inexactKeys() const { return inexact_; }
+
+  // The file in the document's format. An XML document with text that XML cannot hold at all (a
+  // control character other than tab, newline and carriage return) is written in the binary
+  // format instead, which holds any text.
   std::string write() const;
 
  private:
@@ -46,6 +56,7 @@ class PlistDocument {
 
   void* root_;  // a PLIST_DICT node, owned
   Format format_ = Format::binary;
+  std::vector<std::string> inexact_;
 };
 
 }  // namespace vespane::formats

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -78,11 +79,9 @@ Loaded load(const std::string& path) {
   }
   ::close(fd);
   if (loaded.problem) return loaded;
-  loaded.document = formats::PlistDocument::read(bytes);
-  if (!loaded.document) {
-    loaded.problem = {Kind::notPropertyList,
-                      bytes.empty() ? "an empty file, not a property list" : "not a property list"};
-  }
+  std::string why;
+  loaded.document = formats::PlistDocument::read(bytes, &why);
+  if (!loaded.document) loaded.problem = {Kind::notPropertyList, why};
   return loaded;
 }
 
@@ -114,10 +113,11 @@ class FileLock {
 };
 
 // Writes `bytes` to `path` through a temporary sibling, fsync and rename, with the permissions
-// `mode` (a new file's are the temporary file's, private to the user). Returns an error
+// `mode` (a new file's are the temporary file's, private to the user). With `taken` given, an
+// existing `path` is never replaced: *taken is set and nothing is written. Returns an error
 // description, or none on success.
 std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes,
-                                           std::optional<mode_t> mode) {
+                                           std::optional<mode_t> mode, bool* taken = nullptr) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
@@ -154,7 +154,17 @@ std::optional<std::string> writeAtomically(const std::string& path, const std::s
     ::unlink(temp.c_str());
     return message;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (taken) {
+    // A hard link fails on an existing name, where a rename would replace it.
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0 && error == EEXIST) {
+      *taken = true;
+      return std::nullopt;
+    }
+    if (linked != 0) return "cannot write " + path + ": " + std::strerror(error);
+  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string message = "cannot replace " + path + ": " + std::strerror(errno);
     ::unlink(temp.c_str());
     return message;
@@ -168,9 +178,54 @@ std::optional<std::string> writeAtomically(const std::string& path, const std::s
   return std::nullopt;
 }
 
+// The one byte of the lock file a holder locks: an open-file-description lock, which neither the
+// writers' flock() nor the holder's own closing of other descriptors disturbs.
+struct flock holderRange(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  return range;
+}
+
+std::string holderText(int fd) {
+  char buffer[32] = {};
+  const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+  std::string pid = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+    return "another vespane shell";
+  }
+  return "the vespane shell of process " + pid;
+}
+
+// Who holds the file whose lock file is `lockPath`; none when nobody does. Never makes the file.
+std::optional<std::string> holderOf(const std::string& lockPath) {
+  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct flock range = holderRange(F_WRLCK);
+  std::optional<std::string> holder;
+  if (::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK) holder = holderText(fd);
+  ::close(fd);
+  return holder;
+}
+
+bool isReadOnly(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 FileDefaults::FileDefaults(std::string path) : FileDefaults(std::move(path), std::cerr) {}
+
+FileDefaults::~FileDefaults() {
+  if (holdFd_ >= 0) {
+    // Nobody is named once the shell has gone.
+    [[maybe_unused]] const int emptied = ::ftruncate(holdFd_, 0);
+    ::close(holdFd_);
+  }
+}
 
 FileDefaults::FileDefaults(std::string path, std::ostream& diagnostics)
     : path_(std::move(path)), diagnostics_(diagnostics) {
@@ -249,6 +304,22 @@ void FileDefaults::write(const Change& change) {
 
 std::optional<std::string> FileDefaults::commit(const Change& change, bool setAsideUnreadable) {
   const std::string target = resolveLinks(path_);
+  auto refuseUnreadable = [&](const Problem& problem) -> std::string {
+    if (problem.kind == Problem::Kind::notPropertyList) {
+      return path_ + ": " + problem.reason +
+             "; nothing was changed. To start afresh, move it away (for example to " + path_ +
+             ".unreadable) and try again";
+    }
+    return path_ + ": " + problem.reason;
+  };
+  if (!setAsideUnreadable) {
+    // Checked before the lock file is made, so that a refusal leaves nothing beside the file.
+    if (auto problem = load(target).problem) return refuseUnreadable(*problem);
+    if (auto holder = holderOf(target + ".lock")) {
+      return path_ + " is in use by " + *holder + "; nothing was changed (end that shell first)";
+    }
+  }
+  if (isReadOnly(target)) return path_ + " is read-only; nothing was changed";
   const fs::path folder =
       fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
   std::error_code ec;
@@ -258,15 +329,14 @@ std::optional<std::string> FileDefaults::commit(const Change& change, bool setAs
   if (lock.error()) return lock.error();
 
   Loaded current = load(target);
-  if (current.problem) {
-    if (!setAsideUnreadable) {
-      if (current.problem->kind == Problem::Kind::notPropertyList) {
-        return path_ + ": " + current.problem->reason +
-               "; nothing was changed. To start afresh, move it away (for example to " + path_ +
-               ".unreadable) and try again";
-      }
-      return path_ + ": " + current.problem->reason;
+  if (!setAsideUnreadable) {
+    // Again under the lock: a shell may have started, or the file changed, meanwhile.
+    if (current.problem) return refuseUnreadable(*current.problem);
+    if (auto holder = holderOf(target + ".lock")) {
+      return path_ + " is in use by " + *holder + "; nothing was changed (end that shell first)";
     }
+  }
+  if (current.problem) {
     // Never overwrite an earlier copy set aside: it may be the only one of the user's settings.
     std::string candidate = target + ".unreadable";
     for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
@@ -284,12 +354,81 @@ std::optional<std::string> FileDefaults::commit(const Change& change, bool setAs
   formats::PlistDocument document =
       current.document ? std::move(*current.document) : formats::PlistDocument();
   if (!change(document)) return std::nullopt;
+  if (!document.inexactKeys().empty()) {
+    // Rewriting would alter a value the person keeps there.
+    return path_ + ": the value of " + document.inexactKeys().front() +
+           " cannot be written back exactly; nothing was changed";
+  }
 
   std::optional<mode_t> mode;
   if (struct stat info{}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
   if (auto error = writeAtomically(target, document.write(), mode)) return error;
   document_ = std::move(document);
   problem_.reset();
+  return std::nullopt;
+}
+
+std::string FileDefaults::keptAsidePath(const std::string& path, const std::string& key, int n) {
+  std::string stem = path;
+  if (stem.size() > 6 && stem.ends_with(".plist")) stem.resize(stem.size() - 6);
+  std::string name = key;
+  std::replace(name.begin(), name.end(), '/', '_');
+  return stem + "." + name + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".plist";
+}
+
+std::optional<std::string> FileDefaults::keepAside(const std::string& key) {
+  const std::string target = resolveLinks(path_);
+  auto keepFrom = [&](const formats::PlistDocument& document) -> std::optional<std::string> {
+    if (!document.contains(key)) return std::string();
+    const std::string bytes = document.only(key).write();
+    for (int n = 1; n < 1000; ++n) {
+      const std::string candidate = keptAsidePath(target, key, n);
+      bool taken = false;
+      if (auto error = writeAtomically(candidate, bytes, std::nullopt, &taken)) {
+        diagnostics_ << "vespane: the value of " << key << " was not kept aside: " << *error
+                     << "\n";
+        return std::nullopt;
+      }
+      if (!taken) return candidate;
+    }
+    diagnostics_ << "vespane: the value of " << key << " was not kept aside: too many kept\n";
+    return std::nullopt;
+  };
+  // Within edit() the lock is held and the document is what is on disk.
+  if (editing_) return keepFrom(*editing_);
+  if (!fs::exists(target)) return std::string();
+  FileLock lock(target + ".lock");
+  if (lock.error()) {
+    diagnostics_ << "vespane: the value of " << key << " was not kept aside: " << *lock.error()
+                 << "\n";
+    return std::nullopt;
+  }
+  Loaded current = load(target);
+  // A file that cannot be read is kept aside whole by the write that follows.
+  if (!current.document) return std::string();
+  return keepFrom(*current.document);
+}
+
+std::optional<std::string> FileDefaults::hold() {
+  const std::string lockPath = resolveLinks(path_) + ".lock";
+  std::error_code ec;
+  fs::create_directories(fs::path(lockPath).parent_path(), ec);
+  // Under the writers' lock, so that an edit sees either no holder or this one named.
+  FileLock lock(lockPath);
+  if (lock.error()) return lock.error();
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return "cannot open the lock file " + lockPath + ": " + std::strerror(errno);
+  struct flock range = holderRange(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    const std::string holder = holderText(fd);
+    ::close(fd);
+    return path_ + " is in use by " + holder;
+  }
+  const std::string pid = std::to_string(::getpid());
+  // Held even when the name cannot be written; it is then "another vespane shell".
+  [[maybe_unused]] const bool named =
+      ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
+  holdFd_ = fd;
   return std::nullopt;
 }
 

@@ -37,6 +37,9 @@ class FileDefaults : public UserDefaults {
 
   explicit FileDefaults(std::string path);
   FileDefaults(std::string path, std::ostream& diagnostics);
+  ~FileDefaults() override;
+  FileDefaults(const FileDefaults&) = delete;
+  FileDefaults& operator=(const FileDefaults&) = delete;
 
   // $XDG_CONFIG_HOME/vespane/<bundle identifier>.plist, with ~/.config when the variable is unset
   // (or not an absolute path, which the XDG rules say to ignore).
@@ -47,12 +50,25 @@ class FileDefaults : public UserDefaults {
   // element) is refused with a line on the diagnostics stream.
   void set(const std::string& key, const Value& value) override;
   void remove(const std::string& key) override;
+  // Writes the entry, exactly as the file holds it, into a property list of its own beside the
+  // file (see keptAsidePath), never over an earlier one; a diagnostics line says why when it
+  // cannot.
+  std::optional<std::string> keepAside(const std::string& key) override;
+  // The n-th (from 1) place for `key` of the domain in `path`: "DIR/NAME.KEY.plist", then
+  // "DIR/NAME.KEY-2.plist", … (NAME without its ".plist").
+  static std::string keptAsidePath(const std::string& path, const std::string& key, int n);
+
+  // Marks the file as in use by this process for as long as this object lives (a lock on its
+  // ".lock" file, which then names this process): edit() in another process refuses, naming it,
+  // and a second hold() fails. None when held, else one line saying why not.
+  std::optional<std::string> hold();
 
   // For a tool that edits what is on disk now: under the lock, reads the file, calls `change`
   // with defaults holding its current content, and writes the keys `change` set or removed. An
-  // unreadable file is left where it is. Returns none when written (or nothing was changed), else
-  // one line saying why not (the path and the reason; for content that is not a property list,
-  // how to start afresh).
+  // unreadable file, a read-only one and one held by another process are left as they are, and
+  // no lock file is made beside a file that cannot be read. Returns none when written (or nothing
+  // was changed), else one line saying why not (the path and the reason; for content that is not a
+  // property list, how to start afresh).
   std::optional<std::string> edit(const std::function<void(UserDefaults& current)>& change);
 
   const std::string& path() const { return path_; }
@@ -82,6 +98,7 @@ class FileDefaults : public UserDefaults {
   // While edit() runs its change: the document being edited and what was changed.
   formats::PlistDocument* editing_ = nullptr;
   bool edited_ = false;
+  int holdFd_ = -1;
 };
 
 }  // namespace vespane::host

@@ -20,6 +20,9 @@ class LayeredDefaults : public UserDefaults {
   std::optional<Value> object(const std::string& key) const override;
   void set(const std::string& key, const Value& value) override { own_.set(key, value); }
   void remove(const std::string& key) override { own_.remove(key); }
+  std::optional<std::string> keepAside(const std::string& key) override {
+    return own_.keepAside(key);
+  }
 
  private:
   UserDefaults& own_;

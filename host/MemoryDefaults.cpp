@@ -20,4 +20,11 @@ void MemoryDefaults::remove(const std::string& key) {
   values_.erase(key);
 }
 
+std::optional<std::string> MemoryDefaults::keepAside(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string();
+  kept_.emplace_back(key, it->second);
+  return "in memory, as kept value " + std::to_string(kept_.size());
+}
+
 }  // namespace vespane::host

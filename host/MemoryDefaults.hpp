@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/UserDefaults.hpp"
 #include "platform/Value.hpp"
@@ -18,11 +20,16 @@ class MemoryDefaults : public UserDefaults {
   std::optional<Value> object(const std::string& key) const override;
   void set(const std::string& key, const Value& value) override;
   void remove(const std::string& key) override;
+  // Kept beside the values, for as long as the object lives.
+  std::optional<std::string> keepAside(const std::string& key) override;
 
   const Dictionary& values() const { return values_; }
+  // Everything kept aside, oldest first.
+  const std::vector<std::pair<std::string, Value>>& keptAside() const { return kept_; }
 
  private:
   Dictionary values_;
+  std::vector<std::pair<std::string, Value>> kept_;
 };
 
 }  // namespace vespane::host

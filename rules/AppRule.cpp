@@ -199,14 +199,30 @@ std::string encodeRules(const RuleSet& rules) {
   return array.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::optional<RuleSet> decodeRules(const std::string& text) {
+std::optional<RuleSet> decodeRules(const std::string& text, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<RuleSet> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (!isWellFormedUTF8(text)) return fail("not UTF-8 text");
   json array = parseJson(text);
-  if (!array.is_array()) return std::nullopt;
+  if (array.is_discarded()) return fail("not JSON");
+  if (!array.is_array()) return fail("JSON, but not a list of rules");
   RuleSet rules;
   rules.reserve(array.size());
-  for (const json& element : array) {
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    const json& element = array[i];
     auto rule = ruleFromJson(element);
-    if (!rule) return std::nullopt;
+    if (!rule) {
+      // A later version may know more kinds; say which one, so the person sees why.
+      auto match = element.is_object() ? element.find("match") : element.end();
+      if (element.is_object() && match != element.end() && match->is_string() &&
+          !parseMatch(match->get_ref<const std::string&>())) {
+        return fail("rule " + std::to_string(i + 1) + " has the unknown match kind \"" +
+                    match->get<std::string>() + "\"");
+      }
+      return fail("rule " + std::to_string(i + 1) + " is not a rule");
+    }
     rules.insert(std::move(*rule));
   }
   return rules;

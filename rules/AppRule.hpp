@@ -65,8 +65,9 @@ std::optional<AppRule> decodeRule(const std::string& json);
 // Compact JSON: an array of {"match":…,"value":…} objects.
 std::string encodeRules(const RuleSet& rules);
 // Absent when the text is not an array of valid rule objects; one bad element fails the whole
-// array. Equal elements collapse into one rule.
-std::optional<RuleSet> decodeRules(const std::string& json);
+// array. Equal elements collapse into one rule. `why`, when given, gets the reason of a failure
+// ("not JSON", "rule 2 has the unknown match kind \"path\"").
+std::optional<RuleSet> decodeRules(const std::string& json, std::string* why = nullptr);
 
 // Exempt when the set holds the rule for the application's bundle identifier or for its
 // localized name. An absent identifier or name skips its half of the test.

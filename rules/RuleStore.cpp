@@ -9,18 +9,43 @@ namespace vespane {
 
 namespace {
 
-constexpr const char* kRulesKey = "applicationRules";
+constexpr const char* kRulesKey = RuleStore::kDefaultsKey;
+
+const char* kindName(Value::Kind kind) {
+  switch (kind) {
+    case Value::Kind::boolean:
+      return "a Boolean";
+    case Value::Kind::integer:
+    case Value::Kind::real:
+      return "a number";
+    case Value::Kind::string:
+      return "a string";
+    case Value::Kind::array:
+      return "an array";
+    case Value::Kind::dictionary:
+      return "a dictionary";
+    case Value::Kind::date:
+      return "a date";
+    default:
+      return "a value";
+  }
+}
 
 }  // namespace
 
-RuleStore::RuleStore(UserDefaults& defaults, Bundles& bundles)
-    : defaults_(defaults), bundles_(bundles) {
-  // Anything unusable falls back to the built-in rules silently, and the stored value is left as
-  // it is: it is replaced at the first change, not at start. An empty stored set is the user's
-  // choice and stays empty.
+RuleStore::RuleStore(UserDefaults& defaults, Bundles& bundles, std::optional<Logger> logger)
+    : defaults_(defaults), bundles_(bundles), logger_(std::move(logger)) {
+  // Anything unusable falls back to the built-in rules, and the stored value is left as it is
+  // until the first change. An empty stored set is the user's choice and stays empty.
   std::optional<RuleSet> stored;
-  if (auto data = defaults_.dataForKey(kRulesKey)) {
-    stored = decodeRules(std::string(data->begin(), data->end()));
+  if (std::optional<Value> value = defaults_.object(kRulesKey)) {
+    if (const Data* data = value->asData()) {
+      std::string why;
+      stored = decodeRules(std::string(data->begin(), data->end()), &why);
+      if (!stored) unreadable_ = why;
+    } else {
+      unreadable_ = std::string(kindName(value->kind())) + ", not data";
+    }
   }
   rules_ = stored ? std::move(*stored) : builtInRules();
 }
@@ -30,10 +55,46 @@ void RuleStore::setRules(RuleSet rules) {
   auto observers = observers_;
   for (auto& [token, willChange] : observers) willChange();
   rules_ = std::move(rules);
-  std::string json = encodeRules(rules_);
-  defaults_.set(kRulesKey, Value(Data(json.begin(), json.end())));
+  bool store = true;
+  if (unreadable_) {
+    std::optional<std::string> kept = defaults_.keepAside(kRulesKey);
+    if (!kept) {
+      store = false;
+      log("rules not stored: the stored list could not be read (" + *unreadable_ +
+          ") nor kept aside");
+    } else {
+      if (!kept->empty()) {
+        log("rules kept aside: the stored list could not be read (" + *unreadable_ +
+            "); it is kept at " + *kept);
+      }
+      unreadable_.reset();
+    }
+  }
+  if (store) {
+    std::string json = encodeRules(rules_);
+    defaults_.set(kRulesKey, Value(Data(json.begin(), json.end())));
+  }
   // A copy: the listener may replace itself.
   if (auto listener = onChange) listener(rules_);
+}
+
+std::optional<std::string> RuleStore::reset() {
+  std::optional<std::string> kept = defaults_.keepAside(kRulesKey);
+  if (!kept) return std::nullopt;
+  unreadable_.reset();
+  setRules(builtInRules());
+  return kept;
+}
+
+void RuleStore::log(const std::string& message) const {
+  if (!logger_) return;
+  // The message is the record's format: a percent sign in a path stays itself.
+  std::string format;
+  for (char c : message) {
+    format += c;
+    if (c == '%') format += '%';
+  }
+  logger_->info(format);
 }
 
 int RuleStore::addObserver(std::function<void()> willChange) {

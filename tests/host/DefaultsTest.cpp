@@ -8,7 +8,9 @@
 
 #include <plist/plist.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "formats/PlistValue.hpp"
@@ -455,6 +457,196 @@ TEST(DefaultsTest, DefaultPathFollowsXdgConfigHome) {
   }
   xdg ? setenv("XDG_CONFIG_HOME", xdg->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
   home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
+}
+
+std::string fromHex(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+std::string xmlDomain(const std::string& entries) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
+         "</dict>\n</plist>\n";
+}
+
+TEST(RuntimeDefaultsFile, AWriteGivesEveryOtherValueBackAsItWasInTheFilesFormat) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string writtenHolds;  // text the rewritten XML holds, or none for binary
+    const char* key;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"year 1", xmlDomain("<key>d</key><date>0001-01-01T00:00:00Z</date>\n"),
+       "<date>0001-01-01T00:00:00Z</date>", "d", Value(Date{-63113904000.0})},
+      {"year 999", xmlDomain("<key>d</key><date>0999-05-06T07:08:09Z</date>\n"),
+       "<date>0999-05-06T07:08:09Z</date>", "d", Value(Date{-31609241511.0})},
+      {"negative zero", xmlDomain("<key>r</key><real>-0.0</real>\n"), "<real>-0.0", "r",
+       Value(-0.0)},
+      {"carriage return", xmlDomain("<key>s</key><string>a&#13;b</string>\n"), "a&#13;b", "s",
+       Value("a\rb")},
+      {"16-byte -5",
+       fromHex("62706c6973743030d20102030453626967546b65657014ffffffffffffffffffffffffffffff"
+               "fb1001080d1116270000000000000101000000000000000500000000000000000000000000000029"),
+       "", "big", Value(std::int64_t{-5})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    spit(dir / "d.plist", c.bytes);
+    std::ostringstream diagnostics;
+    FileDefaults((dir / "d.plist").string(), diagnostics).set("enabled", Value(true));
+    EXPECT_EQ(diagnostics.str(), "");
+    const std::string written = slurp(dir / "d.plist");
+    if (c.writtenHolds.empty()) {
+      EXPECT_EQ(written.rfind("bplist00", 0), 0u);
+      EXPECT_NE(asXml(written).find("<integer>-5</integer>"), std::string::npos) << asXml(written);
+    } else {
+      EXPECT_EQ(written.rfind("<?xml", 0), 0u) << "not kept in XML";
+      EXPECT_NE(written.find(c.writtenHolds), std::string::npos) << written;
+    }
+    const auto value = FileDefaults((dir / "d.plist").string()).object(c.key);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, c.expected);
+    if (const double* real = value->asReal()) {
+      EXPECT_TRUE(std::signbit(*real));
+    }
+  }
+}
+
+TEST(RuntimeDefaultsFile, AValueThatCannotBeWrittenBackRefusesTheWriteNamingItsKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"below -2^63", xmlDomain("<key>low</key><integer>-9223372036854775809</integer>\n"), "low"},
+      {"above 2^64-1",
+       xmlDomain("<key>k</key><true/><key>high</key><array><integer>18446744073709551616"
+                 "</integer></array>\n"),
+       "high"},
+      {"16-byte 2^100",
+       fromHex("62706c6973743030d20102030453626967546b65657014000000100000000000000000000000"
+               "001001080d1116270000000000000101000000000000000500000000000000000000000000000029"),
+       "big"},
+      {"lone surrogate",
+       fromHex("62706c6973743030d201020304546b6565705474657874100161d800080d12171900000000000001"
+               "0100000000000000050000000000000000000000000000001c"),
+       "text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / "d.plist";
+    spit(path, c.bytes);
+    FileDefaults tool(path.string());
+    const auto error =
+        tool.edit([](UserDefaults& current) { current.set("enabled", Value(true)); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(std::string("the value of ") + c.key + " cannot be written back exactly"),
+              std::string::npos)
+        << *error;
+    std::ostringstream diagnostics;
+    FileDefaults program(path.string(), diagnostics);
+    program.set("enabled", Value(true));
+    EXPECT_FALSE(program.lastWriteSucceeded());
+    EXPECT_EQ(slurp(path), c.bytes);
+    // Replacing that very value is the person's choice, and is written.
+    program.set(c.key, Value(1));
+    EXPECT_TRUE(program.lastWriteSucceeded()) << diagnostics.str();
+  }
+}
+
+TEST(RuntimeDefaultsFile, AReadOnlyFileIsNotReplaced) {
+  TempDir dir;
+  const auto path = dir / "d.plist";
+  spit(path, xmlDomain("<key>k</key><true/>\n"));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+  FileDefaults tool(path.string());
+  const auto error = tool.edit([](UserDefaults& current) { current.set("k", Value(false)); });
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("read-only"), std::string::npos) << *error;
+  std::ostringstream diagnostics;
+  FileDefaults(path.string(), diagnostics).set("k", Value(false));
+  EXPECT_NE(diagnostics.str().find("read-only"), std::string::npos);
+  EXPECT_EQ(slurp(path), xmlDomain("<key>k</key><true/>\n"));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST(RuntimeDefaultsFile, ProblemsNameTheirCause) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<array>";
+  for (int i = 0; i < 300; ++i) deep += "</array>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"nested 300 deep", xmlDomain("<key>k</key>" + deep + "\n"), "nested more than 256 levels"},
+      {"array root", "<plist version=\"1.0\"><array><true/></array></plist>",
+       "root is an array, not a dictionary"},
+      {"text root", "<plist version=\"1.0\"><string>x</string></plist>",
+       "root is a single value, not a dictionary"},
+      {"garbage", "this is not a property list", "not a property list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    spit(dir / "d.plist", c.bytes);
+    FileDefaults defaults((dir / "d.plist").string());
+    ASSERT_TRUE(defaults.problem());
+    EXPECT_NE(defaults.problem()->reason.find(c.reason), std::string::npos)
+        << defaults.problem()->reason;
+    // A refused edit leaves nothing beside what it refused.
+    EXPECT_TRUE(defaults.edit([](UserDefaults& current) { current.set("k", Value(1)); }));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"d.plist"});
+  }
+  TempDir dir;
+  fs::create_directory(dir / "folder.plist");
+  EXPECT_TRUE(FileDefaults((dir / "folder.plist").string()).edit([](UserDefaults&) {}));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.plist"});
+}
+
+TEST(RuntimeDefaultsFile, KeepAsideWritesTheEntryBesideTheFileNeverOverAnEarlierOne) {
+  TempDir dir;
+  const auto path = dir / "d.plist";
+  spit(path, xmlDomain("<key>rules</key><string>[{</string>\n<key>k</key><true/>\n"));
+  FileDefaults defaults(path.string());
+  EXPECT_EQ(defaults.keepAside("absent"), "");
+  EXPECT_EQ(defaults.keepAside("rules"), (dir / "d.rules.plist").string());
+  EXPECT_EQ(defaults.keepAside("rules"), (dir / "d.rules-2.plist").string());
+  const std::string kept = slurp(dir / "d.rules.plist");
+  EXPECT_EQ(kept.rfind("<?xml", 0), 0u) << "not in the file's format";
+  EXPECT_EQ(FileDefaults((dir / "d.rules.plist").string()).values(),
+            (Dictionary{{"rules", Value("[{")}}));
+  EXPECT_EQ(slurp(dir / "d.rules-2.plist"), kept);
+}
+
+TEST(RuntimeDefaultsFile, AHeldFileRefusesOtherEditsNamingTheHolder) {
+  TempDir dir;
+  const auto path = (dir / "d.plist").string();
+  FileDefaults shell(path);
+  ASSERT_EQ(shell.hold(), std::nullopt);
+  shell.set("k", Value(1));  // the holder's own writes go on
+  EXPECT_TRUE(shell.lastWriteSucceeded());
+  const std::string before = slurp(path);
+
+  FileDefaults tool(path);
+  const auto error = tool.edit([](UserDefaults& current) { current.set("k", Value(2)); });
+  ASSERT_TRUE(error);
+  const std::string holder = "the vespane shell of process " + std::to_string(getpid());
+  EXPECT_NE(error->find(holder), std::string::npos) << *error;
+  FileDefaults second(path);
+  const auto refused = second.hold();
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->find(holder), std::string::npos) << *refused;
+  EXPECT_EQ(slurp(path), before);
 }
 
 TEST(DefaultsTest, SetGetRemove) {

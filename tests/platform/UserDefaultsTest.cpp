@@ -17,6 +17,7 @@ class MapDefaults : public UserDefaults {
   }
   void set(const std::string& key, const Value& value) override { values[key] = value; }
   void remove(const std::string& key) override { values.erase(key); }
+  std::optional<std::string> keepAside(const std::string&) override { return std::nullopt; }
   std::map<std::string, Value> values;
 };
 

@@ -7,6 +7,7 @@
 
 #include "host/FileDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
+#include "host/MemoryLogSink.hpp"
 #include "tests/rules/TestBundles.hpp"
 
 namespace vespane {
@@ -148,6 +149,74 @@ TEST(RuleStoreTest, BadStoredDataStaysUntilFirstChangeWhichStoresBuiltInsPlusCha
   RuleSet expected = RuleStore::builtInRules();
   expected.insert(AppRule(M::bundleID, "com.example.Editor"));
   EXPECT_EQ(storedRules(defaults), expected);
+}
+
+// Defaults that cannot keep anything aside, as when the disk is full.
+class NoRoomDefaults : public MemoryDefaults {
+ public:
+  std::optional<std::string> keepAside(const std::string&) override { return std::nullopt; }
+};
+
+TEST(RuleStore, AListItCannotReadIsKeptAsideBeforeTheFirstWriteOverIt) {
+  struct Case {
+    const char* name;
+    Value stored;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"bad JSON", dataOf("[{"), "not JSON"},
+      {"a JSON string", dataOf(R"("bundleID:a")"), "JSON, but not a list of rules"},
+      {"not UTF-8", dataOf("[\"\xff\"]"), "not UTF-8 text"},
+      {"text, not data", Value(std::string("[]")), "a string, not data"},
+      {"a later version's match kind",
+       dataOf(R"([{"match":"bundleID","value":"a"},{"match":"path","value":"/A.app"}])"),
+       "rule 2 has the unknown match kind \"path\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDefaults defaults;
+    defaults.set(kKey, c.stored);
+    TestBundles bundles;
+    host::MemoryLogSink log;
+    RuleStore store(defaults, bundles, Logger("app.vespane.Vespane", "RuleStore", log));
+    ASSERT_TRUE(store.unreadable());
+    EXPECT_EQ(*store.unreadable(), c.why);
+    EXPECT_TRUE(defaults.keptAside().empty()) << "kept aside by reading";
+
+    store.addApplication("com.example.Editor");
+    store.addApplication("com.example.Other");
+    ASSERT_EQ(defaults.keptAside().size(), 1u) << "kept once, before the first write only";
+    EXPECT_EQ(defaults.keptAside()[0].second, c.stored);
+    EXPECT_FALSE(store.unreadable());
+    EXPECT_EQ(storedRules(defaults)->size(), 25u);
+    const auto said = log.messages("RuleStore");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("kept at in memory, as kept value 1"), std::string::npos) << said[0];
+  }
+
+  // Where nothing can be kept, nothing is written over the list: the change lives in memory.
+  NoRoomDefaults full;
+  full.set(kKey, dataOf("[{"));
+  TestBundles bundles;
+  RuleStore store(full, bundles);
+  store.addApplication("com.example.Editor");
+  EXPECT_EQ(full.object(kKey), dataOf("[{"));
+  EXPECT_TRUE(store.rules().contains(AppRule(M::bundleID, "com.example.Editor")));
+}
+
+TEST(RuleStore, ResetKeepsWhatWasStoredAndWritesTheBuiltInRules) {
+  MemoryDefaults defaults;
+  defaults.set(kKey, dataOf(R"([{"match":"path","value":"/A.app"}])"));
+  TestBundles bundles;
+  RuleStore store(defaults, bundles);
+  EXPECT_EQ(store.reset(), "in memory, as kept value 1");
+  EXPECT_EQ(storedRules(defaults), RuleStore::builtInRules());
+  ASSERT_EQ(defaults.keptAside().size(), 1u);
+  EXPECT_EQ(defaults.keptAside()[0].second, dataOf(R"([{"match":"path","value":"/A.app"}])"));
+
+  MemoryDefaults empty;
+  RuleStore fresh(empty, bundles);
+  EXPECT_EQ(fresh.reset(), "") << "nothing stored, nothing kept";
 }
 
 TEST(RuleStoreTest, AddingAPresentRuleStillStoresAndCallsListener) {
