@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 // clang-format off
 #include <editline/readline.h>
 // clang-format on
@@ -13,14 +14,28 @@ namespace vespane {
 namespace {
 // libedit's callback interface takes a plain function; one LineInput exists at a time.
 LineInput* active = nullptr;
+
+// libedit's readline layer keeps rl_line_buffer pointing at the buffer it converts the line into
+// for callers (1,024 bytes at first), and after every key writes the line's end through that
+// pointer. It points it anew only when its own line buffer grows, while the conversion buffer is
+// reallocated as soon as a longer line no longer fits: past about a thousand bytes the write lands
+// in freed memory, and once a resize has allocated in between, the heap is broken ("malloc():
+// invalid next size", or SIGSEGV). A typed line is kept short enough never to outgrow that first
+// buffer: no key (a yank, a line from the history) can then more than double the longest line.
+constexpr int kLongestLine = 480;  // bytes
 }  // namespace
 
 LineInput::LineInput(std::string prompt) : prompt_(std::move(prompt)) {
   interactive_ = isatty(0) && isatty(1);
+  // libedit's own signal handlers would reallocate its display from inside a SIGWINCH handler,
+  // whatever it was doing with the heap or the display then. The shell takes the signals itself
+  // and calls resize() between keys.
+  rl_catch_signals = 0;
   active = this;
 }
 
 LineInput::~LineInput() {
+  // Also gives the terminal back its usual mode.
   if (interactive_ && promptShown_) rl_callback_handler_remove();
   active = nullptr;
 }
@@ -41,6 +56,15 @@ void LineInput::onLine(char* line) {
 void LineInput::readAvailable() {
   if (interactive_) {
     rl_callback_read_char();
+    if (promptShown_ && rl_end > kLongestLine) {
+      rl_callback_handler_remove();
+      std::printf(
+          "\nvespane: a typed line is at most %d bytes (a file takes longer ones); this one "
+          "was dropped\n",
+          kLongestLine);
+      std::fflush(stdout);
+      rl_callback_handler_install(prompt_.c_str(), &LineInput::onLine);
+    }
     return;
   }
   char buffer[4096];
@@ -82,10 +106,20 @@ void LineInput::printAbovePrompt(const std::string& text) {
 void LineInput::clearLine() {
   partial_.clear();
   if (!interactive_ || !promptShown_) return;
-  rl_replace_line("", 0);
+  // libedit's readline layer cannot empty a line: rl_replace_line ignores "", rl_delete_text keeps
+  // the last character, and rl_redisplay feeds a ^R to the editor, which starts a history search
+  // that eats the next line. A handler installed afresh starts from an empty line and a known
+  // state, with the history kept.
+  rl_callback_handler_remove();
   std::fputs("^C\n", stdout);
-  rl_on_new_line();
-  rl_redisplay();
+  std::fflush(stdout);
+  rl_callback_handler_install(prompt_.c_str(), &LineInput::onLine);
+}
+
+void LineInput::resize() {
+  if (!interactive_ || !promptShown_) return;  // showPrompt measures the terminal anew
+  rl_resize_terminal();
+  rl_forced_update_display();
 }
 
 void LineInput::hidePrompt() {

@@ -32,6 +32,8 @@ class LineInput {
   void showPrompt();
   // Ctrl-C at the prompt: the line being typed is dropped and a fresh prompt shown.
   void clearLine();
+  // The terminal changed size (SIGWINCH, taken by the caller).
+  void resize();
 
  private:
   static void onLine(char* line);

@@ -1,9 +1,13 @@
 #include "cli/ShellCommand.hpp"
 
+#include <langinfo.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -58,23 +62,30 @@ constexpr const char* kGreeting =
 // Reads and checks a whole file before anything of it is played.
 bool readFile(const std::string& file, scenario::Parser& parser,
               std::vector<scenario::Command>& commands) {
-  auto content = host::FileContent::read(file);
+  auto content = host::FileContent::read(file, scenario::kMaxScenarioBytes);
   if (!content.bytes) {
-    std::cerr << scenario::printable(file) << ": " << content.error << "\n";
+    std::cerr << scenario::printable(file.empty() ? "''" : file) << ": " << content.error << "\n";
     return false;
   }
   parser.setFile(file);
-  if (auto error = scenario::parseLines(parser, *content.bytes, commands)) {
-    std::cerr << scenario::printable(error->text()) << "\n";
-    return false;
-  }
-  return true;
+  auto errors = scenario::parseLines(parser, *content.bytes, commands);
+  for (const auto& error : errors) std::cerr << scenario::printable(error.text()) << "\n";
+  return errors.empty();
+}
+
+// Typed text is UTF-8, as scenario files are: libedit decodes keys by the locale's character
+// type, which stays "C" (ASCII only) unless set. A locale that is not UTF-8 gets C.UTF-8 for it.
+void useUtf8Typing() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (!codeset || std::string_view(codeset) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
 
 int runShellCommand(const std::optional<std::string>& file,
                     const std::optional<std::string>& defaultsPath, bool memory) {
+  useUtf8Typing();
   scenario::Parser parser("typed");
   std::vector<scenario::Command> setup;
   if (file && !readFile(*file, parser, setup)) return 2;
@@ -104,19 +115,35 @@ int runShellCommand(const std::optional<std::string>& file,
   options.defaults = defaults.get();
   options.locale = host::LocaleEnvironment::fromProcess();
   // Ctrl-C ends a running command (a long wait) and clears a line being typed; it does not end
-  // the shell. Set up before the world starts any thread.
+  // the shell. A hang-up or SIGTERM ends it the same way, then the shell, through its usual end
+  // (the sandbox goes). A resize is handled between keys. Set up before the world starts any
+  // thread.
   std::atomic<bool> playing{false};
   host::Scheduler* clock = nullptr;
-  Interrupts interrupts([&] {
-    if (playing && clock) clock->wakeUp();
+  Interrupts interrupts({SIGINT, SIGWINCH, SIGHUP, SIGTERM}, [&](int signal) {
+    if (signal != SIGWINCH && playing && clock) clock->wakeUp();
   });
+  int endedBy = 0;
+  auto askedToEnd = [&] {
+    for (int signal : {SIGHUP, SIGTERM})
+      if (interrupts.take(signal)) endedBy = signal;
+    return endedBy != 0;
+  };
   scenario::Runner runner(options);
   clock = &runner.desktop().scheduler();
+
+  // For scripts, the status tells how the lines went; a person at the keyboard saw each answer.
+  const bool scripted = !isatty(0);
+  bool failed = false, unparsed = false;
+  auto status = [&] { return !scripted ? 0 : unparsed ? 2 : failed ? 1 : 0; };
 
   out << kGreeting << "Defaults: "
       << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
       << std::flush;
-  for (const auto& command : setup) runner.play(command);
+  for (const auto& command : setup) {
+    if (!runner.play(command).empty()) failed = true;
+    if (askedToEnd()) return 128 + endedBy;
+  }
   input.showPrompt();
 
   int typed = 0;
@@ -137,24 +164,26 @@ int runShellCommand(const std::optional<std::string>& file,
             << "                                          the prompt, drop the line being typed\n"
             << std::flush;
       } else if (word == "exit") {
-        return 0;
+        return status();
       } else {
         auto result = parser.parseLine(*line, typed);
         if (result.error) {
+          unparsed = true;
           out << "error: " << scenario::printable(result.error->message)
               << " (type help for the commands)\n"
               << std::flush;
         } else if (result.command) {
           playing = true;
-          runner.play(*result.command);
+          if (!runner.play(*result.command).empty()) failed = true;
           playing = false;
-          if (interrupts.take()) out << "interrupted\n" << std::flush;
+          if (interrupts.take(SIGINT)) out << "interrupted\n" << std::flush;
         }
       }
+      if (askedToEnd()) return 128 + endedBy;
       input.showPrompt();
     }
     if (input.ended()) break;
-    // Asleep until a key or the next timer of the world; nothing wakes it otherwise.
+    // Asleep until a key, a signal or the next timer of the world; nothing wakes it otherwise.
     int timeout = -1;
     if (auto next = scheduler.nextDeadline()) {
       Micros wait = *next - scheduler.now();
@@ -163,14 +192,19 @@ int runShellCommand(const std::optional<std::string>& file,
     pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
     int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
-    // Keys and a Ctrl-C found ready together: the keys came first (a busy shell sees both at
-    // once), so they are read before the line is dropped.
+    // Keys and a Ctrl-C found ready together. A terminal drops the keys typed before a Ctrl-C
+    // from its input, so the keys still there came after it: the line is dropped first. From a
+    // pipe the keys came first (a busy shell sees both at once): they are read first.
+    const bool interrupted = interrupts.take(SIGINT);
+    if (interrupted && input.interactive()) input.clearLine();
     if (ready > 0 && fds[0].revents) input.readAvailable();
-    if (ready > 0 && fds[1].revents && interrupts.take()) input.clearLine();
+    if (interrupted && !input.interactive()) input.clearLine();
+    if (interrupts.take(SIGWINCH)) input.resize();
+    if (askedToEnd()) return 128 + endedBy;
     runner.pump();
   }
   input.hidePrompt();
-  return 0;
+  return status();
 }
 
 }  // namespace vespane

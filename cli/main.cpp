@@ -1,6 +1,12 @@
 // The vespane command: one subcommand per file, dispatched from here.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,11 +18,48 @@
 #include "cli/ShellCommand.hpp"
 #include "vespane/BuildInfo.hpp"
 
+namespace {
+
+// A standard descriptor the command was started without is held by /dev/null, read-only, before
+// anything opens a file: otherwise the next pipe or file would take its number (a shell without
+// standard input read its own wake-up pipe for ever). Reading it ends at once, and writing to it
+// fails as writing to a closed descriptor does.
+void holdStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+// What the command printed must have reached its standard output: a full disk or a closed
+// descriptor is a failure, not a success nobody saw.
+int checkOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  int error = errno;
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+  if (written) return status;
+  if (error == 0) error = errno != 0 ? errno : EIO;
+  std::cerr << "vespane: cannot write the output: " << std::strerror(error) << "\n";
+  return status != 0 ? status : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // A write beyond a file-size limit then fails with EFBIG, which every writer reports and cleans
-  // up after, instead of ending the process.
+  holdStandardDescriptors();
+  // Past a file-size limit a write fails with EFBIG, which every writer reports and cleans up
+  // after; the signal would end the process with a part of the file written.
   std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"Vespane quits an application when its last window is closed.", "vespane"};
+  // Every error the command writes starts with its name, CLI11's own as well.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "vespane: " + std::string(e.what()) + " (see vespane --help)\n";
+  });
   app.set_version_flag("--version", std::string("vespane ") + vespane::kVespaneVersion);
   app.require_subcommand(0, 1);
 
@@ -45,14 +88,16 @@ int main(int argc, char** argv) {
   std::string runPictures;
   run->add_option("--pictures", runPictures,
                   "Write a picture of the screens after each menu, view, click and key line into "
-                  "DIR (FILE-LINE-VERB.png); `picture` lines write there too");
+                  "DIR (FILE-LINE-VERB.png); `picture` lines write there too")
+      ->option_text("DIR");
 
   CLI::App* demo = app.add_subcommand("demo", "Watch Vespane at work on a simulated Mac");
   bool demoFast = false;
   demo->add_flag("--fast", demoFast, "Play it in virtual time, without waiting");
   std::string demoPictures;
   demo->add_option("--pictures", demoPictures,
-                   "Write a picture of the screens after each step into DIR (demo-01.png, …)");
+                   "Write a picture of the screens after each step into DIR (demo-01.png, …)")
+      ->option_text("DIR");
 
   CLI::App* shell = app.add_subcommand("shell", "Drive a simulated Mac by hand, in real time");
   std::string shellFile, shellDefaults;
@@ -78,7 +123,7 @@ int main(int argc, char** argv) {
     if (reset->parsed()) args = {"reset"};
     std::optional<std::string> path;
     if (rules->count("--defaults") > 0) path = defaultsPath;
-    return vespane::runRulesCommand(args, path, std::cout, std::cerr);
+    return checkOutput(vespane::runRulesCommand(args, path, std::cout, std::cerr));
   }
   if (shell->parsed()) {
     std::optional<std::string> file, defaults;
@@ -86,9 +131,11 @@ int main(int argc, char** argv) {
     if (shell->count("--defaults") > 0) defaults = shellDefaults;
     return vespane::runShellCommand(file, defaults, shellMemory);
   }
-  if (demo->parsed()) return vespane::runDemoCommand(demoFast, demoPictures, std::cout);
+  if (demo->parsed())
+    return checkOutput(vespane::runDemoCommand(demoFast, demoPictures, std::cout));
   if (run->parsed())
-    return vespane::runRunCommand(runFiles, runQuiet, runPictures, std::cout, std::cerr);
+    return checkOutput(
+        vespane::runRunCommand(runFiles, runQuiet, runPictures, std::cout, std::cerr));
   std::cout << app.help();
-  return 0;
+  return checkOutput(0);
 }

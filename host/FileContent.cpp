@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -11,23 +12,42 @@ namespace vespane::host {
 
 namespace {
 
-FileContent failure(int error) {
+FileContent failure(std::string error) {
   FileContent content;
-  content.error = std::strerror(error);
+  content.error = std::move(error);
   return content;
+}
+
+std::string tooLarge(std::size_t maxBytes) {
+  return "larger than " + std::to_string(maxBytes >> 20) + " MB, more than such a file holds";
 }
 
 }  // namespace
 
-FileContent FileContent::read(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(errno);
-  // A folder opens for reading on Linux; only its read fails, and a stream would hide that.
+FileContent FileContent::read(const std::string& path, std::size_t maxBytes) {
+  if (path.empty()) return failure("empty file name");
+  // A device is refused before it is opened: opening one can wait (a terminal, a tape) or have
+  // effects, and /dev/zero would be read for ever.
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) &&
+      !S_ISDIR(info.st_mode))
+    return failure("not a regular file");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failure(std::strerror(errno));
+  // A folder opens for reading on Linux; only its read fails, and a stream would hide that.
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
-    return failure(error);
+    return failure(std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(info.st_mode)) return failure(std::strerror(EISDIR));
+    return failure("not a regular file");
+  }
+  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    return failure(tooLarge(maxBytes));
   }
   std::string bytes;
   char buffer[65536];
@@ -37,15 +57,60 @@ FileContent FileContent::read(const std::string& path) {
     if (n < 0) {
       int error = errno;
       ::close(fd);
-      return failure(error);
+      return failure(std::strerror(error));
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      return failure(tooLarge(maxBytes));
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
   FileContent content;
   content.bytes = std::move(bytes);
   return content;
+}
+
+std::string FileContent::write(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return "empty file name";
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return std::strerror(EISDIR);
+  static std::atomic<unsigned> made{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) +
+           ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return std::strerror(EEXIST);
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return std::string(std::strerror(error));
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return std::strerror(error);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return std::strerror(error);
+  }
+  return {};
 }
 
 }  // namespace vespane::host

@@ -121,6 +121,18 @@ void Canvas::line(Point a, Point b, Colour c, double width) {
   cairo_stroke(cr_);
 }
 
+void Canvas::paintGroup(double alpha) {
+  cairo_pattern_t* group = cairo_pop_group(cr_);
+  cairo_set_source(cr_, group);
+  cairo_paint_with_alpha(cr_, alpha);
+  // Cairo 1.16's SVG surface loses a copy it makes of a group (472 bytes) when the group goes
+  // before the surface is finished. The target surface keeps it until after its finish: its user
+  // data goes last. The pattern's own address is the key, unique while it lives.
+  cairo_surface_set_user_data(
+      cairo_get_target(cr_), reinterpret_cast<const cairo_user_data_key_t*>(group), group,
+      [](void* pattern) { cairo_pattern_destroy(static_cast<cairo_pattern_t*>(pattern)); });
+}
+
 void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
   const int steps = std::max(1, static_cast<int>(spread / 2));
   for (int i = steps; i >= 1; --i) {

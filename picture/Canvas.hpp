@@ -77,6 +77,10 @@ class Canvas {
   Rect text(const std::string& text, Font font, Point topLeft, Colour c,
             std::optional<double> wrapWidth = {}, Align align = Align::left);
 
+  // What is drawn between these is laid over the picture as one, at `alpha`.
+  void beginGroup() { cairo_push_group(cr_); }
+  void paintGroup(double alpha);
+
   void save() { cairo_save(cr_); }
   void restore() { cairo_restore(cr_); }
   void clip(Rect r);

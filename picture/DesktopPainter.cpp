@@ -52,9 +52,8 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   const Rect f = look.window.frame;
   const bool full = look.window.fullscreen;
   const double radius = full ? 0 : kWindowRadius;
-  cairo_t* cr = canvas.cairo();
   const bool translucent = look.window.alpha < 1;
-  if (translucent) cairo_push_group(cr);
+  if (translucent) canvas.beginGroup();
   if (!full) canvas.shadow(f, radius, 10, 0.22);
   canvas.save();
   canvas.fillRounded(f, radius,
@@ -96,10 +95,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   }
   canvas.restore();
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
-  if (translucent) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, look.window.alpha);
-  }
+  if (translucent) canvas.paintGroup(look.window.alpha);
   canvas.mark("window:" + std::to_string(look.window.handle), f);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/FileContent.hpp"
 #include "picture/DesktopPainter.hpp"
 
 namespace vespane::picture {
@@ -48,6 +49,20 @@ std::string lowerExtension(std::string_view path) {
   std::string ext(path.substr(dot));
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
+}
+
+// Cairo's own file writers report any failure as "error while writing to output stream" and
+// leave a part of the file behind; the picture is made in memory and written whole, so that the
+// reason is the system's (a folder, no permission, a file-size limit) and a failure leaves
+// nothing.
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::string written(const std::string& path, const std::string& bytes) {
+  const std::string error = host::FileContent::write(path, bytes);
+  return error.empty() ? std::string() : "cannot write " + path + ": " + error;
 }
 
 }  // namespace
@@ -101,9 +116,11 @@ Size Picture::size() const {
 }
 
 std::string Picture::writePng(const std::string& path) const {
-  const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-  if (status == CAIRO_STATUS_SUCCESS) return {};
-  return "cannot write " + path + ": " + cairo_status_to_string(status);
+  std::string bytes;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface_, appendTo, &bytes);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return "cannot draw " + path + ": " + cairo_status_to_string(status);
+  return written(path, bytes);
 }
 
 bool isPicturePath(std::string_view path) {
@@ -116,16 +133,18 @@ std::string writePicture(const Scene& scene, const std::string& path) {
   if (ext == ".png") return Picture::draw(scene).writePng(path);
   if (ext != ".svg") return "a picture is a .png or .svg file: " + path;
   const Rect area = canvasOf(scene);
+  std::string bytes;
   cairo_surface_t* surface =
-      cairo_svg_surface_create(path.c_str(), area.size.width, area.size.height);
+      cairo_svg_surface_create_for_stream(appendTo, &bytes, area.size.width, area.size.height);
   cairo_t* cr = cairo_create(surface);
   paint(cr, scene, area, nullptr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS) return {};
-  return "cannot write " + path + ": " + cairo_status_to_string(status);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return "cannot draw " + path + ": " + cairo_status_to_string(status);
+  return written(path, bytes);
 }
 
 }  // namespace vespane::picture

@@ -61,6 +61,18 @@ std::string checkMainInfo(const Command& c, int) {
   return checkTypedValue(c.text(1), c.text(2));
 }
 
+// Screens as displays come: a picture of one larger than any display would take minutes and
+// gigabytes to draw.
+constexpr double kSmallestScreenSide = 320, kLargestScreenSide = 8192;
+
+std::string checkScreen(const Command& c, int) {
+  const Size size = std::get<Size>(c.args[0]);
+  for (double side : {size.width, size.height})
+    if (side < kSmallestScreenSide || side > kLargestScreenSide)
+      return "no display has that size: each side is 320 to 8192 points";
+  return {};
+}
+
 std::string checkWindow(const Command& c, int screens) {
   if (c.has("fullscreen") && screens == 0) return "a full-screen window needs a screen";
   if (c.option("toolbar") && !c.has("fullscreen")) return "toolbar= is for a full-screen window";
@@ -145,7 +157,7 @@ const std::vector<Verb>& grammar() {
        W,
        "attach a screen",
        playScreen,
-       nullptr,
+       checkScreen,
        Screens::add},
       {"screens none", {}, {}, W, "detach every screen", playScreensNone, nullptr, Screens::none},
       {"screen-detach",

@@ -42,6 +42,9 @@ class LineReader {
 
   // Returns the error, or empty.
   std::string read(const std::vector<Token>& tokens);
+  // After an error in a file: the handles the line names as new, and the screen it attaches,
+  // count as made all the same, so only lines wrong in themselves are reported.
+  void keepWhatItMakes(const std::vector<Token>& tokens);
 
  private:
   std::string convert(const Param& param, const Token& token, Arg& out);
@@ -51,6 +54,7 @@ class LineReader {
 
   Parser& p_;
   Command& c_;
+  std::size_t firstArgument_ = 1;  // the token after the verb's words
   std::vector<std::pair<std::string, Parser::HandleKind>> made_;
 };
 
@@ -250,6 +254,7 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
   }
   c_.verb = std::string(verb->name);
   c_.row = verb;
+  firstArgument_ = next;
   const std::string name = quote(verb->name);
 
   std::size_t needed = 0;
@@ -350,7 +355,29 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
   return {};
 }
 
-Parser::Line Parser::parseLine(std::string_view text, int number) {
+void LineReader::keepWhatItMakes(const std::vector<Token>& tokens) {
+  const Verb* verb = c_.row;
+  if (!verb) return;
+  // Handles a failed line named before its error are in made_; the others are found by
+  // position, as far as the fixed arguments go.
+  std::vector<const Token*> positional;
+  for (std::size_t i = firstArgument_; i < tokens.size(); ++i)
+    if (!tokens[i].key) positional.push_back(&tokens[i]);
+  std::size_t at = 0;
+  for (const auto& param : verb->args) {
+    if (param.count != Param::Count::one || at >= positional.size()) break;
+    const std::string& t = positional[at++]->text;
+    if (param.type != Type::newApp && param.type != Type::newWindow) continue;
+    if (!isHandle(t) || isReservedApp(t) || isReservedWindow(t) || t == "none") continue;
+    made_.emplace_back(
+        t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
+  }
+  for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
+  if (verb->screens == Screens::add) ++p_.screens_;
+  if (verb->screens == Screens::none) p_.screens_ = 0;
+}
+
+Parser::Line Parser::parseLine(std::string_view text, int number, bool keepWhatFailedMakes) {
   Line result;
   auto lexed = lex(text);
   if (!lexed.error.empty()) {
@@ -364,6 +391,7 @@ Parser::Line Parser::parseLine(std::string_view text, int number) {
   command.source = std::string(text);
   LineReader reader(*this, command);
   if (auto error = reader.read(lexed.tokens); !error.empty()) {
+    if (keepWhatFailedMakes) reader.keepWhatItMakes(lexed.tokens);
     result.error = ParseError{file_, number, error};
     return result;
   }
@@ -371,27 +399,31 @@ Parser::Line Parser::parseLine(std::string_view text, int number) {
   return result;
 }
 
-std::optional<ParseError> parseLines(Parser& parser, std::string_view text,
-                                     std::vector<Command>& commands) {
+std::vector<ParseError> parseLines(Parser& parser, std::string_view text,
+                                   std::vector<Command>& commands) {
+  std::vector<ParseError> errors;
   int number = 0;
   std::size_t start = 0;
+  // A byte-order mark some editors put at the start of a UTF-8 file is not part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
   while (start < text.size()) {
     auto end = text.find('\n', start);
     auto line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
     start = end == std::string_view::npos ? text.size() : end + 1;
     ++number;
-    auto result = parser.parseLine(line, number);
-    if (result.error) return result.error;
+    auto result = parser.parseLine(line, number, true);
+    if (result.error) errors.push_back(std::move(*result.error));
     if (result.command) commands.push_back(std::move(*result.command));
   }
-  return std::nullopt;
+  return errors;
 }
 
 std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text) {
   Parser parser(file);
   Scenario scenario;
   scenario.file = file;
-  if (auto error = parseLines(parser, text, scenario.commands)) return *error;
+  auto errors = parseLines(parser, text, scenario.commands);
+  if (!errors.empty()) return errors.front();
   return scenario;
 }
 

@@ -13,7 +13,7 @@ namespace vespane::scenario {
 
 // Reads scenario lines into checked commands. It remembers the handles made so far and the
 // number of screens, so a handle used before it is made, or a screen that is not there, is an
-// error of the line that uses it. A line with an error changes nothing.
+// error of the line that uses it.
 class Parser {
  public:
   explicit Parser(std::string file) : file_(std::move(file)) {}
@@ -22,7 +22,9 @@ class Parser {
     std::optional<Command> command;  // none for blank and comment lines
     std::optional<ParseError> error;
   };
-  Line parseLine(std::string_view text, int number);
+  // In a file, a line with an error still makes what it names as new (keepWhatFailedMakes), so
+  // that the lines after it are checked as written; at the keyboard it makes nothing.
+  Line parseLine(std::string_view text, int number, bool keepWhatFailedMakes = false);
   // The name errors and commands carry from now on (the shell reads a file, then the keyboard).
   void setFile(std::string file) { file_ = std::move(file); }
 
@@ -36,11 +38,11 @@ class Parser {
   friend class LineReader;
 };
 
-// Reads a whole text, line by line, into `commands`; the first error stops the reading and is
-// returned.
-std::optional<ParseError> parseLines(Parser& parser, std::string_view text,
-                                     std::vector<Command>& commands);
-// A whole scenario; the first error stops the reading.
+// Reads a whole text, line by line, into `commands`; returns the error of every line that has
+// one (a UTF-8 byte-order mark at its start is skipped).
+std::vector<ParseError> parseLines(Parser& parser, std::string_view text,
+                                   std::vector<Command>& commands);
+// A whole scenario, or the first of its errors.
 std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text);
 
 // The verbs, one usage line each, grouped, for a person at the keyboard.

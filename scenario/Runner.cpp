@@ -271,9 +271,12 @@ desktop::Desktop& Runner::desktop() {
 }
 
 bool playScenario(const Scenario& scenario, RunOptions options) {
+  const std::atomic<bool>* stop = options.stop;
   Runner runner(std::move(options));
-  for (const auto& command : scenario.commands)
+  for (const auto& command : scenario.commands) {
+    if (stop && *stop) return false;
     if (!runner.play(command).empty()) return false;
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -41,6 +43,9 @@ struct RunOptions {
   // `picture` lines write beside their scenario file.
   std::string pictures;
   bool picturesEachAction = false;
+  // Set from another thread when the run is to end (a signal): the scenario stops before its
+  // next line, and its runner goes as usual, with its sandbox.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Plays scenario commands on one simulated desktop with the program in it. After each command
@@ -74,10 +79,13 @@ class Runner {
 // scenario is then not played).
 bool playScenario(const Scenario& scenario, RunOptions options);
 
-// Reads every file, then plays each on its own desktop; prints the transcripts and a summary
-// line "N passed, M failed". Returns 0 when every expectation held, 1 when one failed, 2 when a
-// file could not be read (`FILE: reason` on `err`) or parsed (`FILE:LINE: message`); then
-// nothing is played.
+// The largest scenario file read: far above any written by hand or generated for a long run.
+inline constexpr std::size_t kMaxScenarioBytes = 64u << 20;
+
+// Reads every file, then plays each that could be read and parsed on its own desktop; prints the
+// transcripts and a summary line "N passed, M failed". Returns 2 when a file could not be read
+// (`FILE: reason` on `err`) or parsed (each bad line as `FILE:LINE: message`), else 1 when an
+// expectation failed, else 0.
 int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, std::ostream& out,
                      std::ostream& err);
 

@@ -13,11 +13,14 @@ for command in run shell; do
   status=$?
   [ $status -eq 2 ] || fail "$command DIR: exit $status, expected 2"
   grep -qx "$dir: Is a directory" "$dir/err" || fail "$command DIR: $(cat "$dir/err")"
-  ! grep -q passed "$dir/out" || fail "$command DIR reported a pass"
+  ! grep -q '^[1-9][0-9]* passed' "$dir/out" || fail "$command DIR reported a pass"
 done
 
 # A NUL in a typed line is shown escaped, and the next message starts on a line of its own.
-printf 'a\000b\nzzz\n' | "$vespane" shell --memory >"$dir/out" 2>&1 || fail "shell exit $?"
+# (Lines that do not parse: a script's shell ends with 2.)
+printf 'a\000b\nzzz\n' | "$vespane" shell --memory >"$dir/out" 2>&1
+status=$?
+[ $status -eq 2 ] || fail "shell exit $status on lines that do not parse"
 grep -qxF "error: unknown verb 'a\\x00b' (type help for the commands)" "$dir/out" ||
   fail "NUL line: $(od -c "$dir/out" | tail -5)"
 grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
@@ -26,7 +29,9 @@ grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
 # end the process.
 printf '%s\n' 'app A pid=600' 'app B pid=600' 'window v B' 'quit A' 'window w A' 'quit A' \
   'app C' 'window c C' 'close c' 'focus c' 'app D' 'expect running D' |
-  "$vespane" shell --memory >"$dir/out" 2>&1 || fail "shell exit $? on refused lines: $(cat "$dir/out")"
+  "$vespane" shell --memory >"$dir/out" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "shell exit $status on refused lines: $(cat "$dir/out")"
 for line in 'typed:2: cannot launch B: pid 600 is in use by a running application' \
   'typed:3: cannot open v: no such application' \
   'typed:5: cannot open w: the application has ended' \

@@ -277,6 +277,46 @@ TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
   EXPECT_NE(writePicture(world.scene(), (dir / "no-such-folder" / "world.png").string()), "");
 }
 
+// A picture that cannot be written says why in the system's words and leaves no file, whole or
+// partial, behind.
+TEST(PictureFiles, AFailedWriteSaysWhyAndLeavesNothing) {
+  World world("screen 800x600\napp A\nwindow a A\n");
+  const fs::path dir = fs::path(testing::TempDir()) / "picture-failures";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.png");
+  fs::create_directories(dir / "folder.svg");
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder in the way (PNG)", "folder.png", "Is a directory"},
+      {"a folder in the way (SVG)", "folder.svg", "Is a directory"},
+      {"no such folder", "none/p.png", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.file).string();
+    EXPECT_EQ(writePicture(world.scene(), path), "cannot write " + path + ": " + c.reason);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "folder.svg"}));
+}
+
+// A see-through window is drawn as a group laid over the rest; in an SVG picture Cairo used to
+// lose a copy of it (seen under LeakSanitizer).
+TEST(PictureFiles, SeeThroughWindowInSvg) {
+  World world("screen 800x600\napp A\nwindow a A alpha=0.5\nwindow b A alpha=0.25\n");
+  const fs::path dir = fs::path(testing::TempDir()) / "picture-see-through";
+  fs::create_directories(dir);
+  const std::string svg = (dir / "world.svg").string();
+  ASSERT_EQ(writePicture(world.scene(), svg), "");
+  EXPECT_GT(fs::file_size(svg), 1000u);
+}
+
 TEST(PictureTest, NoScreenStillMakesAPicture) {
   World world("app A\nwindow a A\n");
   const Picture picture = world.picture();

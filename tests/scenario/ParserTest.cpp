@@ -2,6 +2,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "scenario/Lexer.hpp"
 #include "scenario/Parser.hpp"
@@ -63,6 +64,9 @@ TEST(ParserTest, ErrorsNameTheirLine) {
       {"a bundle that climbs out", "bundle /Applications/../../../tmp/X.app id=x\n", 1, "'..'"},
       {"a panel answer that climbs out", "panel-answer /Applications/..\n", 1, "'..'"},
       {"an installed path that climbs out", "installed com.x /a/../b.app\n", 1, "'..'"},
+      {"a screen larger than any display", "screen 30000x30000\n", 1, "no display has that size"},
+      {"a screen one point too wide", "screen 8193x600\n", 1, "no display has that size"},
+      {"a screen one point too short", "screen 800x319\n", 1, "no display has that size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,6 +77,43 @@ TEST(ParserTest, ErrorsNameTheirLine) {
     EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
     EXPECT_EQ(error->text().rfind("dir/s.vsc:" + std::to_string(c.line) + ": ", 0), 0u);
   }
+}
+
+// A file's every bad line is reported, and only those: what a bad line names as new still counts
+// as made. A UTF-8 byte-order mark before the first line is not part of it.
+TEST(ScenarioParser, ReportsEveryLineWrongInItself) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<int> lines;  // the lines reported
+    std::size_t commands;    // the lines read
+  };
+  const Case cases[] = {
+      {"no error", "screen 800x600\napp A\n", {}, 2},
+      {"two errors apart", "frobnicate\nscreen 800x600\nwait 1s\napp A\n", {1, 3}, 2},
+      {"an app whose line failed", "app A colour=red\nwindow w A\nclose w\n", {1}, 2},
+      {"a window whose line failed", "app A\nwindow w A alpha=2\nclose w\nclose v\n", {2, 4}, 2},
+      {"a screen whose line failed",
+       "screen 100x100\napp A\nwindow w A fullscreen screen=0\n",
+       {1},
+       2},
+      {"a byte-order mark", "\xEF\xBB\xBFscreen 800x600\n", {}, 1},
+      {"only at the start", "screen 800x600\n\xEF\xBB\xBFscreen 800x600\n", {2}, 1},
+      {"the largest and smallest screens", "screen 8192x8192\nscreen 320x320\n", {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parser parser("s.vsc");
+    std::vector<Command> commands;
+    std::vector<int> lines;
+    for (const auto& error : parseLines(parser, c.text, commands)) lines.push_back(error.line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(commands.size(), c.commands);
+  }
+  // At the keyboard a line that failed makes nothing: it can be typed again, mended.
+  Parser typed("typed");
+  EXPECT_TRUE(typed.parseLine("app A colour=red", 1).error);
+  EXPECT_FALSE(typed.parseLine("app A", 2).error);
 }
 
 TEST(ParserTest, ReadsTypedArgumentsOptionsAndFlags) {

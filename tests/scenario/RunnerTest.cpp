@@ -160,13 +160,18 @@ TEST(RunnerTest, RunFilesExitStatus) {
   const Case cases[] = {
       {"all hold", {good}, 0, "1 passed, 0 failed", ""},
       {"one fails", {good, bad}, 1, "1 passed, 1 failed", ""},
-      {"a parse error plays nothing", {good, broken}, 2, "", "broken.vsc:2: option at=: bad point"},
+      {"a parse error keeps only its file from playing",
+       {good, broken},
+       2,
+       "1 passed, 0 failed",
+       "broken.vsc:2: option at=: bad point"},
+      {"a parse error wins over a failure", {bad, broken}, 2, "0 passed, 1 failed", "broken.vsc:2"},
       {"a missing file",
        {(dir / "none.vsc").string()},
        2,
-       "",
+       "0 passed, 0 failed",
        "none.vsc: No such file or directory\n"},
-      {"a folder", {dir.string(), good}, 2, "", ": Is a directory\n"},
+      {"a folder", {dir.string(), good}, 2, "1 passed, 0 failed", ": Is a directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,9 +181,6 @@ TEST(RunnerTest, RunFilesExitStatus) {
     EXPECT_EQ(runScenarioFiles(c.files, o, out, err), c.status);
     EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
-    if (c.status == 2) {
-      EXPECT_EQ(out.str(), "");
-    }
   }
   std::ostringstream out, err;
   RunOptions o = options(out);

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The command as a command-line user meets it: its own errors, its exit statuses, inputs that are
+# not scenario files, output that cannot be written, limits and signals. Each block is a table of
+# cases; a failure names its case.
+set -uo pipefail
+vespane=$1
+dir=$(mktemp -d)
+trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cd "$dir" || exit 1
+export TMPDIR="$dir/tmp"
+mkdir "$TMPDIR"
+
+# Every error the command writes starts with its name, CLI11's too.
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  "$vespane" $args </dev/null >out 2>err
+  status=$?
+  [ $status -eq 2 ] || fail "$name: exit $status, expected 2"
+  [ -s err ] || fail "$name: no message"
+  ! grep -qv '^vespane: ' err || fail "$name: a line without 'vespane: ': $(cat err)"
+done <<'EOF'
+unknown subcommand|frobnicate
+run without a file|run
+unknown option|run --colour x.vsc
+options that exclude each other|shell --memory --defaults x.plist
+EOF
+"$vespane" run --help | grep -q -- '--pictures DIR' || fail "run's usage does not show --pictures DIR"
+"$vespane" demo --help | grep -q -- '--pictures DIR' || fail "demo's usage does not show --pictures DIR"
+
+# Files that are not scenarios are refused, each for its real reason, with exit 2.
+truncate -s 65M big.vsc
+printf '\357\273\277screen 800x600\napp A\nexpect windows A 0\n' >bom.vsc
+printf 'screen 30000x30000\npicture huge.png\n' >huge.vsc
+printf 'windowlist load /dev/zero\n' >zero-list.vsc
+while IFS='|' read -r name file expected status; do
+  "$vespane" run --quiet "$file" >out 2>err
+  got=$?
+  [ $got -eq "$status" ] || fail "$name: exit $got, expected $status: $(cat out err)"
+  [ -z "$expected" ] || grep -qF -- "$expected" out err || fail "$name: no '$expected' in: $(cat out err)"
+done <<'EOF'
+a device|/dev/zero|/dev/zero: not a regular file|2
+an empty name||'': empty file name|2
+a file too large|big.vsc|big.vsc: larger than 64 MB|2
+a byte-order mark before the first line|bom.vsc|1 passed, 0 failed|0
+a screen no display has|huge.vsc|huge.vsc:1: no display has that size|2
+a window list that is a device|zero-list.vsc|cannot read /dev/zero: not a regular file|1
+EOF
+[ ! -e huge.png ] || fail "the huge screen was drawn"
+
+# Several files with errors in one: every file is read and checked first, every bad line is
+# reported (and only those: the line that failed still makes its handle), the others play, and
+# 2 wins over 1.
+printf 'screen 800x600\napp A\nexpect windows A 0\n' >a.vsc
+printf 'app A colour=red\nwindow w A\nfrobnicate\nclose w\nwait 1s\n' >b.vsc
+printf 'screen 800x600\napp C\nexpect terminated C\n' >c.vsc
+"$vespane" run --quiet a.vsc b.vsc c.vsc >out 2>err
+status=$?
+[ $status -eq 2 ] || fail "run with a bad file: exit $status, expected 2"
+diff <(printf '%s\n' "b.vsc:1: unknown option 'colour' for 'app'" "b.vsc:3: unknown verb 'frobnicate'" \
+  "b.vsc:5: bad number '1s' (seconds)") err || fail "run with a bad file: errors as above"
+grep -qx '1 passed, 1 failed' out || fail "a.vsc and c.vsc did not both play: $(cat out)"
+
+# The shell fed by a script: 1 when a line failed, 2 when one did not parse.
+while IFS='|' read -r name lines status; do
+  printf '%b' "$lines" | "$vespane" shell --memory >out 2>&1
+  got=$?
+  [ $got -eq "$status" ] || fail "shell, $name: exit $got, expected $status: $(cat out)"
+done <<'EOF'
+every line held|screen 800x600\napp A\nexpect running A\n|0
+a failed expectation|app A\nexpect terminated A\nscreen 800x600\n|1
+a refusal|app A pid=600\napp B pid=600\n|1
+a line that does not parse|screen 800x600\nfrobnicate\n|2
+both, the parse error wins|frobnicate\napp A\nexpect terminated A\n|2
+the same, ended by exit|app A\nexpect terminated A\nexit\n|1
+EOF
+
+# Output that cannot be written is a failure with a message, not a silent success.
+while IFS='|' read -r name args; do
+  for target in /dev/full closed; do
+    # shellcheck disable=SC2086
+    if [ $target = closed ]; then "$vespane" $args >&- 2>err; else "$vespane" $args >$target 2>err; fi
+    status=$?
+    [ $status -ne 0 ] || fail "$name into $target: exit 0"
+    grep -q '^vespane: cannot write the output: ' err || fail "$name into $target: $(cat err)"
+  done
+done <<EOF
+rules|rules --defaults $dir/rules.plist
+run|run a.vsc
+demo|demo --fast
+EOF
+
+# A picture that cannot be written says why and leaves nothing; under a file-size limit too.
+mkdir folder.png
+printf 'screen 800x600\npicture folder.png\n' | "$vespane" shell --memory >out 2>&1
+grep -qF 'cannot write folder.png: Is a directory' out || fail "picture into a folder: $(cat out)"
+for ext in png svg; do
+  printf 'screen 1440x900\napp A\nwindow a A\npicture limited.%s\n' "$ext" | (ulimit -f 4 && "$vespane" shell --memory) >out 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "picture over the size limit ($ext): exit $status: $(cat out)"
+  grep -qF "cannot write limited.$ext: File too large" out || fail "no reason for $ext: $(cat out)"
+  [ -z "$(ls -A | grep limited)" ] || fail "a picture over the size limit left $(ls -A | grep limited)"
+done
+
+# Whatever ends a run or a shell, its sandbox goes: Ctrl-C to `run`, a hang-up to the shell.
+{
+  echo 'screen 1440x900'
+  echo 'bundle /Applications/Slow.app id=com.example.Slow'
+  for _ in $(seq 3000); do echo 'picture slow.png'; done
+} >slow.vsc
+sandboxes() { ls "$TMPDIR" | grep -c '^vespane-scenario-'; }
+"$vespane" run --quiet slow.vsc >out 2>&1 &
+run=$!
+for _ in $(seq 200); do [ "$(sandboxes)" -gt 0 ] && break; sleep 0.05; done
+[ "$(sandboxes)" -gt 0 ] || fail "run made no sandbox"
+kill -INT $run
+wait $run
+status=$?
+[ $status -eq 130 ] || fail "run after SIGINT: exit $status"
+[ "$(sandboxes)" -eq 0 ] || fail "SIGINT to run left $(ls "$TMPDIR")"
+
+mkfifo in
+"$vespane" shell --memory <in >out 2>&1 &
+shell=$!
+exec 3>in
+echo 'bundle /Applications/Hung.app id=com.example.Hung' >&3
+for _ in $(seq 200); do [ "$(sandboxes)" -gt 0 ] && break; sleep 0.05; done
+[ "$(sandboxes)" -gt 0 ] || fail "the shell made no sandbox"
+kill -HUP $shell
+for _ in $(seq 100); do kill -0 $shell 2>/dev/null || break; sleep 0.05; done
+kill -0 $shell 2>/dev/null && { kill -9 $shell; fail "the shell did not end on SIGHUP"; }
+wait $shell
+status=$?
+exec 3>&-
+[ $status -eq 129 ] || fail "shell after SIGHUP: exit $status"
+[ "$(sandboxes)" -eq 0 ] || fail "SIGHUP to the shell left $(ls "$TMPDIR")"
+echo ok
