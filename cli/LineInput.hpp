@@ -1,8 +1,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vespane {
 
@@ -32,9 +34,14 @@ class LineInput {
   void showPrompt();
   // Ctrl-C at the prompt: the line being typed is dropped and a fresh prompt shown.
   void clearLine();
+  // Tab at the prompt: the whole words that may stand where the word before the cursor is
+  // typed, given the line up to the cursor.
+  using Completer = std::function<std::vector<std::string>(const std::string& before)>;
+  void setCompleter(Completer completer) { completer_ = std::move(completer); }
 
  private:
   static void onLine(char* line);
+  static char** complete(const char* word, int start, int end);
 
   std::string prompt_;
   bool interactive_ = false;
@@ -42,6 +49,7 @@ class LineInput {
   bool ended_ = false;
   std::string partial_;
   std::deque<std::string> lines_;
+  Completer completer_;
 };
 
 }  // namespace vespane
