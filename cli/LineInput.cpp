@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 // clang-format off
 #include <editline/readline.h>
@@ -32,6 +34,29 @@ LineInput::LineInput(std::string prompt) : prompt_(std::move(prompt)) {
   // and calls resize() between keys.
   rl_catch_signals = 0;
   active = this;
+  // Words are blank-separated, so `kind=dialog` and `n1.close` complete whole.
+  rl_basic_word_break_characters = " \t";
+  rl_attempted_completion_function = &LineInput::complete;
+}
+
+char** LineInput::complete(const char*, int, int end) {
+  rl_attempted_completion_over = 1;  // never file names
+  if (!active || !active->completer_) return nullptr;
+  const auto words = active->completer_(std::string(rl_line_buffer, static_cast<std::size_t>(end)));
+  if (words.empty()) return nullptr;
+  // readline's form: what replaces the word (the words' common start), then each word.
+  std::string common = words.front();
+  for (const auto& w : words)
+    common.erase(static_cast<std::size_t>(
+        std::mismatch(common.begin(), common.end(), w.begin(), w.end()).first - common.begin()));
+  auto matches = static_cast<char**>(std::malloc((words.size() + 2) * sizeof(char*)));
+  matches[0] = strdup(common.c_str());
+  for (std::size_t i = 0; i < words.size(); ++i) matches[i + 1] = strdup(words[i].c_str());
+  matches[words.size() + 1] = nullptr;
+  // An option's name (`kind=`, `bundleID:`) waits for its value.
+  rl_completion_append_character =
+      words.size() == 1 && words[0].back() != '=' && words[0].back() != ':' ? ' ' : '\0';
+  return matches;
 }
 
 LineInput::~LineInput() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vespane {
 
@@ -34,9 +36,14 @@ class LineInput {
   void clearLine();
   // The terminal changed size (SIGWINCH, taken by the caller).
   void resize();
+  // Tab at the prompt: the whole words that may stand where the word before the cursor is
+  // typed, given the line up to the cursor.
+  using Completer = std::function<std::vector<std::string>(const std::string& before)>;
+  void setCompleter(Completer completer) { completer_ = std::move(completer); }
 
  private:
   static void onLine(char* line);
+  static char** complete(const char* word, int start, int end);
 
   std::string prompt_;
   bool interactive_ = false;
@@ -44,6 +51,7 @@ class LineInput {
   bool ended_ = false;
   std::string partial_;
   std::deque<std::string> lines_;
+  Completer completer_;
 };
 
 }  // namespace vespane

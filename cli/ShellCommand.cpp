@@ -20,6 +20,7 @@
 #include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
 #include "monitor/CloseMonitor.hpp"
+#include "scenario/Completion.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Values.hpp"
@@ -56,8 +57,13 @@ class LiveOutput : public std::streambuf {
 constexpr const char* kGreeting =
     "Vespane shell: a simulated Mac in real time. Type `help` for the commands; end of input "
     "(Ctrl-D) quits.\n"
-    "To begin: screen 1440x900 / app Notes / window n1 Notes / permission accessibility on / "
-    "launch / click n1.close\n";
+    "To begin, type or paste:\n"
+    "screen 1440x900\n"
+    "app Notes\n"
+    "window n1 Notes\n"
+    "permission accessibility on\n"
+    "launch\n"
+    "click n1.close\n";
 
 // Reads and checks a whole file before anything of it is played.
 bool readFile(const std::string& file, scenario::Parser& parser,
@@ -90,6 +96,7 @@ int runShellCommand(const std::optional<std::string>& file,
   std::vector<scenario::Command> setup;
   if (file && !readFile(*file, parser, setup)) return 2;
   parser.setFile("typed");
+  parser.letPicturesGoAnywhere();
 
   // A scenario given to play first acts on defaults of its own unless a file is named: its
   // `defaults set` lines and rule edits must not reach the person's settings.
@@ -107,6 +114,13 @@ int runShellCommand(const std::optional<std::string>& file,
   }
 
   LineInput input("vespane> ");
+  input.setCompleter([&parser, keys = scenario::catalogueKeys()](const std::string& before) {
+    scenario::CompletionContext context{{}, {}, keys, {"help", "exit"}};
+    for (const auto& [handle, kind] : parser.handles())
+      (kind == scenario::Parser::HandleKind::app ? context.apps : context.windows)
+          .push_back(handle);
+    return scenario::completions(before, context);
+  });
   LiveOutput live(input);
   std::ostream out(&live);
   scenario::RunOptions options;
@@ -156,7 +170,15 @@ int runShellCommand(const std::optional<std::string>& file,
       while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
       while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r'))
         word.remove_suffix(1);
-      if (word == "help") {
+      if (word.rfind("help ", 0) == 0) {
+        std::string_view topic = word.substr(5);
+        while (!topic.empty() && topic.front() == ' ') topic.remove_prefix(1);
+        auto text = scenario::verbHelp(topic);
+        out << (text ? *text
+                     : "error: no verb '" + scenario::printable(topic) +
+                           "' (type help for the commands)\n")
+            << std::flush;
+      } else if (word == "help") {
         out << scenario::verbHelp() << "Shell:\n"
             << "  help                                    this list\n"
             << "  exit                                    leave (so does the end of input)\n"

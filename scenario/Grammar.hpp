@@ -14,8 +14,10 @@ class Session;
 // Arg; the runner reads it back without checking again.
 enum class Type {
   text,       // any text, empty too
-  key,        // any text but the empty one (catalogue keys, identifiers, URLs)
+  key,        // any text but the empty one (identifiers, URLs, defaults keys)
+  catalogue,  // a key of the program's string table, or a title as shown (as `key`)
   path,       // an absolute path of the simulated Mac
+  picture,    // a .png or .svg file: in a scenario inside its folder, in the shell anywhere
   word,       // one of the words the parameter lists
   time,       // seconds, exact to the microsecond
   integer,    // any 64-bit integer
@@ -59,6 +61,7 @@ struct Option {
   Kind kind = Kind::value;
   std::string_view name;  // for a flag, its words
   Param value;
+  std::string_view help;  // what it means, for `help VERB`
 };
 
 enum class Section { world, program, user, expect };
@@ -79,10 +82,20 @@ struct Verb {
   std::vector<Option> options;
   Section section = Section::world;
   std::string_view help;
+  // One line using it, which parses after the lines of kExampleSetting: `help VERB` shows it
+  // and the language reference carries it.
+  std::string_view example;
   Play play = nullptr;
   Check check = nullptr;
   Screens screens = Screens::same;
 };
+
+// What every verb's example may rely on: two screens, an application `Notes` with a window `n1`.
+inline constexpr std::string_view kExampleSetting =
+    "screen 1440x900\n"
+    "screen 1280x800\n"
+    "app Notes bundle=com.example.Notes\n"
+    "window n1 Notes\n";
 
 // The language, one row per verb.
 const std::vector<Verb>& grammar();
@@ -91,6 +104,10 @@ const Verb* findVerb(std::string_view name);
 bool isVerbPrefix(std::string_view word);
 // "app H [pid=N] …", from the row.
 std::string usage(const Verb& verb);
+// The usage line, what the verb does, each option with its meaning, and the example.
+std::string verbDetail(const Verb& verb);
+// An option's written form: `pid=N`, `[on|off]`.
+std::string optionForm(const Option& option);
 // The name a usage line shows for a parameter.
 std::string placeholder(const Param& param);
 // True when `word` is one of the `|`-separated words of `list`.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "picture/Picture.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Lexer.hpp"
 #include "scenario/Values.hpp"
@@ -91,7 +92,17 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       out = t;
       return {};
     case Type::key:
+    case Type::catalogue:
       if (t.empty()) return "empty argument";
+      out = t;
+      return {};
+    case Type::picture:
+      if (!picture::isPicturePath(t)) return "a picture is a .png or .svg file, not " + quote(t);
+      // A scenario writes inside its folder; a person at the shell writes where they like.
+      if (!p_.picturesAnywhere_) {
+        if (t.front() == '/') return "a picture's path is relative to its folder: " + quote(t);
+        if (hasParentComponent(t)) return "a picture's path has no '..': " + quote(t);
+      }
       out = t;
       return {};
     case Type::path:
@@ -449,6 +460,20 @@ std::string verbHelp() {
       out += line + "  " + std::string(verb.help) + "\n";
     }
   }
+  out += "help VERB shows a verb's options and an example; the whole language is described in " +
+         std::string(kLanguageReference) + ".\n";
+  return out;
+}
+
+std::optional<std::string> verbHelp(std::string_view topic) {
+  if (auto verb = findVerb(topic)) return verbDetail(*verb);
+  std::string out;
+  for (const auto& verb : grammar()) {
+    auto blank = verb.name.find(' ');
+    if (blank != std::string_view::npos && verb.name.substr(0, blank) == topic)
+      out += usage(verb) + "\n";
+  }
+  if (out.empty()) return std::nullopt;
   return out;
 }
 

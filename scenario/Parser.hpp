@@ -27,13 +27,18 @@ class Parser {
   Line parseLine(std::string_view text, int number, bool keepWhatFailedMakes = false);
   // The name errors and commands carry from now on (the shell reads a file, then the keyboard).
   void setFile(std::string file) { file_ = std::move(file); }
+  // `picture` may then name any path, absolute too (a person at the shell, not a scenario).
+  void letPicturesGoAnywhere() { picturesAnywhere_ = true; }
+
+  enum class HandleKind { app, window };
+  // The handles made so far, with what each names.
+  const std::map<std::string, HandleKind, std::less<>>& handles() const { return handles_; }
 
  private:
-  enum class HandleKind { app, window };
-
   std::string file_;
   std::map<std::string, HandleKind, std::less<>> handles_;
   int screens_ = 0;
+  bool picturesAnywhere_ = false;
 
   friend class LineReader;
 };
@@ -45,7 +50,13 @@ std::vector<ParseError> parseLines(Parser& parser, std::string_view text,
 // A whole scenario, or the first of its errors.
 std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_view text);
 
+// Where the whole language is described, for a person who reads `help`.
+inline constexpr std::string_view kLanguageReference = "docs/scenario-language.md";
+
 // The verbs, one usage line each, grouped, for a person at the keyboard.
 std::string verbHelp();
+// `help TOPIC`: a verb's usage, its options with their meanings and an example; for the first
+// word of two-word verbs (`expect`), the usage line of each. None when no verb is named so.
+std::optional<std::string> verbHelp(std::string_view topic);
 
 }  // namespace vespane::scenario

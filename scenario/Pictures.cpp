@@ -54,11 +54,17 @@ std::string picturesAfter(Session& s, const Command& c) {
 }
 
 std::string playPicture(Session& s, const Command& c) {
-  // The reader has refused absolute paths and `..`: the picture stays inside its folder.
+  // A scenario's reader has refused absolute paths and `..`, so its pictures stay inside their
+  // folder; the shell's reader lets a person name any path.
   const std::filesystem::path folder = !s.options.pictures.empty()
                                            ? std::filesystem::path(s.options.pictures)
                                            : std::filesystem::path(c.file).parent_path();
-  return s.takePicture((folder / c.text(0)).string());
+  const std::filesystem::path path = folder / c.text(0);
+  if (auto failure = s.takePicture(path.string()); !failure.empty()) return failure;
+  std::error_code ec;
+  const auto shown = std::filesystem::absolute(path, ec);
+  s.transcript.line(s.desktop->now(), "picture written to " + (ec ? path : shown).string());
+  return {};
 }
 
 }  // namespace vespane::scenario

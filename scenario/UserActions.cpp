@@ -3,6 +3,7 @@
 
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
+#include "l10n/L10n.hpp"
 #include "platform/View.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
@@ -12,15 +13,42 @@ namespace vespane::scenario {
 
 namespace {
 
-std::string clickFailure(desktop::ClickResult result, const std::string& what,
+// The catalogue key whose text, in the program's table as it is now, is `title`; empty when none
+// is. What a person types to name a control they see.
+std::string keyOfTitle(const Session& s, const std::string& title) {
+  for (auto key : L10n::kKeys)
+    if (s.text(std::string(key)) == title) return std::string(key);
+  return {};
+}
+
+// The titles, each with its key when it has one: `settings.remove "Remove"`.
+std::string named(const Session& s, const std::vector<std::string>& titles) {
+  std::string out;
+  for (const auto& title : titles) {
+    if (!out.empty()) out += ", ";
+    const std::string key = keyOfTitle(s, title);
+    out += (key.empty() ? "" : key + " ") + "\"" + title + "\"";
+  }
+  return out.empty() ? "none" : out;
+}
+
+std::string clickFailure(Session& s, desktop::ClickResult result, const std::string& what,
                          const std::string& title) {
+  // What could be clicked instead, so that a person sees what to type.
+  auto there = [&] {
+    auto window = s.kit->keyWindow();
+    auto content = window ? s.kit->content(*window) : std::nullopt;
+    if (!content) return std::string();
+    return "; there: " + named(s, desktop::clickableTitles(*content, what == "checkbox"));
+  };
   switch (result) {
     case desktop::ClickResult::clicked:
       return {};
     case desktop::ClickResult::notFound:
-      return "expected a " + what + " titled \"" + title + "\" in the key window, got none";
+      return "expected a " + what + " titled \"" + title + "\" in the key window, got none" +
+             there();
     case desktop::ClickResult::blocked:
-      return "expected to click \"" + title + "\", got an alert in the way";
+      return "expected to click \"" + title + "\", got an alert in the way" + there();
     case desktop::ClickResult::noSuchRow:
       return "expected that list row, got a shorter list";
     case desktop::ClickResult::noWindow:
@@ -29,15 +57,30 @@ std::string clickFailure(desktop::ClickResult result, const std::string& what,
   return {};
 }
 
-// Chooses the status menu row titled from `key`, as a person would after opening the menu.
-std::string chooseRow(Session& s, const std::string& key) {
+// The catalogue key of each row shown, in order; empty for separators and for a row the
+// program's layout does not match.
+std::vector<std::string> rowKeys(const Session& s, const std::vector<desktop::MenuRow>& shown) {
+  std::vector<std::string> keys(shown.size());
+  VespaneAppDelegate* program = s.program();
+  if (!program) return keys;
+  const auto layout = menuLayout(program->menuState());
+  for (std::size_t i = 0; i < shown.size() && i < layout.size(); ++i)
+    if (!layout[i].separator && shown[i].title == menuRowTitle(layout[i], program->texts()))
+      keys[i] = layout[i].key;
+  return keys;
+}
+
+// Chooses the status menu row titled from `name`, or shown with that title, as a person would
+// after opening the menu.
+std::string chooseRow(Session& s, const std::string& name) {
   VespaneAppDelegate* program = s.program();
   if (!program) return "expected the status menu, got no running program";
   auto choice = s.kit->chooseStatusMenuRow([&](const desktop::MenuRow& shown) {
+    if (!shown.separator && shown.title == name) return true;
     // The menu has just been rebuilt by menuWillOpen: the rows it would build now are the
     // rows shown.
     for (const auto& row : menuLayout(program->menuState())) {
-      if (row.separator || row.key != key) continue;
+      if (row.separator || row.key != name) continue;
       return shown.title == menuRowTitle(row, program->texts()) && shown.action == row.selector;
     }
     return false;
@@ -48,10 +91,19 @@ std::string chooseRow(Session& s, const std::string& key) {
       return {};
     case C::noMenu:
       return "expected the status menu, got none";
-    case C::noSuchRow:
-      return "expected a menu row " + key + ", got no such row";
+    case C::noSuchRow: {
+      const auto rows = s.kit->statusMenuRows();
+      const auto keys = rowKeys(s, rows);
+      std::string there;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].separator) continue;
+        if (!there.empty()) there += ", ";
+        there += (keys[i].empty() ? "" : keys[i] + " ") + "\"" + rows[i].title + "\"";
+      }
+      return "expected a menu row " + name + ", got no such row; there: " + there;
+    }
     case C::disabled:
-      return "expected menu row " + key + " to be enabled, got a disabled row";
+      return "expected menu row " + name + " to be enabled, got a disabled row";
   }
   return {};
 }
@@ -110,7 +162,7 @@ std::string playMenu(Session& s, const Command&) {
   auto rows = s.kit->openStatusMenu();
   if (!rows) return "expected the status menu, got none";
   s.printNew();
-  s.transcript.block(s.desktop->now(), "menu", desktop::renderMenuRows(*rows));
+  s.transcript.block(s.desktop->now(), "menu", desktop::renderMenuRows(*rows, rowKeys(s, *rows)));
   return {};
 }
 
@@ -140,7 +192,9 @@ std::string playView(Session& s, const Command& c) {
   auto window = s.programWindow(c.text(0));
   auto content = window ? s.kit->content(*window) : std::nullopt;
   if (!content) return "expected the " + c.text(0) + " window, got none";
-  s.transcript.block(s.desktop->now(), c.text(0) + " window", desktop::renderView(*content));
+  s.transcript.block(s.desktop->now(), c.text(0) + " window",
+                     desktop::renderView(
+                         *content, [&](const std::string& title) { return keyOfTitle(s, title); }));
   return {};
 }
 
@@ -148,12 +202,12 @@ std::string playViewClick(Session& s, const Command& c) {
   std::optional<int> row;
   if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
   std::string title = s.text(c.text(0));
-  return clickFailure(s.kit->clickInKeyWindow(title, row), "button", title);
+  return clickFailure(s, s.kit->clickInKeyWindow(title, row), "button", title);
 }
 
 std::string playViewToggle(Session& s, const Command& c) {
   std::string title = s.text(c.text(0));
-  return clickFailure(s.kit->toggleInKeyWindow(title), "checkbox", title);
+  return clickFailure(s, s.kit->toggleInKeyWindow(title), "checkbox", title);
 }
 
 std::string playKeyWindow(Session& s, const Command& c) {

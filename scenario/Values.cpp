@@ -104,9 +104,16 @@ bool isHandle(std::string_view text) {
   return true;
 }
 
+const std::vector<std::string_view>& windowParts() {
+  static const std::vector<std::string_view> parts = {"close", "minimize", "zoom",
+                                                      "title", "toolbar",  "content"};
+  return parts;
+}
+
 bool isWindowPart(std::string_view part) {
-  return part == "close" || part == "minimize" || part == "zoom" || part == "title" ||
-         part == "toolbar" || part == "content";
+  for (auto p : windowParts())
+    if (p == part) return true;
+  return false;
 }
 
 std::optional<KeyCombo> readCombo(std::string_view text, std::string* error) {

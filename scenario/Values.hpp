@@ -28,6 +28,8 @@ std::optional<Size> readSize(std::string_view text);    // WxH, both above 0
 // A handle: letters, digits, `_` and `-`.
 bool isHandle(std::string_view text);
 bool isWindowPart(std::string_view part);
+// The parts a point may name, `W.close`: close, minimize, zoom, title, toolbar, content.
+const std::vector<std::string_view>& windowParts();
 
 // A key combination, `cmd+shift+w`: modifier flags (NSEvent bits) and the characters of the key.
 struct KeyCombo {

@@ -16,9 +16,12 @@ std::string lower(std::string s) {
   return s;
 }
 
-void renderInto(const std::vector<MenuRow>& rows, int depth, std::string& out) {
+void renderInto(const std::vector<MenuRow>& rows, int depth, const std::vector<std::string>& names,
+                std::string& out) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-  for (const auto& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    const std::string& name = i < names.size() && !names[i].empty() ? names[i] : row.action;
     if (row.separator) {
       out += indent + "---\n";
       continue;
@@ -26,9 +29,9 @@ void renderInto(const std::vector<MenuRow>& rows, int depth, std::string& out) {
     std::string line = indent + (row.state == ControlState::on ? "✓ " : "  ") + row.title;
     if (!row.enabled) line += "  [disabled]";
     if (row.grey) line += "  [grey]";
-    if (!row.action.empty()) line += "  (" + row.action + ")";
+    if (!name.empty()) line += "  (" + name + ")";
     out += line + "\n";
-    renderInto(row.submenu, depth + 1, out);
+    renderInto(row.submenu, depth + 1, {}, out);
   }
 }
 
@@ -58,9 +61,10 @@ std::vector<MenuRow> menuRows(const Menu& menu) {
   return rows;
 }
 
-std::string renderMenuRows(const std::vector<MenuRow>& rows) {
+std::string renderMenuRows(const std::vector<MenuRow>& rows,
+                           const std::vector<std::string>& names) {
   std::string out;
-  renderInto(rows, 0, out);
+  renderInto(rows, 0, names, out);
   return out;
 }
 

@@ -26,8 +26,10 @@ struct MenuRow {
 std::vector<MenuRow> menuRows(const Menu& menu);
 
 // One line per row, submenus indented: "✓ Title  [disabled] [grey] (action)", "---" for a
-// separator.
-std::string renderMenuRows(const std::vector<MenuRow>& rows);
+// separator. With `names`, the top-level row i shows names[i] in place of its action (what a
+// person types to choose it), when that is not empty.
+std::string renderMenuRows(const std::vector<MenuRow>& rows,
+                           const std::vector<std::string>& names = {});
 
 // The first item, depth first through submenus, whose key equivalent is typed by `character`
 // with `modifierFlags`. Caps lock, fn and the numeric-pad flag do not count; Command, Shift,

@@ -1,5 +1,6 @@
 #include "desktop/appkit/ViewInteraction.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vespane::desktop {
@@ -81,13 +82,21 @@ bool isButton(ViewNode::Kind k) {
   return k == ViewNode::Kind::button || k == ViewNode::Kind::borderlessButton;
 }
 
-void renderInto(const ViewNode& n, int depth, std::string& out) {
+using NameOf = std::function<std::string(const std::string&)>;
+
+std::string nameNote(const NameOf& nameOf, const std::string& title) {
+  std::string name = nameOf ? nameOf(title) : std::string();
+  return name.empty() ? name : " (" + name + ")";
+}
+
+void renderInto(const ViewNode& n, int depth, const NameOf& nameOf, std::string& out) {
   std::string line(static_cast<std::size_t>(depth) * 2, ' ');
   line += kindName(n.kind);
   if (n.kind == ViewNode::Kind::row) line += " " + n.id;
   if (isLabelled(n.kind)) {
     line += ' ';
     line += quoted(n.text);
+    if (isButton(n.kind) || n.kind == ViewNode::Kind::checkbox) line += nameNote(nameOf, n.text);
   }
   if (n.kind == ViewNode::Kind::link) line += " -> " + n.url;
   if (n.kind == ViewNode::Kind::checkbox) line += n.isOn ? " [on]" : " [off]";
@@ -110,11 +119,12 @@ void renderInto(const ViewNode& n, int depth, std::string& out) {
   if (n.minHeight) line += " minHeight=" + number(*n.minHeight);
   if (n.fillsWidth) line += " fillWidth";
   out += line + "\n";
-  for (const auto& c : n.children) renderInto(c, depth + 1, out);
+  for (const auto& c : n.children) renderInto(c, depth + 1, nameOf, out);
   if (n.alert) {
     std::string a(static_cast<std::size_t>(depth + 1) * 2, ' ');
     a += "Alert " + quoted(n.alert->title) + " " + quoted(n.alert->message);
-    for (const auto& b : n.alert->buttons) a += " [" + b.title + (b.isCancel ? " cancel]" : "]");
+    for (const auto& b : n.alert->buttons)
+      a += " [" + b.title + nameNote(nameOf, b.title) + (b.isCancel ? " cancel]" : "]");
     out += a + "\n";
   }
 }
@@ -139,9 +149,26 @@ const ViewAlert* shownAlert(const ViewNode& root) {
   return n ? &*n->alert : nullptr;
 }
 
-std::string renderView(const ViewNode& root) {
+std::string renderView(const ViewNode& root, const NameOf& nameOf) {
   std::string out;
-  renderInto(root, 0, out);
+  renderInto(root, 0, nameOf, out);
+  return out;
+}
+
+std::vector<std::string> clickableTitles(const ViewNode& root, bool checkboxes) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& title) {
+    if (std::find(out.begin(), out.end(), title) == out.end()) out.push_back(title);
+  };
+  if (auto alert = shownAlert(root)) {
+    for (const auto& b : alert->buttons) add(b.title);
+    return out;
+  }
+  std::function<void(const ViewNode&)> walk = [&](const ViewNode& n) {
+    if (checkboxes ? n.kind == ViewNode::Kind::checkbox : isButton(n.kind)) add(n.text);
+    for (const auto& c : n.children) walk(c);
+  };
+  walk(root);
   return out;
 }
 

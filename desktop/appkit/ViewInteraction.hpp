@@ -3,6 +3,7 @@
 // The person's side of a view tree: reading what it shows and clicking its controls, as the
 // simulated AppKit does for the kit, scenarios and tests. The program itself never calls these.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,15 @@
 
 namespace vespane::desktop {
 
-// An indented text drawing of a tree, one element per line, for transcripts and the kit.
-std::string renderView(const ViewNode& root);
+// An indented text drawing of a tree, one element per line, for transcripts and the shell. With
+// `nameOf`, a button or checkbox (an alert's buttons too) shows after its title what nameOf
+// gives for that title, when that is not empty: what a person types to click it.
+std::string renderView(const ViewNode& root,
+                       const std::function<std::string(const std::string&)>& nameOf = {});
+
+// The titles of what a click by title can reach now, in drawing order, each once: a shown
+// alert's buttons, else the content's buttons (or, with `checkboxes`, its checkboxes).
+std::vector<std::string> clickableTitles(const ViewNode& root, bool checkboxes);
 
 // Every text a person can read in the tree, in drawing order: texts, labels of buttons,
 // checkboxes and links, and the shown alert's title, message and buttons.

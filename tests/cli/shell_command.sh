@@ -41,6 +41,24 @@ for line in 'typed:2: cannot launch B: pid 600 is in use by a running applicatio
 done
 ! grep -q "typed:12" "$dir/out" || fail "the shell stopped playing after a refusal: $(cat "$dir/out")"
 
+# The greeting's first commands, one a line, paste as they stand and play.
+"$vespane" shell --memory </dev/null >"$dir/greeting" 2>&1
+sed -n '/^To begin/,$p' "$dir/greeting" | tail -n +2 >"$dir/paste"
+[ "$(wc -l <"$dir/paste")" -ge 5 ] || fail "no commands to paste in the greeting: $(cat "$dir/greeting")"
+{ cat "$dir/paste"; echo 'expect terminated Notes'; } | "$vespane" shell --memory >"$dir/out" 2>&1
+! grep -Eq "error:|expected" "$dir/out" || fail "the greeting's commands did not paste: $(cat "$dir/out")"
+
+# help VERB shows the verb's options and an example; `picture` in the shell writes where the
+# person says, absolute too, and tells where.
+printf '%s\n' 'help window' 'screen 800x600' "picture $dir/shots/desk.png" 'picture ../up.png' "picture $dir/desk.jpg" |
+  (mkdir "$dir/here" && cd "$dir/here" && "$vespane" shell --memory) >"$dir/out" 2>&1
+grep -qF 'example: window ' "$dir/out" || fail "help window: $(cat "$dir/out")"
+grep -qF '  kind=standard|dialog|floating|system-dialog' "$dir/out" || fail "help window options: $(cat "$dir/out")"
+[ -s "$dir/shots/desk.png" ] || fail "picture at an absolute path: $(cat "$dir/out")"
+grep -qF "picture written to $dir/shots/desk.png" "$dir/out" || fail "picture did not say where: $(cat "$dir/out")"
+[ -s "$dir/up.png" ] || fail "picture ../up.png: $(cat "$dir/out")"
+grep -qF "error: a picture is a .png or .svg file" "$dir/out" || fail "picture .jpg: $(cat "$dir/out")"
+
 # Ctrl-C (SIGINT) ends a long wait and the shell goes on; at the prompt it drops the line being
 # typed. Only `exit` ends the shell.
 mkfifo "$dir/in"
