@@ -20,7 +20,7 @@ using test::TestBundles;
 // The program's view of a world in which the test installs applications.
 class RuleOrderTest : public ::testing::Test, public test::TestWorld {
  protected:
-  RulesWorld() : TestWorld(/*withScreen=*/false) { startProgram(); }
+  RuleOrderTest() : TestWorld(/*withScreen=*/false) { startProgram(); }
   Workspace& workspace() { return *desktop.programSystem().workspace; }
 
   std::vector<std::string> namesInOrder(const RuleSet& rules, const std::string& locale = "en") {
