@@ -65,6 +65,7 @@ std::string notOpen(const Command& c) {
 std::string playPress(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->press(*p);
   return {};
 }
@@ -72,6 +73,7 @@ std::string playPress(Session& s, const Command& c) {
 std::string playRelease(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->release(*p);
   return {};
 }
@@ -79,6 +81,7 @@ std::string playRelease(Session& s, const Command& c) {
 std::string playDrag(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->drag(*p);
   return {};
 }
@@ -86,6 +89,7 @@ std::string playDrag(Session& s, const Command& c) {
 std::string playClick(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->press(*p);
   // The press's work (a quit request it posted) runs before the button comes up.
   s.settle();
