@@ -15,8 +15,10 @@
 #include "desktop/Desktop.hpp"
 #include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
+#include "live/LiveWindow.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Parser.hpp"
+#include "scenario/Recorder.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Values.hpp"
 
@@ -71,10 +73,18 @@ bool readFile(const std::string& file, scenario::Parser& parser,
   return true;
 }
 
+// What a line moves a scenario's clock by: a recording keeps it apart from the time between.
+Micros lasts(const scenario::Command& command) {
+  if (command.verb != "wait") return 0;
+  return command.time(0);
+}
+
 }  // namespace
 
-int runShellCommand(const std::optional<std::string>& file,
-                    const std::optional<std::string>& defaultsPath, bool memory) {
+int runShellCommand(const ShellOptions& shell) {
+  const auto& file = shell.file;
+  const auto& defaultsPath = shell.defaults;
+  const bool memory = shell.memory;
   scenario::Parser parser("typed");
   std::vector<scenario::Command> setup;
   if (file && !readFile(*file, parser, setup)) return 2;
@@ -105,12 +115,46 @@ int runShellCommand(const std::optional<std::string>& file,
   scenario::Runner runner(options);
   clock = &runner.desktop().scheduler();
 
+  scenario::Recorder recorder;
+  auto& scheduler = runner.desktop().scheduler();
+  // Every line played goes through here, typed or done in the window, so a recording holds
+  // exactly what ran.
+  const auto play = [&](const scenario::Command& command, std::string_view kept) {
+    const Micros at = scheduler.now();
+    playing = true;
+    runner.play(command);
+    playing = false;
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
+      kept.remove_suffix(1);
+    recorder.played({std::string(kept), at, lasts(command)});
+  };
+  const auto startRecording = [&](const std::string& path) {
+    if (auto failure = recorder.start(path); !failure.empty())
+      out << "error: " << scenario::printable(failure) << "\n" << std::flush;
+  };
+  int typed = 0;
+  std::unique_ptr<live::LiveWindow> window;
+  if (shell.window) {
+    live::LiveWindow::Options look;
+    look.commandKey = shell.commandKey;
+    window = std::make_unique<live::LiveWindow>(runner, look, [&](const std::string& line) {
+      auto result = parser.parseLine(line, ++typed);
+      if (result.command) play(*result.command, result.command->source);
+    });
+  }
+
   out << kGreeting << std::flush;
-  for (const auto& command : setup) runner.play(command);
+  for (const auto& command : setup) play(command, command.source);
+  if (shell.record) startRecording(*shell.record);
+  // Opened once the set-up has made the screens, so the window takes their size.
+  if (window) {
+    if (auto failure = window->open(); !failure.empty()) {
+      std::cerr << "vespane: " << failure << "\n";
+      return 2;
+    }
+  }
   input.showPrompt();
 
-  int typed = 0;
-  auto& scheduler = runner.desktop().scheduler();
   while (!input.ended()) {
     while (auto line = input.nextLine()) {
       ++typed;
@@ -123,11 +167,19 @@ int runShellCommand(const std::optional<std::string>& file,
         out << scenario::verbHelp() << "Shell:\n"
             << "  help                                    this list\n"
             << "  exit                                    leave (so does the end of input)\n"
+            << "  record FILE                             keep this session in FILE as a "
+               "scenario,\n"
+            << "                                          from its first line on\n"
             << "  Ctrl-C                                  end a running command (a long wait); at\n"
             << "                                          the prompt, drop the line being typed\n"
             << std::flush;
       } else if (word == "exit") {
+        recorder.finish(scheduler.now());
         return 0;
+      } else if (word.substr(0, 7) == "record ") {
+        std::string_view path = word.substr(7);
+        while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+        startRecording(std::string(path));
       } else {
         auto result = parser.parseLine(*line, typed);
         if (result.error) {
@@ -135,9 +187,7 @@ int runShellCommand(const std::optional<std::string>& file,
               << " (type help for the commands)\n"
               << std::flush;
         } else if (result.command) {
-          playing = true;
-          runner.play(*result.command);
-          playing = false;
+          play(*result.command, result.command->source);
           if (interrupts.take()) out << "interrupted\n" << std::flush;
         }
       }
@@ -151,15 +201,23 @@ int runShellCommand(const std::optional<std::string>& file,
       timeout = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
     }
     pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
-    int ready = poll(fds, 2, timeout);
+    int ready = window ? window->poll(fds, 2, timeout) : poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
     // Keys and a Ctrl-C found ready together: the keys came first (a busy shell sees both at
     // once), so they are read before the line is dropped.
     if (ready > 0 && fds[0].revents) input.readAvailable();
     if (ready > 0 && fds[1].revents && interrupts.take()) input.clearLine();
     runner.pump();
+    if (window) {
+      // Closing the window leaves the shell as it was without one.
+      if (window->closed())
+        window.reset();
+      else
+        window->refresh();
+    }
   }
   input.hidePrompt();
+  recorder.finish(scheduler.now());
   return 0;
 }
 
