@@ -19,9 +19,11 @@
 #include "desktop/Desktop.hpp"
 #include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
+#include "live/LiveWindow.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Completion.hpp"
 #include "scenario/Parser.hpp"
+#include "scenario/Recorder.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Values.hpp"
 
@@ -87,10 +89,18 @@ void useUtf8Typing() {
   if (!codeset || std::string_view(codeset) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// What a line moves a scenario's clock by: a recording keeps it apart from the time between.
+Micros lasts(const scenario::Command& command) {
+  if (command.verb != "wait") return 0;
+  return command.time(0);
+}
+
 }  // namespace
 
-int runShellCommand(const std::optional<std::string>& file,
-                    const std::optional<std::string>& defaultsPath, bool memory) {
+int runShellCommand(const ShellOptions& shell) {
+  const auto& file = shell.file;
+  const auto& defaultsPath = shell.defaults;
+  const bool memory = shell.memory;
   useUtf8Typing();
   scenario::Parser parser("typed");
   std::vector<scenario::Command> setup;
@@ -108,7 +118,7 @@ int runShellCommand(const std::optional<std::string>& file,
     // One shell's program per file, and no `vespane rules` edit under it, which its next write
     // of the rules would undo.
     if (auto refusal = defaults->hold()) {
-      std::cerr << "vespane shell: " << scenario::printable(*refusal) << "\n";
+      std::cerr << "vespane: " << scenario::printable(*refusal) << "\n";
       return 1;
     }
   }
@@ -151,17 +161,51 @@ int runShellCommand(const std::optional<std::string>& file,
   bool failed = false, unparsed = false;
   auto status = [&] { return !scripted ? 0 : unparsed ? 2 : failed ? 1 : 0; };
 
+  scenario::Recorder recorder;
+  auto& scheduler = runner.desktop().scheduler();
+  // Every line played goes through here, typed or done in the window, so a recording holds
+  // exactly what ran.
+  const auto play = [&](const scenario::Command& command, std::string_view kept) {
+    const Micros at = scheduler.now();
+    playing = true;
+    if (!runner.play(command).empty()) failed = true;
+    playing = false;
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
+      kept.remove_suffix(1);
+    recorder.played({std::string(kept), at, lasts(command)});
+  };
+  const auto startRecording = [&](const std::string& path) {
+    if (auto failure = recorder.start(path); !failure.empty())
+      out << "error: " << scenario::printable(failure) << "\n" << std::flush;
+  };
+  int typed = 0;
+  std::unique_ptr<live::LiveWindow> window;
+  if (shell.window) {
+    live::LiveWindow::Options look;
+    look.commandKey = shell.commandKey;
+    window = std::make_unique<live::LiveWindow>(runner, look, [&](const std::string& line) {
+      auto result = parser.parseLine(line, ++typed);
+      if (result.command) play(*result.command, result.command->source);
+    });
+  }
+
   out << kGreeting << "Defaults: "
       << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
       << std::flush;
   for (const auto& command : setup) {
-    if (!runner.play(command).empty()) failed = true;
+    play(command, command.source);
     if (askedToEnd()) return 128 + endedBy;
+  }
+  if (shell.record) startRecording(*shell.record);
+  // Opened once the set-up has made the screens, so the window takes their size.
+  if (window) {
+    if (auto failure = window->open(); !failure.empty()) {
+      std::cerr << "vespane: " << failure << "\n";
+      return 2;
+    }
   }
   input.showPrompt();
 
-  int typed = 0;
-  auto& scheduler = runner.desktop().scheduler();
   while (!input.ended()) {
     while (auto line = input.nextLine()) {
       ++typed;
@@ -182,11 +226,19 @@ int runShellCommand(const std::optional<std::string>& file,
         out << scenario::verbHelp() << "Shell:\n"
             << "  help                                    this list\n"
             << "  exit                                    leave (so does the end of input)\n"
+            << "  record FILE                             keep this session in FILE as a "
+               "scenario,\n"
+            << "                                          from its first line on\n"
             << "  Ctrl-C                                  end a running command (a long wait); at\n"
             << "                                          the prompt, drop the line being typed\n"
             << std::flush;
       } else if (word == "exit") {
+        recorder.finish(scheduler.now());
         return status();
+      } else if (word.substr(0, 7) == "record ") {
+        std::string_view path = word.substr(7);
+        while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+        startRecording(std::string(path));
       } else {
         auto result = parser.parseLine(*line, typed);
         if (result.error) {
@@ -195,9 +247,7 @@ int runShellCommand(const std::optional<std::string>& file,
               << " (type help for the commands)\n"
               << std::flush;
         } else if (result.command) {
-          playing = true;
-          if (!runner.play(*result.command).empty()) failed = true;
-          playing = false;
+          play(*result.command, result.command->source);
           if (interrupts.take(SIGINT)) out << "interrupted\n" << std::flush;
         }
       }
@@ -212,7 +262,7 @@ int runShellCommand(const std::optional<std::string>& file,
       timeout = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
     }
     pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
-    int ready = poll(fds, 2, timeout);
+    int ready = window ? window->poll(fds, 2, timeout) : poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) break;
     // Keys and a Ctrl-C found ready together. A terminal drops the keys typed before a Ctrl-C
     // from its input, so the keys still there came after it: the line is dropped first. From a
@@ -224,8 +274,16 @@ int runShellCommand(const std::optional<std::string>& file,
     if (interrupts.take(SIGWINCH)) input.resize();
     if (askedToEnd()) return 128 + endedBy;
     runner.pump();
+    if (window) {
+      // Closing the window leaves the shell as it was without one.
+      if (window->closed())
+        window.reset();
+      else
+        window->refresh();
+    }
   }
   input.hidePrompt();
+  recorder.finish(scheduler.now());
   return status();
 }
 

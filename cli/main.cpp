@@ -107,6 +107,15 @@ int main(int argc, char** argv) {
                                                 "Defaults file to use instead of the program's");
   shell->add_flag("--memory", shellMemory, "Keep the defaults in memory only")
       ->excludes(shellDefaultsOption);
+  vespane::ShellOptions shellOptions;
+  std::string shellRecord;
+  shell->add_option("--record", shellRecord, "Write the session to FILE as a scenario as it goes");
+  shell->add_flag("--window", shellOptions.window,
+                  "Show the simulated Mac in a window too: click and type at it");
+  shell
+      ->add_option("--command-key", shellOptions.commandKey,
+                   "In the window, the key that stands for Command besides Super")
+      ->check(CLI::IsMember({"ctrl", "alt"}));
 
   try {
     app.parse(argc, argv);
@@ -126,10 +135,11 @@ int main(int argc, char** argv) {
     return checkOutput(vespane::runRulesCommand(args, path, std::cout, std::cerr));
   }
   if (shell->parsed()) {
-    std::optional<std::string> file, defaults;
-    if (shell->count("FILE") > 0) file = shellFile;
-    if (shell->count("--defaults") > 0) defaults = shellDefaults;
-    return vespane::runShellCommand(file, defaults, shellMemory);
+    if (shell->count("FILE") > 0) shellOptions.file = shellFile;
+    if (shell->count("--defaults") > 0) shellOptions.defaults = shellDefaults;
+    if (shell->count("--record") > 0) shellOptions.record = shellRecord;
+    shellOptions.memory = shellMemory;
+    return vespane::runShellCommand(shellOptions);
   }
   if (demo->parsed())
     return checkOutput(vespane::runDemoCommand(demoFast, demoPictures, std::cout));

@@ -27,6 +27,7 @@ void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDe
               {frame.origin.x + (frame.size.width - t.width) / 2,
                frame.origin.y + (frame.size.height - t.height) / 2},
               isDefault ? Colour{1, 1, 1} : colours::label);
+  canvas.mark("alert-button:" + title, frame);
 }
 
 }  // namespace

@@ -139,7 +139,16 @@ void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
     const double grow = spread * i / steps;
     Rect s{{r.origin.x - grow, r.origin.y - grow + spread / 3},
            {r.size.width + 2 * grow, r.size.height + 2 * grow}};
-    fillRounded(s, radius + grow, {0, 0, 0, alpha / steps});
+    // Only the ring outside the shape: what it casts the shadow of is drawn over the rest, and
+    // a full fill of every ring costs a redraw most of its time.
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    roundedPath(s, radius + grow);
+    roundedPath(r, radius);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    setColour({0, 0, 0, alpha / steps});
+    cairo_fill(cr_);
+    cairo_restore(cr_);
   }
 }
 

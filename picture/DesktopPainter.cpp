@@ -71,10 +71,12 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
                     colours::contentBackground);
   canvas.line({f.origin.x, f.origin.y + kTitleBarHeight - 0.5},
               {f.origin.x + f.size.width, f.origin.y + kTitleBarHeight - 0.5}, {0, 0, 0, 0.12});
+  // Behind the key window the lights go grey: the colour tells a person where keys go.
+  const bool lit = look.active;
   paintTrafficLight(canvas, look.close,
-                    look.window.hasCloseButton ? colours::closeRed : colours::buttonOff);
-  paintTrafficLight(canvas, look.minimize, colours::minimizeYellow);
-  paintTrafficLight(canvas, look.zoom, colours::zoomGreen);
+                    look.window.hasCloseButton && lit ? colours::closeRed : colours::buttonOff);
+  paintTrafficLight(canvas, look.minimize, lit ? colours::minimizeYellow : colours::buttonOff);
+  paintTrafficLight(canvas, look.zoom, lit ? colours::zoomGreen : colours::buttonOff);
 
   // The title is centred in its span and cut where the span ends.
   const Rect span{{f.origin.x + 70, f.origin.y + 6}, {std::max(0.0, f.size.width - 140), 16}};
@@ -84,7 +86,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   canvas.text(look.window.title, kTitleFont,
               {span.origin.x + std::max(0.0, (span.size.width - t.width) / 2),
                span.origin.y + (span.size.height - t.height) / 2},
-              colours::label);
+              look.active ? colours::label : colours::disabledText);
   canvas.restore();
 
   if (look.content) {
@@ -97,6 +99,58 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
   if (translucent) canvas.paintGroup(look.window.alpha);
   canvas.mark("window:" + std::to_string(look.window.handle), f);
+}
+
+// The Apple menu's glyph: an apple with its bite and leaf, drawn so as not to need the system's
+// private-use character.
+void paintAppleMenu(Canvas& canvas, Rect r) {
+  cairo_t* cr = canvas.cairo();
+  const double cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height * 0.62;
+  const double rad = r.size.width * 0.42;
+  canvas.save();
+  cairo_set_source_rgba(cr, colours::label.r, colours::label.g, colours::label.b, colours::label.a);
+  cairo_new_path(cr);
+  cairo_arc(cr, cx - rad * 0.38, cy, rad * 0.72, 0, 2 * std::numbers::pi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx + rad * 0.38, cy, rad * 0.72, 0, 2 * std::numbers::pi);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  // The bite.
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  canvas.restore();
+  canvas.fillCircle({cx + rad * 1.05, cy - rad * 0.1}, rad * 0.35, {0.96, 0.96, 0.97});
+  canvas.save();
+  cairo_set_source_rgba(cr, colours::label.r, colours::label.g, colours::label.b, colours::label.a);
+  cairo_move_to(cr, cx, cy - rad * 0.65);
+  cairo_curve_to(cr, cx, cy - rad * 1.3, cx + rad * 0.5, cy - rad * 1.5, cx + rad * 0.7,
+                 cy - rad * 1.55);
+  cairo_curve_to(cr, cx + rad * 0.7, cy - rad * 1.0, cx + rad * 0.2, cy - rad * 0.7, cx,
+                 cy - rad * 0.65);
+  cairo_fill(cr);
+  canvas.restore();
+}
+
+// The pointer: macOS's black arrow with its white rim, its tip at `tip`.
+void paintPointer(Canvas& canvas, Point tip) {
+  cairo_t* cr = canvas.cairo();
+  canvas.save();
+  cairo_new_path(cr);
+  cairo_move_to(cr, tip.x, tip.y);
+  cairo_line_to(cr, tip.x, tip.y + 16);
+  cairo_line_to(cr, tip.x + 4, tip.y + 12.5);
+  cairo_line_to(cr, tip.x + 7, tip.y + 18.5);
+  cairo_line_to(cr, tip.x + 9.5, tip.y + 17.5);
+  cairo_line_to(cr, tip.x + 6.5, tip.y + 11.5);
+  cairo_line_to(cr, tip.x + 11.5, tip.y + 11.5);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, 1.2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  canvas.restore();
+  canvas.mark("pointer", {tip, {12, 19}});
 }
 
 // The status item's frame in a bar on `screen`: at the right end, as the newest item.
@@ -113,11 +167,16 @@ void paintMenuBar(Canvas& canvas, const Scene& scene, Rect screen, bool isFirst)
   canvas.line({bar.origin.x, bar.origin.y + kMenuBarHeight - 0.5},
               {bar.origin.x + bar.size.width, bar.origin.y + kMenuBarHeight - 0.5},
               {0, 0, 0, 0.08});
+  const Rect apple{{bar.origin.x + 14, bar.origin.y + 4}, {14, 16}};
+  paintAppleMenu(canvas, apple);
+  if (isFirst) canvas.mark("apple-menu", apple);
   if (scene.frontName) {
     const Size t = canvas.measure(*scene.frontName, kMenuBarBoldFont);
-    canvas.text(*scene.frontName, kMenuBarBoldFont,
-                {bar.origin.x + 20, bar.origin.y + (kMenuBarHeight - t.height) / 2},
-                colours::label);
+    const Rect ink = canvas.text(
+        *scene.frontName, kMenuBarBoldFont,
+        {apple.origin.x + apple.size.width + 16, bar.origin.y + (kMenuBarHeight - t.height) / 2},
+        colours::label);
+    if (isFirst) canvas.mark("menu-bar-app", ink);
   }
   if (!scene.statusItem) return;
   const StatusItemLook& item = *scene.statusItem;
@@ -170,6 +229,7 @@ void paintStatusMenu(Canvas& canvas, const Scene& scene, const std::vector<deskt
   canvas.shadow(menu, 7, 10, 0.25);
   canvas.fillRounded(menu, 7, {0.95, 0.95, 0.95, 0.98});
   canvas.strokeRounded(menu, 7, {0, 0, 0, 0.15}, 0.5);
+  canvas.mark("status-menu", menu);
 
   double y = menu.origin.y + kMenuPadding;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -254,6 +314,7 @@ void paintScene(Canvas& canvas, const Scene& scene) {
       paintAlert(canvas, *scene.moment.alert, main, main.origin.y + main.size.height * 0.2,
                  scene.appIconFile);
   }
+  if (scene.pointer) paintPointer(canvas, *scene.pointer);
   canvas.restore();
 }
 

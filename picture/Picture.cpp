@@ -90,6 +90,13 @@ Picture Picture::draw(const Scene& scene) {
   return picture;
 }
 
+cairo_surface_t* Picture::takeSurface(Point* origin) {
+  if (origin) *origin = origin_;
+  cairo_surface_t* surface = surface_;
+  surface_ = nullptr;
+  return surface;
+}
+
 Picture::Rgb Picture::pixel(Point p) const {
   const int x = static_cast<int>(std::floor(p.x - origin_.x));
   const int y = static_cast<int>(std::floor(p.y - origin_.y));

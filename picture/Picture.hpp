@@ -31,6 +31,9 @@ class Picture {
   Size size() const;
   // The failure's text, or empty.
   std::string writePng(const std::string& path) const;
+  // Hands the raster over to the caller (who destroys it), with the global point at its
+  // top-left; the picture is empty afterwards.
+  cairo_surface_t* takeSurface(Point* origin);
 
  private:
   Picture(cairo_surface_t* surface, Point origin);

@@ -33,6 +33,18 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
       desktop.programRunning() ? desktop.programApp().value_or(0) : 0;
 
   auto shown = desktop.windowsOnScreen();
+  // Until something has been activated, the application of the front-most window is the one
+  // a person takes for the front one; and its front-most window for its key window.
+  auto front = desktop.frontmost();
+  if (!front && !shown.empty()) front = shown.front().app;
+  std::optional<desktop::WindowHandle> key = front ? desktop.focusedWindow(*front) : std::nullopt;
+  if (front && !key) {
+    for (const auto& w : shown)
+      if (w.app == *front) {
+        key = w.handle;
+        break;
+      }
+  }
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     WindowLook look{
         .window = *it,
@@ -40,6 +52,7 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
         .minimize = desktop.partPoint(it->handle, desktop::WindowArea::minimize).value_or(Point{}),
         .zoom = desktop.partPoint(it->handle, desktop::WindowArea::zoom).value_or(Point{})};
     look.isProgram = program != 0 && it->app == program;
+    look.active = front && it->app == *front && key && it->handle == *key;
     for (const auto& pw : programWindows) {
       if (pw.handle != it->handle || !pw.window) continue;
       look.content = kit.content(*pw.window);
@@ -47,8 +60,7 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
     scene.windows.push_back(std::move(look));
   }
 
-  if (auto front = desktop.frontmost(); front && *front != program)
-    scene.frontName = desktop.appName(*front);
+  if (front && *front != program) scene.frontName = desktop.appName(*front);
 
   if (const StatusItem* item = kit.statusItem()) {
     StatusItemLook look;

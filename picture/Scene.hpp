@@ -36,6 +36,8 @@ struct WindowLook {
   // A window of the program's own process: what its content draws now (none without content).
   bool isProgram = false;
   std::optional<ViewNode> content;
+  // The key window of the front-most application: only it shows coloured buttons.
+  bool active = false;
 };
 
 struct StatusItemLook {
@@ -50,7 +52,8 @@ struct Scene {
   std::vector<WindowLook> windows;       // back to front
   std::optional<std::string> frontName;  // the front-most application's name, for the menu bar
   std::optional<StatusItemLook> statusItem;
-  std::string appIconFile;  // the program's icon artwork for its About window and alerts
+  std::string appIconFile;       // the program's icon artwork for its About window and alerts
+  std::optional<Point> pointer;  // where the last mouse event happened (the driver knows)
   Moment moment;
 };
 

@@ -152,11 +152,13 @@ class Layout {
       case Kind::image:
         return {0, 0};
       case Kind::list: {
+        // Offered a height, a list takes it and scrolls what does not fit: the controls below
+        // it stay in the window however many rows there are.
+        if (std::isfinite(offer.height))
+          return {finite(offer.width), std::max(offer.height, n.minHeight.value_or(0))};
         double rows = 2 * kListInset;
         for (const auto& row : n.children) rows += rowHeight(row, offer.width, env);
-        const double least = std::max(rows, n.minHeight.value_or(0));
-        return {finite(offer.width),
-                std::isfinite(offer.height) ? std::max(least, offer.height) : least};
+        return {finite(offer.width), std::max(rows, n.minHeight.value_or(0))};
       }
       case Kind::row:
         return n.children.empty() ? Size{} : measure(n.children.front(), offer, env);
@@ -228,10 +230,12 @@ class Layout {
         const Size t = canvas_.measure(n.text, f);
         inked(canvas_.text(n.text, f, {x + (w - t.width) / 2, y + (h - t.height) / 2},
                            colours::label));
+        markControl("button:", n.text, r);
         break;
       }
       case Kind::borderlessButton:
         inked(canvas_.text(n.text, fontOf(env, n), r.origin, colours::accent));
+        markControl("button:", n.text, r);
         break;
       case Kind::link:
         inked(canvas_.text(n.text, fontOf(env, n), r.origin, colours::link));
@@ -260,6 +264,7 @@ class Layout {
         const Size t = canvas_.measure(n.text, f);
         inked(canvas_.text(n.text, f, {x + kCheckbox + kCheckboxGap, y + (h - t.height) / 2},
                            colourOf(env)));
+        markControl("checkbox:", n.text, r);
         break;
       }
       case Kind::divider:
@@ -313,28 +318,70 @@ class Layout {
     canvas_.fillRounded(r, 6, colours::contentBackground);
     canvas_.strokeRounded(r, 6, {0, 0, 0, 0.12}, 0.5);
     canvas_.save();
-    canvas_.clip(inset(r, 1));
+    const Rect visible = inset(r, 1);
+    canvas_.clip(visible);
+    const std::optional<Rect> outerClip = clip_;
+    clip_ = visible;
     double y = r.origin.y + kListInset;
     for (std::size_t i = 0; i < n.children.size(); ++i) {
       const ViewNode& row = n.children[i];
       const double h = rowHeight(row, r.size.width, env);
       const Rect rowFrame{{r.origin.x + kListInset, y}, {r.size.width - 2 * kListInset, h}};
+      y += h;
+      // Rows past the list's bottom are not laid out at all: nothing of them can be clicked.
+      if (rowFrame.origin.y >= visible.origin.y + visible.size.height) continue;
       if (i > 0)
-        canvas_.line({rowFrame.origin.x + kRowInsetX, y},
-                     {rowFrame.origin.x + rowFrame.size.width - kRowInsetX, y}, colours::separator,
-                     0.5);
+        canvas_.line({rowFrame.origin.x + kRowInsetX, rowFrame.origin.y},
+                     {rowFrame.origin.x + rowFrame.size.width - kRowInsetX, rowFrame.origin.y},
+                     colours::separator, 0.5);
       const Size content = measure(row, {r.size.width - 2 * kRowInsetX, kUnbounded}, env);
       rowInk_.emplace();
+      row_ = static_cast<int>(i) + 1;
       place(row,
-            {{r.origin.x + kRowInsetX, y + (h - content.height) / 2},
+            {{r.origin.x + kRowInsetX, rowFrame.origin.y + (h - content.height) / 2},
              {r.size.width - 2 * kRowInsetX, content.height}},
             env);
-      canvas_.mark("row:" + row.id, rowFrame);
-      if (*rowInk_) canvas_.mark("row-text:" + row.id, **rowInk_);
+      row_.reset();
+      markClipped("row:" + row.id, rowFrame);
+      if (*rowInk_) markClipped("row-text:" + row.id, **rowInk_);
       rowInk_.reset();
-      y += h;
     }
+    const double total = y + kListInset - r.origin.y;
+    if (total > r.size.height) {
+      // The overlay scroll bar a list shows while there is more than fits, at the top.
+      const double track = r.size.height - 8;
+      const Rect thumb{{r.origin.x + r.size.width - 9, r.origin.y + 4},
+                       {6, std::max(20.0, track * r.size.height / total)}};
+      canvas_.fillRounded(thumb, 3, {0, 0, 0, 0.35});
+      canvas_.mark("scroll-bar", thumb);
+    }
+    clip_ = outerClip;
     canvas_.restore();
+  }
+
+  // A control's frame, for whoever tests clicks against what was drawn: inside a list row it
+  // carries the row's number ("row-button:2:Remove").
+  void markControl(const std::string& kind, const std::string& title, Rect frame) {
+    if (row_ && kind == "button:") {
+      markClipped("row-button:" + std::to_string(*row_) + ":" + title, frame);
+    } else {
+      markClipped(kind + title, frame);
+    }
+  }
+
+  // A mark cut to the list's visible area: what is scrolled out of view cannot be clicked.
+  void markClipped(const std::string& name, Rect frame) {
+    if (clip_) {
+      const double x0 = std::max(frame.origin.x, clip_->origin.x);
+      const double y0 = std::max(frame.origin.y, clip_->origin.y);
+      const double x1 =
+          std::min(frame.origin.x + frame.size.width, clip_->origin.x + clip_->size.width);
+      const double y1 =
+          std::min(frame.origin.y + frame.size.height, clip_->origin.y + clip_->size.height);
+      if (x1 <= x0 || y1 <= y0) return;
+      frame = {{x0, y0}, {x1 - x0, y1 - y0}};
+    }
+    canvas_.mark(name, frame);
   }
 
   // The ink of a text; inside a list row it counts towards the row's text.
@@ -345,6 +392,8 @@ class Layout {
   Canvas& canvas_;
   const std::string& iconFile_;
   std::optional<std::optional<Rect>> rowInk_;  // set while a row is drawn
+  std::optional<int> row_;                     // the row being drawn, from 1
+  std::optional<Rect> clip_;                   // the visible part of the list being drawn
 };
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 struct Step {
   const char* narration;  // empty: none
   const char* script;
+  // The step's picture is taken after this many of its lines; 0: after them all. A step whose
+  // end looks like the one before it is shown at its telling moment instead.
+  int pictureAfter = 0;
 };
 
 // Each step is told, then played. The waits give a person time to read; in virtual time they
@@ -73,7 +76,8 @@ const std::vector<Step>& story() {
        "expect delivered\n"
        "wait 0.6\n"
        "expect terminated TextEdit\n"
-       "wait 1\n"},
+       "wait 1\n",
+       1},
       {"Music is on the exceptions list. Closing its last window leaves it running.",
        "click library.close\n"
        "expect delivered\n"
@@ -86,7 +90,8 @@ const std::vector<Step>& story() {
        "wait 1\n"
        "click photo.close\n"
        "wait 1.5\n"
-       "expect terminated Preview\n"},
+       "expect terminated Preview\n",
+       2},
       {"Finally, Vespane's menu in the menu bar.",
        "menu\n"
        "expect menu-row menu.enable on\n"
@@ -118,20 +123,22 @@ bool playDemo(RunOptions options) {
     runner.narrate(step.narration);
     // The step's own lines, by their numbers in the whole script.
     std::string_view script = step.script;
+    const int first = line + 1;
     for (char ch : script) line += ch == '\n';
-    for (; next < commands.size() && commands[next].line <= line; ++next) {
-      if (!runner.play(commands[next]).empty()) return false;
-    }
+    const int pictureLine = step.pictureAfter > 0 ? first + step.pictureAfter - 1 : line;
     ++number;
-    if (!options.pictures.empty()) {
+    const auto takePicture = [&]() {
+      if (options.pictures.empty()) return true;
       char name[32];
       std::snprintf(name, sizeof name, "demo-%02d.png", number);
       const std::string failure =
           runner.picture((std::filesystem::path(options.pictures) / name).string());
-      if (!failure.empty()) {
-        std::cerr << failure << "\n";
-        return false;
-      }
+      if (!failure.empty()) std::cerr << failure << "\n";
+      return failure.empty();
+    };
+    for (; next < commands.size() && commands[next].line <= line; ++next) {
+      if (!runner.play(commands[next]).empty()) return false;
+      if (commands[next].line == pictureLine && !takePicture()) return false;
     }
   }
   runner.narrate("That is all. Try it yourself with `vespane shell`.");

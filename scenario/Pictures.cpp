@@ -39,7 +39,13 @@ std::string Session::takePicture(const std::string& path) {
   std::error_code ec;
   const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  return picture::writePicture(picture::sceneOf(*desktop, moment, resources), path);
+  return picture::writePicture(scene(), path);
+}
+
+picture::Scene Session::scene() {
+  picture::Scene scene = picture::sceneOf(*desktop, moment, resources);
+  scene.pointer = pointer;
+  return scene;
 }
 
 std::string picturesAfter(Session& s, const Command& c) {

@@ -1,5 +1,8 @@
 #include "scenario/Runner.hpp"
 
+#include "app/MenuLayout.hpp"
+#include "l10n/L10n.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -268,6 +271,84 @@ void Runner::pump() {
 }
 desktop::Desktop& Runner::desktop() {
   return *session_->desktop;
+}
+
+picture::Scene Runner::scene() {
+  return session_->scene();
+}
+
+std::optional<std::string> Runner::partAt(Point p) {
+  Session& s = *session_;
+  const auto hit = s.desktop->windowsOnScreen();
+  for (const auto& w : hit) {
+    if (!w.frame.contains(p)) continue;
+    std::string name;
+    if (const std::string* handle = s.windows.handle(w.handle)) name = *handle;
+    if (name.empty()) name = programWindowName(static_cast<std::uint32_t>(w.handle));
+    if (name.empty()) return std::nullopt;
+    struct Part {
+      desktop::WindowArea area;
+      const char* word;
+    };
+    for (const Part part : {Part{desktop::WindowArea::close, "close"},
+                            Part{desktop::WindowArea::minimize, "minimize"},
+                            Part{desktop::WindowArea::zoom, "zoom"}}) {
+      const auto centre = s.desktop->partPoint(w.handle, part.area);
+      if (centre && Rect{{centre->x - 7, centre->y - 7}, {14, 14}}.contains(p))
+        return name + "." + part.word;
+    }
+    const Rect f = w.frame;
+    if (Rect{{f.origin.x + 70, f.origin.y + 6}, {f.size.width - 140, 16}}.contains(p))
+      return name + ".title";
+    return std::nullopt;  // the front-most window under the point, elsewhere
+  }
+  return std::nullopt;
+}
+
+std::string Runner::keyOf(const std::string& shown) const {
+  for (std::string_view key : L10n::kKeys)
+    if (session_->text(std::string(key)) == shown) return std::string(key);
+  return {};
+}
+
+std::string Runner::menuRowKey(int index) {
+  Session& s = *session_;
+  VespaneAppDelegate* program = s.program();
+  const auto shown = s.kit->statusMenuRows();
+  if (!program || index < 0 || static_cast<std::size_t>(index) >= shown.size()) return {};
+  const auto& row = shown[static_cast<std::size_t>(index)];
+  for (const auto& layout : menuLayout(program->menuState())) {
+    if (layout.separator) continue;
+    if (row.title == menuRowTitle(layout, program->texts()) && row.action == layout.selector)
+      return layout.key;
+  }
+  return {};
+}
+
+std::string Runner::keyProgramWindowName() const {
+  const Session& s = *session_;
+  VespaneAppDelegate* d = s.program();
+  const auto key = s.kit->keyWindow();
+  if (!d || !key) return {};
+  if (key == d->settingsWindow()) return "exceptions";
+  if (key == d->aboutWindow()) return "about";
+  return {};
+}
+
+void Runner::dismissMoment() {
+  session_->moment = {};
+}
+
+std::string Runner::programWindowName(std::uint32_t window) const {
+  const Session& s = *session_;
+  VespaneAppDelegate* d = s.program();
+  if (!d) return {};
+  for (const auto& pw : s.kit->programWindows()) {
+    if (pw.handle != window) continue;
+    if (pw.window == d->settingsWindow()) return "exceptions";
+    if (pw.window == d->aboutWindow()) return "about";
+  }
+  return {};
 }
 
 bool playScenario(const Scenario& scenario, RunOptions options) {

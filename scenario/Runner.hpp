@@ -10,6 +10,8 @@
 
 #include "host/ProgramBundle.hpp"
 #include "host/Scheduler.hpp"
+#include "picture/Scene.hpp"
+#include "platform/Geometry.hpp"
 #include "scenario/Command.hpp"
 
 namespace vespane {
@@ -70,6 +72,25 @@ class Runner {
   void pump();
 
   desktop::Desktop& desktop();
+
+  // For a person acting on a picture of the world: what to draw, and the scenario words for
+  // what they aimed at, so that what they do can be played and kept as scenario lines.
+  // What is in view for the moment (the open menu, the last alert), as the last line left it.
+  picture::Scene scene();
+  // `W.PART` when the point lies on the close, minimize or zoom button or the title of a window
+  // the scenario has a handle for (the program's windows included); else none.
+  std::optional<std::string> partAt(Point p);
+  // The catalogue key of a text the program shows now; empty when no key gives that text.
+  std::string keyOf(const std::string& shown) const;
+  // The key of the status menu's row at that place (from 0, separators counted) as the open
+  // menu shows it; empty when none.
+  std::string menuRowKey(int index);
+  // The program window's reserved handle ("exceptions", "about"); empty for another window.
+  std::string programWindowName(std::uint32_t window) const;
+  // The reserved handle of the program's key window; empty when none.
+  std::string keyProgramWindowName() const;
+  // The open menu or the last alert goes out of view, as a click elsewhere puts it away.
+  void dismissMoment();
 
  private:
   std::unique_ptr<Session> session_;

@@ -69,6 +69,9 @@ class Session {
   // failure's text or empty.
   std::string takePicture(const std::string& path);
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
+  std::optional<Point> pointer;  // where the last press, drag or release was
+  // The scene as a person sees it now.
+  picture::Scene scene();
 
   // What expectations may still check. The session keeps it here, and the world keeps only
   // what has not been printed and gathered yet: a long run holds what it can still check, not

@@ -117,6 +117,7 @@ std::string notOpen(const Command& c) {
 std::string playPress(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->press(*p);
   return {};
 }
@@ -124,6 +125,7 @@ std::string playPress(Session& s, const Command& c) {
 std::string playRelease(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->release(*p);
   return {};
 }
@@ -131,6 +133,7 @@ std::string playRelease(Session& s, const Command& c) {
 std::string playDrag(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->drag(*p);
   return {};
 }
@@ -138,6 +141,7 @@ std::string playDrag(Session& s, const Command& c) {
 std::string playClick(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  s.pointer = *p;
   s.desktop->press(*p);
   // The press's work (a quit request it posted) runs before the button comes up.
   s.settle();

@@ -15,9 +15,11 @@
 
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
+#include "host/FileContent.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/Picture.hpp"
 #include "picture/Scene.hpp"
+#include "scenario/Demo.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 
@@ -44,7 +46,9 @@ class World {
 
   desktop::Desktop& desktop() { return runner_->desktop(); }
   Scene scene(Moment moment = {}) {
-    return sceneOf(desktop(), std::move(moment), VESPANE_BUNDLE_DIR);
+    Scene scene = sceneOf(desktop(), std::move(moment), VESPANE_BUNDLE_DIR);
+    scene.pointer = runner_->scene().pointer;  // the runner knows where the mouse was
+    return scene;
   }
   Picture picture(Moment moment = {}) { return Picture::draw(scene(std::move(moment))); }
   // The windows of the application with that pid, front to back.
@@ -255,6 +259,97 @@ TEST(PictureTest, AnAlertIsDrawnOverTheScreen) {
   EXPECT_TRUE(looksLike(picture.pixel(button), colours::accent, 12));
 }
 
+TEST(PictureTest, TheExceptionsWindowKeepsItsControlsWithTheBuiltInList) {
+  // No rules stored: the built-in list, longer than the window.
+  World world(
+      "screen 1440x900\npermission accessibility on\nlaunch\n"
+      "menu choose menu.exceptions\n");
+  const Picture picture = world.picture();
+  std::optional<Rect> window;
+  for (const auto& pw : world.desktop().appKit().programWindows())
+    if (pw.window) window = world.desktop().windowFrame(pw.handle);
+  ASSERT_TRUE(window);
+  for (const char* name : {"button:Add App…", "scroll-bar"}) {
+    SCOPED_TRACE(name);
+    const auto frame = picture.mark(name);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(inside(*frame, *window));
+  }
+}
+
+TEST(PictureTest, OnlyTheKeyWindowOfTheFrontApplicationIsLit) {
+  World world(
+      "screen 1440x900\napp A\nwindow a A frame=100,100,600,400\n"
+      "window a2 A frame=300,500,300,200\napp B\nwindow b B frame=800,100,500,400\n");
+  const Picture picture = world.picture();
+  const auto& d = world.desktop();
+  struct Case {
+    const char* name;
+    std::optional<desktop::WindowHandle> window;
+    Colour close, zoom;
+  };
+  const auto a = world.windowsOf(501);
+  const auto b = world.windowsOf(502);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 1u);
+  const Case cases[] = {
+      {"the front application's key window", b[0], colours::closeRed, colours::zoomGreen},
+      {"the other application's key window", a[0], colours::buttonOff, colours::buttonOff},
+      {"the front application's other window", a[1], colours::buttonOff, colours::buttonOff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(
+        looksLike(picture.pixel(*d.partPoint(*c.window, desktop::WindowArea::close)), c.close, 10));
+    EXPECT_TRUE(
+        looksLike(picture.pixel(*d.partPoint(*c.window, desktop::WindowArea::zoom)), c.zoom, 10));
+    // The title is the window's handle: black in the key window, dimmed elsewhere.
+    const auto title = d.partPoint(*c.window, desktop::WindowArea::title);
+    const int ink = darkest(picture, {{title->x - 20, title->y - 8}, {40, 16}});
+    if (c.close.r == colours::closeRed.r)
+      EXPECT_LT(ink, 90);
+    else
+      EXPECT_GT(ink, 150);
+  }
+}
+
+TEST(PictureTest, TheMenuBarNamesTheFrontApplicationAfterTheAppleMenu) {
+  World world("screen 1440x900\napp Finder\nwindow f Finder frame=100,100,600,400\n");
+  const Picture picture = world.picture();
+  const auto apple = picture.mark("apple-menu");
+  const auto name = picture.mark("menu-bar-app");
+  ASSERT_TRUE(apple && name);
+  EXPECT_LT(darkest(picture, *apple), 90);
+  EXPECT_GE(name->origin.x, apple->origin.x + apple->size.width);
+  EXPECT_LT(darkest(picture, *name), 90);
+  EXPECT_LE(name->origin.y + name->size.height, kMenuBarHeight);
+}
+
+TEST(PictureTest, ThePointerIsWhereTheLastMouseEventWas) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    std::optional<Point> tip;
+  };
+  const Case cases[] = {
+      {"no mouse event yet", "", std::nullopt},
+      {"after a click", "click 700,600\n", Point{700, 600}},
+      {"after a drag", "press 700,600\ndrag 900,650\n", Point{900, 650}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(std::string("screen 1440x900\n") + c.lines);
+    const Picture picture = world.picture();
+    const auto mark = picture.mark("pointer");
+    ASSERT_EQ(mark.has_value(), c.tip.has_value());
+    if (!c.tip) continue;
+    EXPECT_EQ(mark->origin.x, c.tip->x);
+    EXPECT_EQ(mark->origin.y, c.tip->y);
+    // Black inside the arrow, over the desktop picture.
+    EXPECT_TRUE(looksLike(picture.pixel({c.tip->x + 2, c.tip->y + 8}), {0, 0, 0}, 30));
+  }
+}
+
 TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
   World world(std::string(kProgramDesk) +
               "strings zh-Hans\npermission accessibility on\nlaunch\nmenu choose menu.about\n");
@@ -354,6 +449,28 @@ TEST(PictureTest, RunnerWritesOneAfterEachAction) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"shots/after-menu.svg", "story-006-menu.png",
                                              "story-009-click.png", "story-010-key.png"}));
+}
+
+// Each step of the demo shows something the one before did not.
+TEST(PictureTest, NoTwoDemoPicturesAreTheSame) {
+  const fs::path dir = fs::path(testing::TempDir()) / "demo-pictures";
+  fs::remove_all(dir);
+  std::ostringstream out;
+  scenario::RunOptions options;
+  options.out = &out;
+  options.resources = VESPANE_BUNDLE_DIR;
+  options.pictures = dir.string();
+  ASSERT_TRUE(scenario::playDemo(options)) << out.str();
+  std::vector<std::pair<std::string, std::string>> pictures;  // name, bytes
+  for (const auto& entry : fs::directory_iterator(dir))
+    pictures.emplace_back(entry.path().filename().string(),
+                          host::FileContent::read(entry.path().string()).bytes.value_or(""));
+  std::sort(pictures.begin(), pictures.end());
+  ASSERT_EQ(pictures.size(), 9u);
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    for (std::size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i].second, pictures[j].second)
+          << pictures[i].first << " and " << pictures[j].first;
 }
 
 }  // namespace

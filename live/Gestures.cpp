@@ -1,0 +1,134 @@
+#include "live/Gestures.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "picture/HitMap.hpp"
+#include "platform/EventTaps.hpp"
+
+namespace vespane::live {
+
+namespace {
+
+// Further than this from where it went down, the button is dragging, not clicking.
+constexpr double kDragSlop = 3;
+
+std::string number(double v) {
+  char text[32];
+  const double tenths = std::round(v * 10) / 10;
+  if (tenths == std::floor(tenths))
+    std::snprintf(text, sizeof text, "%.0f", tenths);
+  else
+    std::snprintf(text, sizeof text, "%.1f", tenths);
+  return text;
+}
+
+}  // namespace
+
+std::string pointWords(Point p) {
+  return number(p.x) + "," + number(p.y);
+}
+
+std::string Gestures::combo(std::uint64_t modifiers, const std::string& key) {
+  std::string words;
+  if (modifiers & kModifierControl) words += "ctrl+";
+  if (modifiers & kModifierOption) words += "opt+";
+  if (modifiers & kModifierShift) words += "shift+";
+  if (modifiers & kModifierCommand) words += "cmd+";
+  return words + key;
+}
+
+void Gestures::press(Point p) {
+  down_ = p;
+  dragging_ = false;
+  lastDrag_.reset();
+}
+
+void Gestures::motion(Point p) {
+  if (!down_) return;
+  if (!dragging_) {
+    if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
+    // A drag after all: the press goes down where it began, late but in order.
+    dragging_ = true;
+    play_("press " + pointWords(*down_));
+  }
+  if (lastDrag_ && pointWords(*lastDrag_) == pointWords(p)) return;
+  lastDrag_ = p;
+  play_("drag " + pointWords(p));
+}
+
+void Gestures::release(Point p) {
+  if (!down_) return;
+  const Point from = *down_;
+  down_.reset();
+  if (dragging_) {
+    dragging_ = false;
+    play_("release " + pointWords(p));
+    return;
+  }
+  clickAt(from);
+}
+
+void Gestures::inProgramWindow(std::uint32_t window) {
+  const std::string name = runner_.programWindowName(window);
+  if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
+}
+
+void Gestures::clickAt(Point p) {
+  using Kind = picture::HitTarget::Kind;
+  const picture::HitTarget hit = picture::HitMap::of(runner_.scene()).at(p);
+  const auto key = [&](const std::string& title) {
+    const std::string k = runner_.keyOf(title);
+    return k.empty() ? title : k;
+  };
+  switch (hit.kind) {
+    case Kind::statusItem:
+      play_("menu");
+      return;
+    case Kind::menuRow: {
+      const std::string row = runner_.menuRowKey(hit.index);
+      if (row.empty()) return;
+      play_("menu choose " + row);
+      return;
+    }
+    case Kind::menuOther:
+      return;
+    case Kind::alertButton:
+    case Kind::alertOther:
+      // A modal alert has had its answer the moment it ran; a click puts it away.
+      runner_.dismissMoment();
+      return;
+    case Kind::button:
+      inProgramWindow(hit.window);
+      play_("view-click " + key(hit.title));
+      return;
+    case Kind::rowButton:
+      inProgramWindow(hit.window);
+      play_("view-click " + key(hit.title) + " row=" + std::to_string(hit.index));
+      return;
+    case Kind::checkbox:
+      inProgramWindow(hit.window);
+      play_("view-toggle " + key(hit.title));
+      return;
+    case Kind::listRow:
+    case Kind::world:
+      break;
+  }
+  // A click outside an open menu closes it, and goes no further.
+  if (runner_.scene().moment.statusMenu) {
+    runner_.dismissMoment();
+    return;
+  }
+  if (auto part = runner_.partAt(p)) {
+    play_("click " + *part);
+    return;
+  }
+  play_("click " + pointWords(p));
+}
+
+void Gestures::key(std::uint64_t modifiers, const std::string& key) {
+  if (key.empty()) return;
+  play_("key " + combo(modifiers, key));
+}
+
+}  // namespace vespane::live

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a person does with the mouse and keys on the picture of the simulated Mac, told as the
+// scenario lines that do the same: played through the shell, so a recording holds them as
+// they ran.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Geometry.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane::live {
+
+class Gestures {
+ public:
+  using Play = std::function<void(const std::string& line)>;
+  Gestures(scenario::Runner& runner, Play play) : runner_(runner), play_(std::move(play)) {}
+
+  // Points are the world's.
+  void press(Point p);
+  void motion(Point p);  // with the button down
+  void release(Point p);
+  // A key typed with kModifier… flags; `key` is a character or return, escape, tab, space,
+  // delete.
+  void key(std::uint64_t modifiers, const std::string& key);
+
+  // The scenario words for a key combination: "cmd+shift+w".
+  static std::string combo(std::uint64_t modifiers, const std::string& key);
+
+ private:
+  void clickAt(Point p);
+  // Plays `key-window W` first when the control's window is not the program's key window.
+  void inProgramWindow(std::uint32_t window);
+
+  scenario::Runner& runner_;
+  Play play_;
+  std::optional<Point> down_;  // the press not played yet: it may still be a click
+  bool dragging_ = false;
+  std::optional<Point> lastDrag_;
+};
+
+// A point as scenario words, to the tenth of a point (what a scaled window can aim at).
+std::string pointWords(Point p);
+
+}  // namespace vespane::live

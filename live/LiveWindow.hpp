@@ -1,0 +1,45 @@
+#pragma once
+
+// The simulated Mac in a GTK 4 window, clicked and typed at by a person while the shell's
+// prompt goes on in the terminal. One thread runs both: the world is single-threaded, so the
+// window serves its events while the shell waits for input (poll below), and what the person
+// does there is played as scenario lines through the shell.
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "scenario/Runner.hpp"
+
+namespace vespane::live {
+
+class LiveWindow {
+ public:
+  struct Options {
+    std::string commandKey = "ctrl";  // besides Super: "ctrl" or "alt"
+  };
+  using Play = std::function<void(const std::string& line)>;
+  LiveWindow(scenario::Runner& runner, Options options, Play play);
+  ~LiveWindow();
+  LiveWindow(const LiveWindow&) = delete;
+  LiveWindow& operator=(const LiveWindow&) = delete;
+
+  // Opens the window; the failure's text (no display) or empty.
+  std::string open();
+  // As poll(2), serving the window until a descriptor is ready, the timeout passes or the
+  // person has done something there (then 0 may come back early).
+  int poll(pollfd* fds, nfds_t count, int timeoutMs);
+  // Draws the world again when it looks different; nothing at all when it does not.
+  void refresh();
+  bool closed() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vespane::live

@@ -1,0 +1,69 @@
+#include "scenario/Recorder.hpp"
+
+#include <cstdio>
+#include <sstream>
+
+namespace vespane::scenario {
+
+namespace {
+
+Micros toMillisecond(Micros t) {
+  return (t + 500) / 1000 * 1000;
+}
+
+std::string waitLine(Micros gap) {
+  char text[48];
+  std::snprintf(text, sizeof text, "wait %lld.%03lld\n", static_cast<long long>(gap / 1000000),
+                static_cast<long long>(gap / 1000 % 1000));
+  return text;
+}
+
+// The lines that bring a replay's clock from `clock` to the line's start, and the line; the
+// clock after it.
+Micros append(std::ostream& out, Micros clock, const Recorder::Played& line) {
+  const Micros start = toMillisecond(line.at);
+  if (start > clock) {
+    out << waitLine(start - clock);
+    clock = start;
+  }
+  out << line.text << "\n";
+  return clock + line.lasts;
+}
+
+}  // namespace
+
+void Recorder::played(Played line) {
+  for (auto& file : files_) {
+    file->replayClock = append(file->out, file->replayClock, line);
+    file->out.flush();
+  }
+  history_.push_back(std::move(line));
+}
+
+std::string Recorder::start(const std::string& path) {
+  auto file = std::make_unique<File>();
+  file->out.open(path, std::ios::out | std::ios::trunc);
+  if (!file->out) return "cannot write " + path;
+  for (const auto& line : history_) file->replayClock = append(file->out, file->replayClock, line);
+  file->out.flush();
+  files_.push_back(std::move(file));
+  return {};
+}
+
+void Recorder::finish(Micros at) {
+  const Micros end = toMillisecond(at);
+  for (auto& file : files_) {
+    if (end > file->replayClock) file->out << waitLine(end - file->replayClock);
+    file->out.close();
+  }
+  files_.clear();
+}
+
+std::string Recorder::render(const std::vector<Played>& lines) {
+  std::ostringstream out;
+  Micros clock = 0;
+  for (const auto& line : lines) clock = append(out, clock, line);
+  return out.str();
+}
+
+}  // namespace vespane::scenario

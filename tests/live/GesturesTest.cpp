@@ -1,0 +1,156 @@
+// A person's clicks and keys on the picture become the scenario lines that do the same.
+
+#include "live/Gestures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <variant>
+#include <vector>
+
+#include "picture/HitMap.hpp"
+#include "platform/EventTaps.hpp"
+#include "scenario/Parser.hpp"
+
+namespace vespane::live {
+namespace {
+
+class Person {
+ public:
+  explicit Person(const std::string& script) {
+    scenario::RunOptions options;
+    options.out = &transcript_;
+    options.resources = VESPANE_BUNDLE_DIR;
+    runner_ = std::make_unique<scenario::Runner>(options);
+    gestures_ = std::make_unique<Gestures>(*runner_, [this](const std::string& line) {
+      lines.push_back(line);
+      auto result = parser_.parseLine(line, 100 + static_cast<int>(lines.size()));
+      ASSERT_TRUE(result.command) << line;
+      EXPECT_EQ(runner_->play(*result.command), "") << line;
+    });
+    // One reader for the set-up and the gestures, as in the shell: the handles carry over.
+    std::istringstream lines(script);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      auto result = parser_.parseLine(line, ++number);
+      EXPECT_TRUE(result.command) << line;
+      if (result.command) {
+        EXPECT_EQ(runner_->play(*result.command), "") << line;
+      }
+    }
+  }
+  Gestures& gestures() { return *gestures_; }
+  scenario::Runner& runner() { return *runner_; }
+  // The centre of the first thing drawn under that name.
+  Point centreOf(const std::string& name) {
+    const auto map = picture::HitMap::of(runner_->scene());
+    for (const auto& m : map.marks())
+      if (m.name == name)
+        return {m.frame.origin.x + m.frame.size.width / 2,
+                m.frame.origin.y + m.frame.size.height / 2};
+    ADD_FAILURE() << "nothing drawn as " << name;
+    return {};
+  }
+  void click(Point p) {
+    gestures_->press(p);
+    gestures_->release(p);
+  }
+  std::vector<std::string> lines;
+
+ private:
+  std::ostringstream transcript_;
+  scenario::Parser parser_{"window"};
+  std::unique_ptr<scenario::Runner> runner_;
+  std::unique_ptr<Gestures> gestures_;
+};
+
+const char* const kDesk =
+    "screen 1440x900\n"
+    "app A bundle=com.example.A\n"
+    "window a A frame=100,100,600,400\n"
+    "defaults set applicationRules data '[{\"match\":\"bundleID\",\"value\":\"com.example.A\"}]'\n"
+    "permission accessibility on\n"
+    "launch\n";
+
+TEST(GesturesTest, TheMouseOnTheWorldIsClicksAndDrags) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&)> act;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"a click on a known part",
+       [](Person& p) {
+         p.click({115, 114});
+       },
+       {"click a.close"}},
+      {"a click a little off it",
+       [](Person& p) {
+         p.click({123.5, 114});
+       },
+       {"click 123.5,114"}},
+      {"a click on the title",
+       [](Person& p) {
+         p.click({400, 112});
+       },
+       {"click a.title"}},
+      {"a click on the desktop",
+       [](Person& p) {
+         p.click({1000, 700});
+       },
+       {"click 1000,700"}},
+      {"a wobble is still a click",
+       [](Person& p) {
+         p.gestures().press({1000, 700});
+         p.gestures().motion({1001, 701});
+         p.gestures().release({1001, 701});
+       },
+       {"click 1000,700"}},
+      {"a drag of the title bar",
+       [](Person& p) {
+         p.gestures().press({400, 112});
+         p.gestures().motion({420, 130});
+         p.gestures().motion({420, 130});
+         p.gestures().motion({460, 150});
+         p.gestures().release({460, 150});
+       },
+       {"press 400,112", "drag 420,130", "drag 460,150", "release 460,150"}},
+      {"keys",
+       [](Person& p) {
+         p.gestures().key(kModifierCommand, "w");
+         p.gestures().key(kModifierCommand | kModifierShift | kModifierOption, "e");
+         p.gestures().key(0, "escape");
+       },
+       {"key cmd+w", "key opt+shift+cmd+e", "key escape"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(kDesk);
+    c.act(person);
+    EXPECT_EQ(person.lines, c.want);
+  }
+}
+
+TEST(GesturesTest, TheProgramsInterfaceIsClickedByItsKeys) {
+  Person person(kDesk);
+  person.click(person.centreOf("status-item"));
+  ASSERT_EQ(person.lines, std::vector<std::string>{"menu"});
+  const auto rows = person.runner().scene().moment.statusMenu;
+  ASSERT_TRUE(rows);
+  int exceptions = -1;
+  for (std::size_t i = 0; i < rows->size(); ++i)
+    if ((*rows)[i].title.rfind("Exceptions", 0) == 0) exceptions = static_cast<int>(i);
+  ASSERT_GE(exceptions, 0);
+  person.click(person.centreOf("menu-row:" + std::to_string(exceptions)));
+  person.click(person.centreOf("row-button:1:Remove"));
+  person.click(person.centreOf("status-item"));
+  person.click({20, 500});  // off the open menu: it closes, nothing else
+  EXPECT_EQ(person.lines, (std::vector<std::string>{"menu", "menu choose menu.exceptions",
+                                                    "view-click settings.remove row=1", "menu"}));
+  EXPECT_FALSE(person.runner().scene().moment.statusMenu);
+}
+
+}  // namespace
+}  // namespace vespane::live

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# `vespane shell --window` under a virtual X server, used as a person would: a click on one
+# application's red button and Super+W in the other quit both; a status-menu row and an
+# exceptions-window button clicked at their pixels do what they say. Every wait is bounded.
+set -uo pipefail
+vespane=$1
+marks_tool=$2
+dir=$(mktemp -d)
+fail() { echo "FAIL: $*" >&2; [ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/ 2>/dev/null; [ -f "$dir/out" ] && sed 's/^/  | /' "$dir/out" >&2; exit 1; }
+for tool in Xvfb xdotool xwd convert; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+display=:$((90 + RANDOM % 400))
+Xvfb $display -screen 0 1600x1000x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+xvfb=$!
+shell=
+cleanup() {
+  [ -n "$shell" ] && kill $shell 2>/dev/null
+  kill $xvfb 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+export DISPLAY=$display LANG=C.UTF-8 LC_ALL=C.UTF-8 GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 GTK_A11Y=none
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+within() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+within 100 xdotool getdisplaygeometry || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+
+cat >"$dir/two.vsc" <<'VSC'
+screen 1440x900
+app Notes bundle=com.example.Notes
+window n1 Notes frame=100,120,500,350
+app TextEdit bundle=com.example.TextEdit
+window t1 TextEdit frame=700,220,500,350
+defaults set applicationRules data '[{"match":"bundleID","value":"com.example.Music"}]'
+defaults set keyboardEnabled bool true
+permission input-monitoring on
+permission accessibility on
+launch
+VSC
+
+# The terminal side: a pipe held open, so the shell reads its lines from us.
+mkfifo "$dir/in"
+"$vespane" shell --window "$dir/two.vsc" --memory --record "$dir/recorded.vsc" <"$dir/in" \
+  >"$dir/out" 2>&1 &
+shell=$!
+exec 3>"$dir/in"
+typed() { echo "$*" >&3; }
+
+within 150 xdotool search --name "simulated Mac" || fail "no window"
+win=$(xdotool search --name "simulated Mac" | head -1)
+# Scale 1 when it fits: a window pixel is the world's point, from the window's top-left.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+ox=$X
+oy=$Y
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
+shot() { xwd -root -silent | convert xwd:- "$dir/$1.png"; }
+pixel() { convert "$dir/$1.png" -format "%[fx:int(255*p{$((ox + $2)),$((oy + $3))}.r)] %[fx:int(255*p{$((ox + $2)),$((oy + $3))}.g)] %[fx:int(255*p{$((ox + $2)),$((oy + $3))}.b)]" info:; }
+transcript_has() { grep -qF "$1" "$dir/out"; }
+
+sleep 0.5
+shot before
+# At scale 1 the buttons are at the world's points: TextEdit's lit, Notes' grey behind it.
+read -r r g b <<<"$(pixel before 715 234)"
+[ "$r" -gt 200 ] && [ "$g" -lt 140 ] || fail "TextEdit's red button is not where the world has it: $r $g $b"
+read -r r g b <<<"$(pixel before 115 134)"
+[ "$r" -gt 180 ] && [ "$r" = "$g" ] || fail "Notes' grey button is not where the world has it: $r $g $b"
+
+# The red button of Notes, at its pixel (it is behind TextEdit's window: a first click on it
+# reaches it all the same, as on a Mac).
+click 115 134
+within 50 transcript_has "quit requested: source=redButton kind=standard pid=501" ||
+  fail "the red button's click did not quit Notes"
+
+# Super+W in TextEdit, brought to the front from the prompt, which works alongside the window.
+typed "focus t1"
+within 50 transcript_has "focus" || sleep 0.5
+xdotool key super+w
+within 50 transcript_has "key down delivered to TextEdit" || fail "Super+W did not reach TextEdit"
+within 50 grep -qE "quit +TextEdit" "$dir/out" || fail "Super+W did not quit TextEdit"
+sleep 0.5
+shot after
+for point in "115 134" "300 300" "715 234" "900 400"; do
+  read -r r g b <<<"$(pixel after $point)"
+  # The desktop picture shows there again: blue to violet, no window's white or grey.
+  [ "$b" -gt "$r" ] && [ "$b" -gt 120 ] || fail "a window is still drawn at $point: $r $g $b"
+done
+
+# The status menu: its item, then the Exceptions… row, at their pixels; where they are comes
+# from the same layout the window draws, for the same lines.
+export VESPANE_BUNDLE_DIR=${VESPANE_BUNDLE_DIR:-$(dirname "$vespane")/../Vespane.app}
+marks() { "$marks_tool" "$dir/now.vsc" >"$dir/now.marks" || fail "live_marks failed"; }
+at() { awk -F'\t' -v n="$1" '$1 == n { printf "%d %d\n", $2 + $4 / 2, $3 + $5 / 2; exit }' "$dir/now.marks"; }
+{ cat "$dir/two.vsc"; echo "click n1.close"; echo "key cmd+w"; echo "wait 1"; echo "menu"; } >"$dir/now.vsc"
+marks
+read -r x y <<<"$(at status-item)"
+[ -n "${x:-}" ] || fail "no status item drawn"
+click $x $y
+within 50 grep -q "Exceptions…" "$dir/out" || fail "the status item did not open the menu"
+sleep 0.3
+read -r x y <<<"$(awk -F'\t' '$6 == "Exceptions…" { printf "%d %d\n", $2 + $4 / 2, $3 + $5 / 2 }' "$dir/now.marks")"
+[ -n "${x:-}" ] || fail "no Exceptions… row drawn: $(cat "$dir/now.marks")"
+click $x $y
+within 50 transcript_has 'menu   chose "Exceptions…"' || fail "the Exceptions… row was not chosen"
+sleep 0.5
+shot exceptions
+
+# The exceptions window's Remove button on its one row.
+echo "menu choose menu.exceptions" >>"$dir/now.vsc"
+marks
+read -r x y <<<"$(at "row-button:1:Remove")"
+[ -n "${x:-}" ] || fail "no Remove button drawn: $(cat "$dir/now.marks")"
+click $x $y
+sleep 0.5
+typed "expect rules 0"
+typed "expect rules 7"
+within 50 grep -q "expected 7" "$dir/out" || fail "the shell did not answer"
+! grep -qE "typed:[0-9]+: expected 0" "$dir/out" || fail "the Remove button did not remove the rule"
+shot removed
+
+# What the person did is in the recording, as scenario lines.
+typed "exit"
+exec 3>&-
+within 100 bash -c "! kill -0 $shell" || fail "the shell did not end"
+shell=
+for line in "click n1.close" "key cmd+w" "menu" "menu choose menu.exceptions" \
+  "view-click settings.remove row=1"; do
+  grep -qxF "$line" "$dir/recorded.vsc" || fail "not recorded: $line: $(cat "$dir/recorded.vsc")"
+done
+[ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/
+exit 0

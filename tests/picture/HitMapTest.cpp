@@ -1,0 +1,146 @@
+// Clicks land on what the painters drew there.
+
+#include "picture/HitMap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <variant>
+
+#include "desktop/appkit/AppKitWorld.hpp"
+#include "picture/Picture.hpp"
+#include "scenario/Parser.hpp"
+#include "scenario/Runner.hpp"
+
+namespace vespane::picture {
+namespace {
+
+std::unique_ptr<scenario::Runner> world(const std::string& script, std::ostringstream& out) {
+  scenario::RunOptions options;
+  options.out = &out;
+  options.resources = VESPANE_BUNDLE_DIR;
+  auto runner = std::make_unique<scenario::Runner>(options);
+  auto parsed = scenario::parseScenario("world.vsc", script);
+  EXPECT_TRUE(std::holds_alternative<scenario::Scenario>(parsed));
+  for (const auto& c : std::get<scenario::Scenario>(parsed).commands)
+    EXPECT_EQ(runner->play(c), "") << c.source;
+  return runner;
+}
+
+Point centre(Rect r) {
+  return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+const char* const kDesk =
+    "screen 1440x900\n"
+    "app A bundle=com.example.A\n"
+    "window a A frame=700,300,600,400\n"
+    "defaults set applicationRules data "
+    "'[{\"match\":\"bundleID\",\"value\":\"com.example.A\"},"
+    "{\"match\":\"applicationName\",\"value\":\"Bob\"}]'\n"
+    "permission accessibility on\n"
+    "launch\n"
+    "menu choose menu.exceptions\n";
+
+TEST(HitMapTest, AClickLandsOnTheControlDrawnThere) {
+  std::ostringstream out;
+  auto runner = world(std::string(kDesk) + "menu\n", out);
+  const Scene scene = runner->scene();
+  const HitMap map = HitMap::of(scene);
+  static const Rect none;
+  const auto mark = [&](const std::string& name) -> const Rect& {
+    for (const auto& m : map.marks())
+      if (m.name == name) return m.frame;
+    ADD_FAILURE() << "no mark " << name;
+    return none;
+  };
+  std::uint32_t exceptions = 0;
+  for (const auto& pw : runner->desktop().appKit().programWindows())
+    if (runner->programWindowName(static_cast<std::uint32_t>(pw.handle)) == "exceptions")
+      exceptions = static_cast<std::uint32_t>(pw.handle);
+  ASSERT_NE(exceptions, 0u);
+  using K = HitTarget::Kind;
+  const Rect add = mark("button:Add App…");
+  struct Case {
+    const char* name;
+    Point at;
+    K kind;
+    std::string title;
+    int index = 0;
+    std::uint32_t window = 0;
+  };
+  const Case cases[] = {
+      {"the status item", centre(mark("status-item")), K::statusItem, ""},
+      {"the menu's third row", centre(mark("menu-row:2")), K::menuRow, "", 2},
+      {"the menu, between rows",
+       {mark("status-menu").origin.x + 2, mark("status-menu").origin.y + 2},
+       K::menuOther,
+       ""},
+      {"a button", centre(add), K::button, "Add App…", 0, exceptions},
+      {"just left of the button", {add.origin.x - 1, centre(add).y}, K::world, "", 0, exceptions},
+      {"a row's button", centre(mark("row-button:2:Remove")), K::rowButton, "Remove", 2,
+       exceptions},
+      {"a row, off its button", centre(mark("row-text:applicationName:Bob")), K::listRow,
+       "applicationName:Bob", 1, exceptions},
+      {"the desktop", {5, 880}, K::world, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HitTarget hit = map.at(c.at);
+    EXPECT_EQ(hit.kind, c.kind);
+    EXPECT_EQ(hit.title, c.title);
+    EXPECT_EQ(hit.index, c.index);
+    EXPECT_EQ(hit.window, c.window);
+  }
+  // The picture a person sees holds exactly these rectangles.
+  const Picture picture = Picture::draw(scene);
+  for (const auto& m : map.marks()) {
+    SCOPED_TRACE(m.name);
+    if (&mark(m.name) != &m.frame) continue;  // a name drawn again: its first counts
+    const auto drawn = picture.mark(m.name);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->origin.x, m.frame.origin.x);
+    EXPECT_EQ(drawn->origin.y, m.frame.origin.y);
+    EXPECT_EQ(drawn->size.width, m.frame.size.width);
+    EXPECT_EQ(drawn->size.height, m.frame.size.height);
+  }
+}
+
+TEST(HitMapTest, ACheckboxIsClickedWhereItIsDrawn) {
+  std::ostringstream out;
+  auto runner =
+      world("screen 1440x900\npermission accessibility on\nlaunch\nmenu choose menu.about\n", out);
+  const HitMap map = HitMap::of(runner->scene());
+  const std::string title = "Check for updates automatically";
+  std::optional<Rect> box;
+  for (const auto& m : map.marks())
+    if (m.name == "checkbox:" + title) box = m.frame;
+  ASSERT_TRUE(box);
+  const HitTarget hit = map.at(centre(*box));
+  EXPECT_EQ(hit.kind, HitTarget::Kind::checkbox);
+  EXPECT_EQ(hit.title, title);
+  EXPECT_EQ(runner->programWindowName(hit.window), "about");
+  EXPECT_EQ(map.at({box->origin.x + box->size.width + 1, centre(*box).y}).kind,
+            HitTarget::Kind::world);
+}
+
+TEST(HitMapTest, AModalAlertIsInFrontOfEverything) {
+  std::ostringstream out;
+  auto runner = world(std::string(kDesk), out);
+  Scene scene = runner->scene();
+  scene.moment.alert = AlertLook{"Cannot Add This App", "", {"OK"}};
+  const HitMap map = HitMap::of(scene);
+  std::optional<Rect> ok, alert;
+  for (const auto& m : map.marks()) {
+    if (m.name == "alert-button:OK") ok = m.frame;
+    if (m.name == "alert") alert = m.frame;
+  }
+  ASSERT_TRUE(ok && alert);
+  EXPECT_EQ(map.at(centre(*ok)).kind, HitTarget::Kind::alertButton);
+  EXPECT_EQ(map.at(centre(*ok)).title, "OK");
+  EXPECT_EQ(map.at({alert->origin.x + 3, alert->origin.y + 40}).kind, HitTarget::Kind::alertOther);
+}
+
+}  // namespace
+}  // namespace vespane::picture
