@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +75,9 @@ struct ViewNode {
   std::optional<double> width, height;  // a fixed frame
   std::optional<double> minHeight;      // list
   bool fillsWidth = false;              // .frame(maxWidth: .infinity)
-  std::optional<ViewAlert> alert;
+  // Shared, not held in place: nearly every node has none, and a node is copied and moved
+  // often enough (a list of thousands of rows) that its size counts.
+  std::shared_ptr<const ViewAlert> alert;
   std::vector<ViewNode> children;
 
   // Modifiers, for chaining on a freshly built node.
@@ -112,10 +115,20 @@ struct ViewNode {
     return std::move(*this);
   }
   ViewNode alerting(std::optional<ViewAlert> a) && {
-    alert = std::move(a);
+    if (a) alert = std::make_shared<const ViewAlert>(std::move(*a));
     return std::move(*this);
   }
 };
+
+// The children of a stack or a list, moved in. A braced list copies every subtree (its
+// elements are const), which for a list of thousands of rows is most of the cost of a body.
+template <typename... Nodes>
+std::vector<ViewNode> Children(Nodes&&... nodes) {
+  std::vector<ViewNode> children;
+  children.reserve(sizeof...(nodes));
+  (children.push_back(std::forward<Nodes>(nodes)), ...);
+  return children;
+}
 
 // The building blocks. Spacing absent means the system's default.
 ViewNode VStack(HorizontalAlignment alignment, std::optional<double> spacing,

@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/UserDefaults.hpp"
@@ -34,23 +35,33 @@ std::unique_ptr<icu::Collator> finderCollator(const std::string& localeName) {
 // different names tie: letter case (lower case first, ICU's tertiary order), then what
 // numeric collation ignores ("App 02" before "App 2", by code points), then the bytes of
 // canonically equivalent names. Rules whose names are the same bytes go by their id.
+//
+// Comparing two sort keys at identical strength compares the levels one after another
+// (primary and secondary, then tertiary, then the code points), which is exactly that order; a
+// key is made once per name, so a sort of n names costs n keys rather than n log n collations.
 class DisplayOrder {
  public:
-  explicit DisplayOrder(const std::string& localeName) : collator_(finderCollator(localeName)) {}
+  explicit DisplayOrder(const std::string& localeName) : collator_(finderCollator(localeName)) {
+    if (collator_) collator_->setStrength(icu::Collator::IDENTICAL);
+  }
 
-  // Negative, zero or positive as `a` sorts before, with or after `b`; zero only for the same
-  // bytes.
-  int compare(const std::string& a, const std::string& b) const {
-    if (collator_) {
-      for (auto strength :
-           {icu::Collator::SECONDARY, icu::Collator::TERTIARY, icu::Collator::IDENTICAL}) {
-        collator_->setStrength(strength);
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = collator_->compareUTF8(a, b, status);
-        if (U_SUCCESS(status) && result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+  // A key whose byte order is the display order of names; empty when the name cannot be
+  // collated (not UTF-8), which then sorts by its bytes among the other such names.
+  std::string key(const std::string& name) const {
+    if (!collator_) return {};
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+    if (text.isBogus()) return {};
+    std::string key(name.size() * 4 + 16, '\0');
+    for (;;) {
+      const std::int32_t length = collator_->getSortKey(
+          text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+      if (length <= 0) return {};
+      if (static_cast<std::size_t>(length) <= key.size()) {
+        key.resize(static_cast<std::size_t>(length));
+        return key;
       }
+      key.resize(static_cast<std::size_t>(length));
     }
-    return a.compare(b);
   }
 
  private:
@@ -66,15 +77,20 @@ std::vector<AppRule> sortedForDisplay(const RuleSet& rules, Workspace& workspace
   struct Entry {
     const AppRule* rule;
     std::string name;
+    std::string key;
   };
+  const DisplayOrder order(localeName);
   std::vector<Entry> entries;
   entries.reserve(rules.size());
-  for (const AppRule& rule : rules) entries.push_back({&rule, rule.displayName(workspace)});
-
-  const DisplayOrder order(localeName);
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    const int names = order.compare(a.name, b.name);
-    return names != 0 ? names < 0 : a.rule->id() < b.rule->id();
+  for (const AppRule& rule : rules) {
+    std::string name = rule.displayName(workspace);
+    std::string key = order.key(name);
+    entries.push_back({&rule, std::move(name), std::move(key)});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.name != b.name) return a.name < b.name;
+    return a.rule->id() < b.rule->id();
   });
 
   std::vector<AppRule> sorted;

@@ -43,15 +43,15 @@ void SettingsView::chooseApplication() {
 ViewNode SettingsView::row(const AppRule& rule) {
   std::shared_ptr<Bundle> mainBundle = system_.bundles->mainBundle();
   std::string detail = mainBundle ? rule.detail(*mainBundle) : rule.value();
-  return Row(
-      rule.id(),
-      HStack(
-          VerticalAlignment::center, std::nullopt,
-          {VStack(
-               HorizontalAlignment::leading, 3,
-               {Text(rule.displayName(*system_.workspace)),
-                Text(std::move(detail)).font(TextStyle::caption).foreground(TextColor::secondary)}),
-           Spacer(), BorderlessButton(texts_->remove(), [this, rule] { remove(rule); })}));
+  return Row(rule.id(), HStack(VerticalAlignment::center, std::nullopt,
+                               Children(VStack(HorizontalAlignment::leading, 3,
+                                               Children(Text(rule.displayName(*system_.workspace)),
+                                                        Text(std::move(detail))
+                                                            .font(TextStyle::caption)
+                                                            .foreground(TextColor::secondary))),
+                                        Spacer(), BorderlessButton(texts_->remove(), [this, rule] {
+                                          remove(rule);
+                                        }))));
 }
 
 std::optional<ViewAlert> SettingsView::alert() {
@@ -66,17 +66,20 @@ std::optional<ViewAlert> SettingsView::alert() {
 }
 
 ViewNode SettingsView::body() {
+  const std::vector<AppRule> sorted = sortedRules();
   std::vector<ViewNode> rows;
-  for (const AppRule& rule : sortedRules()) rows.push_back(row(rule));
+  rows.reserve(sorted.size());
+  for (const AppRule& rule : sorted) rows.push_back(row(rule));
   return VStack(HorizontalAlignment::leading, 14,
-                {Text(texts_->settingsTitle()).font(TextStyle::title2).bold(),
-                 Text(texts_->settingsDescription()).foreground(TextColor::secondary),
-                 List(std::move(rows)).frameMinHeight(300),
-                 HStack(VerticalAlignment::center, std::nullopt,
-                        {Button(texts_->addApp(), [this] { chooseApplication(); }), Spacer(),
-                         Text(texts_->settingsFooter())
-                             .font(TextStyle::caption)
-                             .foreground(TextColor::secondary)})})
+                Children(Text(texts_->settingsTitle()).font(TextStyle::title2).bold(),
+                         Text(texts_->settingsDescription()).foreground(TextColor::secondary),
+                         List(std::move(rows)).frameMinHeight(300),
+                         HStack(VerticalAlignment::center, std::nullopt,
+                                Children(Button(texts_->addApp(), [this] { chooseApplication(); }),
+                                         Spacer(),
+                                         Text(texts_->settingsFooter())
+                                             .font(TextStyle::caption)
+                                             .foreground(TextColor::secondary)))))
       .padded(20)
       .frame(560, 440)
       .alerting(alert());

@@ -145,8 +145,8 @@ void collectTexts(const ViewNode& n, bool skipButtons, std::vector<std::string>&
 }  // namespace
 
 const ViewAlert* shownAlert(const ViewNode& root) {
-  auto n = findNode(root, [](const ViewNode& x) { return x.alert.has_value(); });
-  return n ? &*n->alert : nullptr;
+  auto n = findNode(root, [](const ViewNode& x) { return x.alert != nullptr; });
+  return n ? n->alert.get() : nullptr;
 }
 
 std::string renderView(const ViewNode& root, const NameOf& nameOf) {

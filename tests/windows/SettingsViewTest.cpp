@@ -131,7 +131,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     EXPECT_EQ(delegate->store().rules(), expected);
 
     ViewNode shown = content();
-    ASSERT_EQ(shown.alert.has_value(), c.alert);
+    ASSERT_EQ(shown.alert != nullptr, c.alert);
     if (!c.alert) continue;
     EXPECT_EQ(shown.alert->title, "settings.cannotAddApp");
     EXPECT_EQ(shown.alert->message, "rule.error.missingBundleID");
