@@ -58,7 +58,9 @@ class LiveOutput : public std::streambuf {
 
 constexpr const char* kGreeting =
     "Vespane shell: a simulated Mac in real time. Type `help` for the commands; end of input "
-    "(Ctrl-D) quits.\n"
+    "(Ctrl-D) quits.\n";
+// Ends the greeting: what can be pasted as it stands, one command a line.
+constexpr const char* kToBegin =
     "To begin, type or paste:\n"
     "screen 1440x900\n"
     "app Notes\n"
@@ -191,7 +193,7 @@ int runShellCommand(const ShellOptions& shell) {
 
   out << kGreeting << "Defaults: "
       << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
-      << std::flush;
+      << kToBegin << std::flush;
   for (const auto& command : setup) {
     play(command, command.source);
     if (askedToEnd()) return 128 + endedBy;

@@ -14,7 +14,10 @@ struct FileContent {
   std::optional<std::string> bytes;
   std::string error;  // empty when read
 
-  static FileContent read(const std::string& path, std::size_t maxBytes);
+  // More than any file this program reads needs; a caller with a reason passes its own.
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+  static FileContent read(const std::string& path, std::size_t maxBytes = kMaxBytes);
 
   // Makes `bytes` the whole content of `path`, through a new file beside it renamed over it, so
   // that a write that fails (a full disk, a file-size limit, a folder in the way) leaves neither

@@ -141,7 +141,7 @@ class AppKitWorld {
   void record(Happening h);
 
  private:
-  // The kit of the program process now running; null when none is.
+  // The AppKit of the program process now running; null when none is.
   ProgramAppKit* current() const;
   ProgramAppKit* latest() const;
   // Answers the alert a shown program window presents now; false when none is up.

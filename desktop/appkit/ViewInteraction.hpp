@@ -1,7 +1,7 @@
 #pragma once
 
 // The person's side of a view tree: reading what it shows and clicking its controls, as the
-// simulated AppKit does for the kit, scenarios and tests. The program itself never calls these.
+// simulated AppKit does for the shell, scenarios and tests. The program itself never calls these.
 
 #include <functional>
 #include <optional>

@@ -472,7 +472,7 @@ std::string xmlDomain(const std::string& entries) {
          "</dict>\n</plist>\n";
 }
 
-TEST(RuntimeDefaultsFile, AWriteGivesEveryOtherValueBackAsItWasInTheFilesFormat) {
+TEST(DefaultsTest, AWriteGivesEveryOtherValueBackAsItWasInTheFilesFormat) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -518,7 +518,7 @@ TEST(RuntimeDefaultsFile, AWriteGivesEveryOtherValueBackAsItWasInTheFilesFormat)
   }
 }
 
-TEST(RuntimeDefaultsFile, AValueThatCannotBeWrittenBackRefusesTheWriteNamingItsKey) {
+TEST(DefaultsTest, AValueThatCannotBeWrittenBackRefusesTheWriteNamingItsKey) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -562,7 +562,7 @@ TEST(RuntimeDefaultsFile, AValueThatCannotBeWrittenBackRefusesTheWriteNamingItsK
   }
 }
 
-TEST(RuntimeDefaultsFile, AReadOnlyFileIsNotReplaced) {
+TEST(DefaultsTest, AReadOnlyFileIsNotReplaced) {
   TempDir dir;
   const auto path = dir / "d.plist";
   spit(path, xmlDomain("<key>k</key><true/>\n"));
@@ -578,7 +578,7 @@ TEST(RuntimeDefaultsFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
 }
 
-TEST(RuntimeDefaultsFile, ProblemsNameTheirCause) {
+TEST(DefaultsTest, ProblemsNameTheirCause) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<array>";
   for (int i = 0; i < 300; ++i) deep += "</array>";
@@ -613,7 +613,7 @@ TEST(RuntimeDefaultsFile, ProblemsNameTheirCause) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.plist"});
 }
 
-TEST(RuntimeDefaultsFile, KeepAsideWritesTheEntryBesideTheFileNeverOverAnEarlierOne) {
+TEST(DefaultsTest, KeepAsideWritesTheEntryBesideTheFileNeverOverAnEarlierOne) {
   TempDir dir;
   const auto path = dir / "d.plist";
   spit(path, xmlDomain("<key>rules</key><string>[{</string>\n<key>k</key><true/>\n"));
@@ -628,7 +628,7 @@ TEST(RuntimeDefaultsFile, KeepAsideWritesTheEntryBesideTheFileNeverOverAnEarlier
   EXPECT_EQ(slurp(dir / "d.rules-2.plist"), kept);
 }
 
-TEST(RuntimeDefaultsFile, AHeldFileRefusesOtherEditsNamingTheHolder) {
+TEST(DefaultsTest, AHeldFileRefusesOtherEditsNamingTheHolder) {
   TempDir dir;
   const auto path = (dir / "d.plist").string();
   FileDefaults shell(path);

@@ -413,7 +413,7 @@ class RandomRun {
   std::size_t seen_ = 0;
 };
 
-RC_GTEST_PROP(ClosingProperty, QuitsOnlyWhatACandidateNamedAndChainsEndInTime, ()) {
+RC_GTEST_PROP(ClosingPropertyTest, QuitsOnlyWhatACandidateNamedAndChainsEndInTime, ()) {
   const auto count = static_cast<std::size_t>(*rc::gen::inRange(1, 4));
   const auto plans = *rc::gen::container<std::vector<AppPlan>>(count, genApp());
   const bool keyboard = *rc::gen::weightedElement<bool>({{4, true}, {1, false}});

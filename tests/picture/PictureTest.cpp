@@ -374,7 +374,7 @@ TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
 
 // A picture that cannot be written says why in the system's words and leaves no file, whole or
 // partial, behind.
-TEST(PictureFiles, AFailedWriteSaysWhyAndLeavesNothing) {
+TEST(PictureTest, AFailedWriteSaysWhyAndLeavesNothing) {
   World world("screen 800x600\napp A\nwindow a A\n");
   const fs::path dir = fs::path(testing::TempDir()) / "picture-failures";
   fs::remove_all(dir);
@@ -403,7 +403,7 @@ TEST(PictureFiles, AFailedWriteSaysWhyAndLeavesNothing) {
 
 // A see-through window is drawn as a group laid over the rest; in an SVG picture Cairo used to
 // lose a copy of it (seen under LeakSanitizer).
-TEST(PictureFiles, SeeThroughWindowInSvg) {
+TEST(PictureTest, SeeThroughWindowInSvg) {
   World world("screen 800x600\napp A\nwindow a A alpha=0.5\nwindow b A alpha=0.25\n");
   const fs::path dir = fs::path(testing::TempDir()) / "picture-see-through";
   fs::create_directories(dir);

@@ -157,7 +157,7 @@ class NoRoomDefaults : public MemoryDefaults {
   std::optional<std::string> keepAside(const std::string&) override { return std::nullopt; }
 };
 
-TEST(RuleStore, AListItCannotReadIsKeptAsideBeforeTheFirstWriteOverIt) {
+TEST(RuleStoreTest, AListItCannotReadIsKeptAsideBeforeTheFirstWriteOverIt) {
   struct Case {
     const char* name;
     Value stored;
@@ -204,7 +204,7 @@ TEST(RuleStore, AListItCannotReadIsKeptAsideBeforeTheFirstWriteOverIt) {
   EXPECT_TRUE(store.rules().contains(AppRule(M::bundleID, "com.example.Editor")));
 }
 
-TEST(RuleStore, ResetKeepsWhatWasStoredAndWritesTheBuiltInRules) {
+TEST(RuleStoreTest, ResetKeepsWhatWasStoredAndWritesTheBuiltInRules) {
   MemoryDefaults defaults;
   defaults.set(kKey, dataOf(R"([{"match":"path","value":"/A.app"}])"));
   TestBundles bundles;

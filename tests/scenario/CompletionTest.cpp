@@ -12,7 +12,7 @@
 namespace vespane::scenario {
 namespace {
 
-TEST(Completion, OffersWhatMayStandThere) {
+TEST(CompletionTest, OffersWhatMayStandThere) {
   const CompletionContext context{
       {"Notes", "Mail"}, {"n1"}, {"menu.keyboard", "menu.login", "settings.remove"}, {"help"}};
   struct Case {
@@ -61,7 +61,7 @@ TEST(Completion, OffersWhatMayStandThere) {
   }
 }
 
-TEST(Completion, TheCatalogueHoldsTheKeysAScenarioNames) {
+TEST(CompletionTest, TheCatalogueHoldsTheKeysAScenarioNames) {
   const auto keys = catalogueKeys();
   for (const char* key : {"menu.keyboard", "menu.addCurrent", "settings.remove", "common.okay"})
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;

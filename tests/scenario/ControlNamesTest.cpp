@@ -22,7 +22,7 @@ const char* kDesk =
     "permission accessibility on\n"
     "launch\n";
 
-TEST(ControlNames, WhatIsShownIsWhatIsTyped) {
+TEST(ControlNamesTest, WhatIsShownIsWhatIsTyped) {
   struct Case {
     const char* name;
     const char* script;  // after kDesk

@@ -81,7 +81,7 @@ TEST(ParserTest, ErrorsNameTheirLine) {
 
 // A file's every bad line is reported, and only those: what a bad line names as new still counts
 // as made. A UTF-8 byte-order mark before the first line is not part of it.
-TEST(ScenarioParser, ReportsEveryLineWrongInItself) {
+TEST(ParserTest, ReportsEveryLineWrongInItself) {
   struct Case {
     const char* name;
     const char* text;

@@ -58,7 +58,7 @@ void eachWord(std::string_view list, F&& f) {
   }
 }
 
-TEST(ScenarioLanguage, TheReferenceNamesEveryVerbOptionWordAndExample) {
+TEST(ScenarioLanguageTest, TheReferenceNamesEveryVerbOptionWordAndExample) {
   const std::string page = reference();
   ASSERT_FALSE(page.empty());
   for (const auto& verb : grammar()) {
@@ -88,7 +88,7 @@ TEST(ScenarioLanguage, TheReferenceNamesEveryVerbOptionWordAndExample) {
 }
 
 // The checker's own near misses: a verb whose name starts another's, a word inside a longer one.
-TEST(ScenarioLanguage, TheCheckerTellsNearMissesApart) {
+TEST(ScenarioLanguageTest, TheCheckerTellsNearMissesApart) {
   const std::string page = "\n### `app-set APP`\n`quit=accept|refuse` book\n## End\n";
   EXPECT_FALSE(entryOf(page, "app"));
   ASSERT_TRUE(entryOf(page, "app-set"));
@@ -98,13 +98,13 @@ TEST(ScenarioLanguage, TheCheckerTellsNearMissesApart) {
   EXPECT_FALSE(namesWord(*entryOf(page, "app-set"), "End"));
 }
 
-TEST(ScenarioLanguage, EveryExampleParsesAsItsVerb) {
+TEST(ScenarioLanguageTest, EveryExampleParsesAsItsVerb) {
   for (const auto& verb : grammar()) {
     SCOPED_TRACE(verb.name);
     ASSERT_FALSE(verb.example.empty());
     Parser parser("example.vsc");
     std::vector<Command> setting;
-    ASSERT_FALSE(parseLines(parser, kExampleSetting, setting));
+    ASSERT_TRUE(parseLines(parser, kExampleSetting, setting).empty());
     auto line = parser.parseLine(verb.example, 1);
     ASSERT_FALSE(line.error) << line.error->text();
     ASSERT_TRUE(line.command);
@@ -112,14 +112,14 @@ TEST(ScenarioLanguage, EveryExampleParsesAsItsVerb) {
   }
 }
 
-TEST(ScenarioLanguage, HelpShowsAVerbsUsageOptionsAndExample) {
+TEST(ScenarioLanguageTest, HelpShowsAVerbsUsageOptionsAndExample) {
   struct Case {
     const char* topic;
     std::vector<const char*> shows;  // empty: no such verb
   };
   const Case cases[] = {
       {"app",
-       {"app H [pid=N] [bundle=ID|none]", "launch an application", "  quit=accept|refuse",
+       {"app H [pid=N] [bundle=ID|none]", "launch an application", "  quit=accept|stay|refuse",
         "its answer to terminate", "example: app Mail bundle=com.apple.mail on-close=dialog"}},
       {"move", {"move W space=N", "space=N (required)", "example: move n1 space=2"}},
       {"expect menu-row", {"[on|off]", "its check mark", "example: expect menu-row"}},
