@@ -48,7 +48,7 @@ class NoBundles : public Bundles {
 };
 
 constexpr const char* kUsage =
-    "usage: vespane rules [--defaults FILE] [list | add ID | remove ID | reset]\n";
+    "vespane: usage: vespane rules [--defaults FILE] [list | add ID | remove ID | reset]\n";
 
 // One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
 // inside either is written as its C escape, so that each rule stays one line of two fields.
@@ -94,17 +94,17 @@ int runRulesCommand(const std::vector<std::string>& args,
     }
     action = args[0] == "add" ? Action::add : Action::remove;
     if (!formats::isWellFormedUtf8(args[1])) {
-      err << "vespane rules: rule id \"" << escaped(args[1]) << "\" is not valid UTF-8 text\n";
+      err << "vespane: rule id \"" << escaped(args[1]) << "\" is not valid UTF-8 text\n";
       return 2;
     }
     rule = parseRuleID(args[1]);
     if (!rule) {
-      err << "vespane rules: malformed rule id \"" << escaped(args[1])
+      err << "vespane: malformed rule id \"" << escaped(args[1])
           << "\": expected bundleID:IDENTIFIER or applicationName:NAME\n";
       return 2;
     }
     if (action == Action::add && rule->value().empty()) {
-      err << "vespane rules: rule id \"" << escaped(args[1]) << "\" has nothing after the colon\n";
+      err << "vespane: rule id \"" << escaped(args[1]) << "\" has nothing after the colon\n";
       return 2;
     }
   }
@@ -122,7 +122,7 @@ int runRulesCommand(const std::vector<std::string>& args,
   if (action == Action::list) {
     // Only reads: a file that cannot be read is reported, never moved or rewritten.
     if (const auto& problem = defaults.problem()) {
-      err << "vespane rules: " << defaults.path() << ": " << problem->reason << "\n";
+      err << "vespane: " << defaults.path() << ": " << problem->reason << "\n";
       return 1;
     }
     RuleStore store(defaults, bundles);
@@ -139,7 +139,7 @@ int runRulesCommand(const std::vector<std::string>& args,
       out << escaped(each.id()) << '\t' << escaped(each.displayName(workspace)) << '\n';
     }
     if (store.unreadable()) {
-      err << "vespane rules: " << unreadableLine(store) << "; the built-in rules are shown\n";
+      err << "vespane: " << unreadableLine(store) << "; the built-in rules are shown\n";
       return 1;
     }
     return 0;
@@ -152,7 +152,7 @@ int runRulesCommand(const std::vector<std::string>& args,
     // Refused before the file is locked, so that nothing is made beside it.
     RuleStore probe(defaults, bundles);
     if (probe.unreadable()) {
-      err << "vespane rules: " << unreadableLine(probe) << afresh << "\n";
+      err << "vespane: " << unreadableLine(probe) << afresh << "\n";
       return 1;
     }
   }
@@ -183,15 +183,15 @@ int runRulesCommand(const std::vector<std::string>& args,
     store.setRules(std::move(rules));
   });
   if (error) {
-    err << "vespane rules: " << *error << "\n";
+    err << "vespane: " << *error << "\n";
     return 1;
   }
   if (refusal) {
-    err << "vespane rules: " << *refusal << "\n";
+    err << "vespane: " << *refusal << "\n";
     return 1;
   }
   if (missing) {
-    err << "vespane rules: there is no rule " << escaped(rule->id()) << "\n";
+    err << "vespane: there is no rule " << escaped(rule->id()) << "\n";
     return 1;
   }
   if (kept && !kept->empty()) out << "the rules stored before are kept in " << *kept << "\n";

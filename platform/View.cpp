@@ -10,7 +10,20 @@ ViewNode node(ViewNode::Kind kind) {
   return n;
 }
 
+const ViewNode* withAlert(const ViewNode& node) {
+  if (node.alert) return &node;
+  for (const ViewNode& child : node.children)
+    if (const ViewNode* found = withAlert(child)) return found;
+  return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<const ViewAlert> View::presentedAlert() {
+  const ViewNode root = body();
+  const ViewNode* node = withAlert(root);
+  return node ? node->alert : nullptr;
+}
 
 ViewNode VStack(HorizontalAlignment alignment, std::optional<double> spacing,
                 std::vector<ViewNode> children) {

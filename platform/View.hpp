@@ -152,6 +152,11 @@ class View {
  public:
   virtual ~View() = default;
   virtual ViewNode body() = 0;
+  // The alert the view presents now (what its .alert(isPresented:) is bound to), or null. The
+  // host asks after every turn of its run loop, as AppKit watches the binding rather than
+  // rendering the body; this default builds the body and looks, and a view whose body is costly
+  // (a list of thousands of rows) answers from its state. Both must give the same alert.
+  virtual std::shared_ptr<const ViewAlert> presentedAlert();
 };
 
 }  // namespace vespane

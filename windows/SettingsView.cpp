@@ -65,6 +65,11 @@ std::optional<ViewAlert> SettingsView::alert() {
   return alert;
 }
 
+std::shared_ptr<const ViewAlert> SettingsView::presentedAlert() {
+  std::optional<ViewAlert> shown = alert();
+  return shown ? std::make_shared<const ViewAlert>(std::move(*shown)) : nullptr;
+}
+
 ViewNode SettingsView::body() {
   const std::vector<AppRule> sorted = sortedRules();
   std::vector<ViewNode> rows;

@@ -24,6 +24,8 @@ class SettingsView : public View {
                const System& system);
 
   ViewNode body() override;
+  // Without sorting and building every row.
+  std::shared_ptr<const ViewAlert> presentedAlert() override;
 
   // The store's rules in display order, computed afresh.
   std::vector<AppRule> sortedRules() const;

@@ -111,8 +111,7 @@ bool AppKitWorld::answerShownAlert(std::optional<int> button) {
   if (!kit) return false;
   for (const auto& window : kit->windows) {
     if (!window->isVisible()) continue;
-    auto tree = content(*window);
-    const ViewAlert* alert = tree ? shownAlert(*tree) : nullptr;
+    const auto alert = presentedAlert(*window);
     if (!alert) continue;
     // Copies: the actions change the view that owns the tree's closures.
     std::function<void()> action;
@@ -281,6 +280,11 @@ std::optional<ViewNode> AppKitWorld::content(const vespane::Window& window) cons
   return view->body();
 }
 
+std::shared_ptr<const ViewAlert> AppKitWorld::presentedAlert(const vespane::Window& window) const {
+  auto view = window.contentView();
+  return view ? view->presentedAlert() : nullptr;
+}
+
 ClickResult AppKitWorld::clickInKeyWindow(const std::string& title, std::optional<int> row) {
   auto window = keyWindow();
   if (!window) return ClickResult::noWindow;
@@ -307,8 +311,7 @@ void AppKitWorld::display() {
   }
   for (const auto& window : kit->windows) {
     if (!window->isVisible()) continue;
-    auto tree = content(*window);
-    const ViewAlert* alert = tree ? shownAlert(*tree) : nullptr;
+    const auto alert = presentedAlert(*window);
     if (!alert) continue;
     alerting.push_back(window);
     bool wasShown = false;
@@ -330,8 +333,7 @@ void AppKitWorld::display() {
     answerShownAlert(arranged);
     alerting_.clear();
     for (const auto& window : kit->windows) {
-      auto tree = window->isVisible() ? content(*window) : std::nullopt;
-      if (tree && shownAlert(*tree)) alerting_.push_back(window);
+      if (window->isVisible() && presentedAlert(*window)) alerting_.push_back(window);
     }
   }
 }

@@ -118,6 +118,8 @@ class AppKitWorld {
   bool makeKey(const vespane::Window& window);
   // What the window's content draws now; none without a content view.
   std::optional<ViewNode> content(const vespane::Window& window) const;
+  // The alert that window's content presents now, or null.
+  std::shared_ptr<const ViewAlert> presentedAlert(const vespane::Window& window) const;
   // A click on the button (or checkbox) titled `title` in the key window's content.
   ClickResult clickInKeyWindow(const std::string& title, std::optional<int> row = std::nullopt);
   ClickResult toggleInKeyWindow(const std::string& title);

@@ -24,6 +24,9 @@ unknown subcommand|frobnicate
 run without a file|run
 unknown option|run --colour x.vsc
 options that exclude each other|shell --memory --defaults x.plist
+a malformed rule id|rules add nocolon --defaults r.plist
+an empty rule value|rules add bundleID: --defaults r.plist
+an unknown rules action|rules frobnicate x --defaults r.plist
 EOF
 "$vespane" run --help | grep -q -- '--pictures DIR' || fail "run's usage does not show --pictures DIR"
 "$vespane" demo --help | grep -q -- '--pictures DIR' || fail "demo's usage does not show --pictures DIR"

@@ -132,7 +132,15 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
 
     ViewNode shown = content();
     ASSERT_EQ(shown.alert != nullptr, c.alert);
+    // The host learns of the alert without building the list; it must be the body's alert.
+    const auto presented = delegate->settingsView()->presentedAlert();
+    ASSERT_EQ(presented != nullptr, c.alert);
     if (!c.alert) continue;
+    EXPECT_EQ(presented->title, shown.alert->title);
+    EXPECT_EQ(presented->message, shown.alert->message);
+    ASSERT_EQ(presented->buttons.size(), shown.alert->buttons.size());
+    EXPECT_EQ(presented->buttons[0].title, shown.alert->buttons[0].title);
+    EXPECT_EQ(presented->buttons[0].isCancel, shown.alert->buttons[0].isCancel);
     EXPECT_EQ(shown.alert->title, "settings.cannotAddApp");
     EXPECT_EQ(shown.alert->message, "rule.error.missingBundleID");
     ASSERT_EQ(shown.alert->buttons.size(), 1u);
