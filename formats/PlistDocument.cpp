@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/BinaryPlistTable.hpp"
 #include "formats/PlistNode.hpp"
 #include "formats/Utf8.hpp"
 
@@ -111,51 +112,23 @@ struct BinaryFindings {
 
 BinaryFindings scanBinary(std::string_view bytes) {
   BinaryFindings found;
-  constexpr std::size_t kTrailer = 32;
-  if (bytes.size() < 8 + kTrailer || !bytes.starts_with("bplist")) return found;
-  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
-  auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
-    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) return false;
-    out = 0;
-    for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
-    return true;
-  };
-  const std::size_t trailer = bytes.size() - kTrailer;
-  const std::size_t offsetSize = byteAt(trailer + 6);
-  const std::size_t refSize = byteAt(trailer + 7);
-  std::uint64_t objects = 0, top = 0, table = 0;
-  if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 16, 8, top) ||
-      !readBE(trailer + 24, 8, table) || offsetSize == 0 || offsetSize > 8 || refSize == 0 ||
-      refSize > 8 || table >= bytes.size() || objects > (bytes.size() - table) / offsetSize) {
-    return found;
-  }
-  auto offsetOf = [&](std::uint64_t object, std::uint64_t& offset) {
-    return object < objects && readBE(table + object * offsetSize, offsetSize, offset) &&
-           offset < bytes.size();
-  };
-  auto sized = [&](std::size_t offset, std::uint64_t& count, std::size_t& start) {
-    count = byteAt(offset) & 0x0F;
-    start = offset + 1;
-    if (count != 0x0F) return true;
-    if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) return false;
-    const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
-    if (!readBE(start + 1, width, count)) return false;
-    start += 1 + width;
-    return true;
-  };
+  const auto opened = BinaryPlistTable::open(bytes);
+  if (!opened) return found;
+  const BinaryPlistTable& t = *opened;
+  const std::size_t refSize = t.refSize();
   // Returns whether the object (or anything in it) cannot be kept exactly.
   auto visit = [&](auto& self, std::uint64_t object, int depth) -> bool {
     std::uint64_t offset = 0;
-    if (depth > 300 || !offsetOf(object, offset)) return false;
-    const int type = byteAt(offset) >> 4;
+    if (depth > 300 || !t.offsetOf(object, offset)) return false;
+    const int type = t.byteAt(offset) >> 4;
     if (type == 0x1) {
-      const std::size_t width = std::size_t{1} << (byteAt(offset) & 0x0F);
+      const std::size_t width = std::size_t{1} << (t.byteAt(offset) & 0x0F);
       std::uint64_t hi = 0, lo = 0;
       if (width != 16) {
         found.integers.emplace_back();
         return false;
       }
-      if (!readBE(offset + 1, 8, hi) || !readBE(offset + 9, 8, lo)) return false;
+      if (!t.readBE(offset + 1, 8, hi) || !t.readBE(offset + 9, 8, lo)) return false;
       const bool negative64 = hi == ~std::uint64_t{0} && (lo >> 63) == 1;
       found.integers.push_back(
           negative64 ? std::optional<std::int64_t>(static_cast<std::int64_t>(lo)) : std::nullopt);
@@ -164,14 +137,11 @@ BinaryFindings scanBinary(std::string_view bytes) {
     std::uint64_t count = 0;
     std::size_t start = 0;
     if (type == 0x6) {  // UTF-16 text: a lone surrogate is read as empty text
-      if (!sized(offset, count, start) || start > bytes.size() ||
-          count > (bytes.size() - start) / 2) {
-        return false;
-      }
+      if (!t.sized(offset, count, start) || !t.fits(start, count, 2)) return false;
       for (std::uint64_t k = 0; k < count; ++k) {
-        const unsigned unit = byteAt(start + 2 * k) << 8 | byteAt(start + 2 * k + 1);
+        const unsigned unit = t.byteAt(start + 2 * k) << 8 | t.byteAt(start + 2 * k + 1);
         if (unit >= 0xD800 && unit < 0xDC00 && k + 1 < count) {
-          const unsigned next = byteAt(start + 2 * k + 2) << 8 | byteAt(start + 2 * k + 3);
+          const unsigned next = t.byteAt(start + 2 * k + 2) << 8 | t.byteAt(start + 2 * k + 3);
           if (next >= 0xDC00 && next < 0xE000) {
             ++k;
             continue;
@@ -182,25 +152,25 @@ BinaryFindings scanBinary(std::string_view bytes) {
       return false;
     }
     if (type != 0xA && type != 0xD) return false;
-    if (!sized(offset, count, start) || start > bytes.size() ||
-        count > (bytes.size() - start) / refSize / (type == 0xD ? 2 : 1)) {
+    if (!t.sized(offset, count, start) || !t.fits(start, count, refSize * (type == 0xD ? 2 : 1))) {
       return false;
     }
     bool inexact = false;
     const std::size_t values = type == 0xD ? count : 0;  // a dictionary's keys come first
     for (std::uint64_t k = 0; k < count; ++k) {
       std::uint64_t ref = 0;
-      if (type == 0xD && readBE(start + k * refSize, refSize, ref) && self(self, ref, depth + 1)) {
+      if (type == 0xD && t.readBE(start + k * refSize, refSize, ref) &&
+          self(self, ref, depth + 1)) {
         inexact = true;  // a key
       }
-      if (readBE(start + (values + k) * refSize, refSize, ref) && self(self, ref, depth + 1)) {
+      if (t.readBE(start + (values + k) * refSize, refSize, ref) && self(self, ref, depth + 1)) {
         inexact = true;
         if (depth == 0) found.inexactMembers.push_back(k);
       }
     }
     return inexact;
   };
-  visit(visit, top, 0);
+  visit(visit, t.topObject(), 0);
   return found;
 }
 

@@ -1,5 +1,6 @@
 #include "formats/PlistValue.hpp"
 
+#include "formats/BinaryPlistTable.hpp"
 #include "formats/PlistNode.hpp"
 
 #include <plist/plist.h>
@@ -207,68 +208,32 @@ plist_t toPlist(const Value& value, int depth) {
 // (A NUL in a string value is read, though libplist keeps only the text before it.) A malformed
 // table is left for libplist to refuse.
 bool binaryHasNulInKeys(std::string_view bytes) {
-  constexpr std::size_t kHeader = 8;
-  constexpr std::size_t kTrailer = 32;
-  if (bytes.size() < kHeader + kTrailer || bytes.substr(0, 6) != "bplist") return false;
-  auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
-  auto readBE = [&](std::size_t at, std::size_t width, std::uint64_t& out) {
-    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) return false;
-    out = 0;
-    for (std::size_t k = 0; k < width; ++k) out = out << 8 | byteAt(at + k);
-    return true;
-  };
-  // An object's count and where its contents start: the low nibble, or an integer after it.
-  auto sized = [&](std::size_t offset, std::uint64_t& count, std::size_t& start) {
-    count = byteAt(offset) & 0x0F;
-    start = offset + 1;
-    if (count != 0x0F) return true;
-    if (start >= bytes.size() || (byteAt(start) >> 4) != 0x1) return false;
-    const std::size_t width = std::size_t{1} << (byteAt(start) & 0x0F);
-    if (!readBE(start + 1, width, count)) return false;
-    start += 1 + width;
-    return true;
-  };
-  const std::size_t trailer = bytes.size() - kTrailer;
-  const std::size_t offsetSize = byteAt(trailer + 6);
-  const std::size_t refSize = byteAt(trailer + 7);
-  std::uint64_t objects = 0;
-  std::uint64_t table = 0;
-  if (!readBE(trailer + 8, 8, objects) || !readBE(trailer + 24, 8, table)) return false;
-  if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || table >= bytes.size() ||
-      objects > (bytes.size() - table) / offsetSize) {
-    return false;
-  }
-  auto offsetOf = [&](std::uint64_t object, std::uint64_t& offset) {
-    return object < objects && readBE(table + object * offsetSize, offsetSize, offset) &&
-           offset < bytes.size();
-  };
+  const auto opened = BinaryPlistTable::open(bytes);
+  if (!opened) return false;
+  const BinaryPlistTable& t = *opened;
   auto hasNul = [&](std::size_t offset) {
-    const int type = byteAt(offset) >> 4;
+    const int type = t.byteAt(offset) >> 4;
     if (type != 0x5 && type != 0x6 && type != 0x7) return false;  // ASCII, UTF-16, UTF-8 text
     std::uint64_t count = 0;
     std::size_t start = 0;
-    if (!sized(offset, count, start)) return false;
     const std::size_t unit = type == 0x6 ? 2 : 1;
-    if (start > bytes.size() || count > (bytes.size() - start) / unit) return false;
+    if (!t.sized(offset, count, start) || !t.fits(start, count, unit)) return false;
     for (std::uint64_t k = 0; k < count; ++k) {
       const std::size_t at = start + k * unit;
-      if (byteAt(at) == 0 && (unit == 1 || byteAt(at + 1) == 0)) return true;
+      if (t.byteAt(at) == 0 && (unit == 1 || t.byteAt(at + 1) == 0)) return true;
     }
     return false;
   };
-  for (std::uint64_t i = 0; i < objects; ++i) {
+  for (std::uint64_t i = 0; i < t.objectCount(); ++i) {
     std::uint64_t offset = 0;
-    if (!offsetOf(i, offset) || (byteAt(offset) >> 4) != 0xD) continue;  // dictionaries
+    if (!t.offsetOf(i, offset) || (t.byteAt(offset) >> 4) != 0xD) continue;  // dictionaries
     std::uint64_t count = 0;
     std::size_t start = 0;
-    if (!sized(offset, count, start) || start > bytes.size() ||
-        count > (bytes.size() - start) / refSize) {
-      continue;
-    }
+    if (!t.sized(offset, count, start) || !t.fits(start, count, t.refSize())) continue;
     for (std::uint64_t k = 0; k < count; ++k) {  // the keys come first
       std::uint64_t ref = 0;
       std::uint64_t keyOffset = 0;
-      if (readBE(start + k * refSize, refSize, ref) && offsetOf(ref, keyOffset) &&
+      if (t.readBE(start + k * t.refSize(), t.refSize(), ref) && t.offsetOf(ref, keyOffset) &&
           hasNul(keyOffset)) {
         return true;
       }
