@@ -16,10 +16,10 @@
 
 #include <chrono>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "bench/DiscardedOutput.hpp"
 #include "desktop/Desktop.hpp"
 #include "desktop/World.hpp"
 #include "host/MemoryLogSink.hpp"
@@ -28,12 +28,6 @@
 
 namespace vespane::scenario {
 namespace {
-
-class DiscardingBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // The lines of one run, made and read a chunk at a time, so the run is never all in memory.
 class Lines {
@@ -83,8 +77,7 @@ class Lines {
 void BM_LongRun(benchmark::State& state) {
   const auto events = static_cast<std::size_t>(state.range(0));
   const auto live = static_cast<std::size_t>(state.range(1));
-  DiscardingBuffer discarded;
-  std::ostream out(&discarded);
+  bench::DiscardedOutput out;
   double seconds = 0;
   std::size_t played = 0;
   for (auto _ : state) {

@@ -9,20 +9,14 @@
 
 #include <filesystem>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
+#include "bench/DiscardedOutput.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 
 namespace vespane::scenario {
 namespace {
-
-class DiscardingBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // Half bundle-identifier rules, half application names, none of them installed.
 std::string rulesJson(std::int64_t count) {
@@ -64,8 +58,7 @@ class OpenWindow {
   std::string failure;
 
  private:
-  DiscardingBuffer discarded_;
-  std::ostream out_{&discarded_};
+  bench::DiscardedOutput out_;
   Parser parser_{"exceptions.vsc"};
   int number_ = 0;
   std::unique_ptr<Runner> runner_;
