@@ -21,7 +21,7 @@ std::optional<std::string> match(const std::vector<std::string>& available, std:
   std::replace(tag.begin(), tag.end(), '_', '-');
   if (tag.empty()) return std::nullopt;
   // Simplified Chinese goes by script on macOS, by region in POSIX locales.
-  if (tag == "zh" || tag.rfind("zh-CN", 0) == 0 || tag.rfind("zh-SG", 0) == 0) {
+  if (tag == "zh" || tag.starts_with("zh-CN") || tag.starts_with("zh-SG")) {
     tag = "zh-Hans";
   }
   for (;;) {

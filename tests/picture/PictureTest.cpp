@@ -402,8 +402,8 @@ TEST(PictureTest, AFailedWriteSaysWhyAndLeavesNothing) {
   EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "folder.svg"}));
 }
 
-// A see-through window is drawn as a group laid over the rest; in an SVG picture Cairo used to
-// lose a copy of it (seen under LeakSanitizer).
+// A see-through window is drawn as a group laid over the rest; in an SVG picture that group is
+// freed with the picture (LeakSanitizer shows a lost one).
 TEST(PictureTest, SeeThroughWindowInSvg) {
   World world("screen 800x600\napp A\nwindow a A alpha=0.5\nwindow b A alpha=0.25\n");
   const test::TempDir temp;

@@ -314,7 +314,7 @@ TEST(RunnerTest, EachScenarioRemovesItsSandbox) {
 }
 
 TEST(RunnerTest, APidInUseFailsTheScenarioInsteadOfCrashing) {
-  // A second live process with the same pid cannot exist; the run used to abort on it.
+  // A second live process with the same pid cannot exist: the line fails, the run goes on.
   struct Case {
     const char* name;
     const char* script;
@@ -338,7 +338,7 @@ TEST(RunnerTest, APidInUseFailsTheScenarioInsteadOfCrashing) {
 }
 
 TEST(RunnerTest, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
-  // These lines used to end the process (an uncaught exception) or pass silently.
+  // Each of these lines fails with its reason: it neither ends the process nor passes.
   const std::string desk = "screen 1440x900\napp A\nwindow w A\n";
   const std::string ended = desk + "quit A\n";
   const std::string closed = desk + "close w\n";
