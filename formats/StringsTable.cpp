@@ -4,9 +4,6 @@
 #include "formats/Utf8.hpp"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "formats/PlistValue.hpp"
 
@@ -396,20 +393,6 @@ StringsResult parseStrings(std::string_view bytes) {
     return result;
   }
   return Parser(text).run();
-}
-
-StringsResult readStringsFile(const std::string& path) {
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
-    StringsResult result;
-    result.error = StringsError{0, "cannot read " + path};
-    return result;
-  }
-  return parseStrings(bytes.str());
 }
 
 }  // namespace vespane::formats

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/DirectoryBundle.hpp"
+#include "host/StringsFile.hpp"
 
 namespace vespane::host {
 
@@ -109,9 +110,9 @@ ProgramBundle::ProgramBundle(std::string resourcePath, const ProgramBundleOption
       break;
   }
   if (language_) {
-    auto result = formats::readStringsFile((fs::path(path_) / "Contents" / "Resources" /
-                                            (*language_ + ".lproj") / "Localizable.strings")
-                                               .string());
+    auto result = readStringsFile((fs::path(path_) / "Contents" / "Resources" /
+                                   (*language_ + ".lproj") / "Localizable.strings")
+                                      .string());
     if (result.ok()) {
       table_ = std::move(result.table);
     } else {

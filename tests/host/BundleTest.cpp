@@ -10,6 +10,7 @@
 #include "host/DirectoryBundle.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
+#include "host/StringsFile.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace vespane::host {
@@ -54,9 +55,8 @@ TEST(BundleTest, OpenFoldersAndReadTheirIdentifiers) {
 // The program's own resources, as the build assembled them.
 struct ProgramResources {
   static formats::StringsTable table(const std::string& language) {
-    auto result =
-        formats::readStringsFile(std::string(VESPANE_BUNDLE_DIR) + "/Contents/Resources/" +
-                                 language + ".lproj/Localizable.strings");
+    auto result = readStringsFile(std::string(VESPANE_BUNDLE_DIR) + "/Contents/Resources/" +
+                                  language + ".lproj/Localizable.strings");
     EXPECT_TRUE(result.ok()) << language << ":" << result.error->line << ": "
                              << result.error->message;
     return result.table;
