@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "formats/Utf8.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/Utf8.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/AppRule.hpp"
 #include "rules/RuleOrder.hpp"
@@ -84,7 +84,7 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
   std::optional<AppRule> rule;
   if (action == Action::add || action == Action::remove) {
     const std::string& id = request.id;
-    if (!formats::isWellFormedUtf8(id)) {
+    if (!isWellFormedUtf8(id)) {
       err << "vespane rules: rule id \"" << escaped(id) << "\" is not valid UTF-8 text\n";
       return 2;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/PlistNode.hpp"
-#include "formats/Utf8.hpp"
+#include "platform/Utf8.hpp"
 
 namespace vespane::formats {
 
