@@ -5,6 +5,7 @@
 #include "platform/Bundle.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/UserDefaults.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 

@@ -4,17 +4,18 @@
 #include <ostream>
 #include <string_view>
 
-#include "formats/Utf8.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "platform/Bundle.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/Utf8.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/AppRule.hpp"
 #include "rules/RuleOrder.hpp"
 #include "rules/RuleStore.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 
@@ -47,9 +48,6 @@ class NoBundles : public Bundles {
   std::shared_ptr<Bundle> bundleAtPath(const std::string&) override { return nullptr; }
 };
 
-constexpr const char* kUsage =
-    "vespane: usage: vespane rules [--defaults FILE] [list | add ID | remove ID | reset]\n";
-
 // One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
 // inside either is written as its C escape, so that each rule stays one line of two fields.
 std::string escaped(std::string_view text) {
@@ -78,39 +76,33 @@ std::string escaped(std::string_view text) {
 
 }  // namespace
 
-int runRulesCommand(const std::vector<std::string>& args,
-                    const std::optional<std::string>& defaultsPath, std::ostream& out,
-                    std::ostream& err) {
-  // Everything about the arguments is checked before the defaults file is opened: a usage
-  // error reads and writes nothing.
-  enum class Action { list, add, remove, reset } action = Action::list;
+int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream& err) {
+  // The rule id is checked before the defaults file is opened: a bad one reads and writes
+  // nothing.
+  using Action = RulesRequest::Action;
+  const Action action = request.action;
   std::optional<AppRule> rule;
-  if (args.size() == 1 && (args[0] == "list" || args[0] == "reset")) {
-    action = args[0] == "list" ? Action::list : Action::reset;
-  } else if (!args.empty()) {
-    if (args.size() != 2 || (args[0] != "add" && args[0] != "remove")) {
-      err << kUsage;
+  if (action == Action::add || action == Action::remove) {
+    const std::string& id = request.id;
+    if (!isWellFormedUtf8(id)) {
+      err << "vespane: rule id \"" << escaped(id) << "\" is not valid UTF-8 text\n";
       return 2;
     }
-    action = args[0] == "add" ? Action::add : Action::remove;
-    if (!formats::isWellFormedUtf8(args[1])) {
-      err << "vespane: rule id \"" << escaped(args[1]) << "\" is not valid UTF-8 text\n";
-      return 2;
-    }
-    rule = parseRuleID(args[1]);
+    rule = parseRuleID(id);
     if (!rule) {
-      err << "vespane: malformed rule id \"" << escaped(args[1])
+      err << "vespane: malformed rule id \"" << escaped(id)
           << "\": expected bundleID:IDENTIFIER or applicationName:NAME\n";
       return 2;
     }
     if (action == Action::add && rule->value().empty()) {
-      err << "vespane: rule id \"" << escaped(args[1]) << "\" has nothing after the colon\n";
+      err << "vespane: rule id \"" << escaped(id) << "\" has nothing after the colon\n";
       return 2;
     }
   }
 
   host::FileDefaults defaults(
-      defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)), err);
+      request.defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
+      err);
   NoBundles bundles;
 
   // Says why the stored list cannot be read: the file, the key and the reason.

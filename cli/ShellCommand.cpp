@@ -26,6 +26,7 @@
 #include "scenario/Recorder.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Values.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 
@@ -216,7 +217,7 @@ int runShellCommand(const ShellOptions& shell) {
       while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
       while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r'))
         word.remove_suffix(1);
-      if (word.rfind("help ", 0) == 0) {
+      if (word.starts_with("help ")) {
         std::string_view topic = word.substr(5);
         while (!topic.empty() && topic.front() == ' ') topic.remove_prefix(1);
         auto text = scenario::verbHelp(topic);

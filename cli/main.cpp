@@ -125,14 +125,14 @@ int main(int argc, char** argv) {
   }
 
   if (rules->parsed()) {
-    std::vector<std::string> args;
-    if (add->parsed()) args = {"add", ruleID};
-    if (remove->parsed()) args = {"remove", ruleID};
-    if (list->parsed()) args = {"list"};
-    if (reset->parsed()) args = {"reset"};
-    std::optional<std::string> path;
-    if (rules->count("--defaults") > 0) path = defaultsPath;
-    return checkOutput(vespane::runRulesCommand(args, path, std::cout, std::cerr));
+    using Action = vespane::RulesRequest::Action;
+    vespane::RulesRequest request;
+    if (add->parsed()) request.action = Action::add;
+    if (remove->parsed()) request.action = Action::remove;
+    if (reset->parsed()) request.action = Action::reset;
+    request.id = ruleID;
+    if (rules->count("--defaults") > 0) request.defaultsPath = defaultsPath;
+    return checkOutput(vespane::runRulesCommand(request, std::cout, std::cerr));
   }
   if (shell->parsed()) {
     if (shell->count("FILE") > 0) shellOptions.file = shellFile;

@@ -7,6 +7,7 @@
 #include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "host/ProgramBundle.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane::desktop {
 

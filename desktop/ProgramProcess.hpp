@@ -11,7 +11,6 @@
 #include "platform/RunLoop.hpp"
 #include "platform/System.hpp"
 #include "platform/UserDefaults.hpp"
-#include "vespane/BuildInfo.hpp"
 
 namespace vespane::desktop {
 

@@ -2,6 +2,7 @@
 
 #include "desktop/ProgramProcess.hpp"
 #include "desktop/World.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane::desktop {
 

@@ -10,7 +10,7 @@
 
 #include "formats/BinaryPlistTable.hpp"
 #include "formats/PlistNode.hpp"
-#include "formats/Utf8.hpp"
+#include "platform/Utf8.hpp"
 
 namespace vespane::formats {
 

@@ -2,6 +2,7 @@
 
 #include "formats/BinaryPlistTable.hpp"
 #include "formats/PlistNode.hpp"
+#include "platform/Utf8.hpp"
 
 #include <plist/plist.h>
 
@@ -246,37 +247,7 @@ bool binaryHasNulInKeys(std::string_view bytes) {
 std::string utf8FromUtf16(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size());
-  auto unitAt = [&](std::size_t i) {
-    const auto hi = static_cast<std::uint8_t>(bytes[bigEndian ? i : i + 1]);
-    const auto lo = static_cast<std::uint8_t>(bytes[bigEndian ? i + 1 : i]);
-    return static_cast<std::uint32_t>(hi << 8 | lo);
-  };
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    std::uint32_t c = unitAt(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-      const std::uint32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  appendUtf8FromUtf16(out, bytes, bigEndian, false);
   return out;
 }
 

@@ -1,69 +1,33 @@
 #include "formats/StringsTable.hpp"
 
+#include <unicode/utf.h>
+
 #include <algorithm>
-#include "formats/Utf8.hpp"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "formats/PlistValue.hpp"
+#include "platform/Utf8.hpp"
 
 namespace vespane::formats {
 
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool isHighSurrogate(std::uint32_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
+  return U16_IS_LEAD(u);
 }
 bool isLowSurrogate(std::uint32_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
+  return U16_IS_TRAIL(u);
 }
 
 // UTF-16 (after its byte-order mark) to UTF-8. On a fault, the line it happened on.
 std::optional<StringsError> decodeUtf16(std::string_view bytes, bool bigEndian, std::string& out) {
-  int line = 1;
-  auto unit = [&](std::size_t i) -> std::uint32_t {
-    const auto a = static_cast<std::uint8_t>(bytes[i]);
-    const auto b = static_cast<std::uint8_t>(bytes[i + 1]);
-    return bigEndian ? (a << 8 | b) : (b << 8 | a);
-  };
-  std::size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) {
-    std::uint32_t u = unit(i);
-    if (isHighSurrogate(u)) {
-      if (i + 3 >= bytes.size() || !isLowSurrogate(unit(i + 2))) {
-        return StringsError{line, "unpaired UTF-16 surrogate"};
-      }
-      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-      i += 2;
-    } else if (isLowSurrogate(u)) {
-      return StringsError{line, "unpaired UTF-16 surrogate"};
-    }
-    if (u == '\n') ++line;
-    appendUtf8(out, u);
-  }
-  if (i != bytes.size()) return StringsError{line, "odd number of bytes in UTF-16 text"};
-  return std::nullopt;
+  const Utf16Fault fault = appendUtf8FromUtf16(out, bytes, bigEndian, true);
+  if (fault == Utf16Fault::none) return std::nullopt;
+  const int line = 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  return StringsError{line, fault == Utf16Fault::unpairedSurrogate
+                                ? "unpaired UTF-16 surrogate"
+                                : "odd number of bytes in UTF-16 text"};
 }
 
 // The line of the first byte that is not well-formed UTF-8, if any.
@@ -331,7 +295,7 @@ std::optional<StringsError> decodeUtf32(std::string_view bytes, bool bigEndian, 
       const auto b = static_cast<std::uint8_t>(bytes[i + (bigEndian ? k : 3 - k)]);
       c = c << 8 | b;
     }
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c > 0x10FFFF || U_IS_SURROGATE(c)) {
       return StringsError{line, "not a Unicode character in UTF-32 text"};
     }
     if (c == '\n') ++line;
@@ -396,20 +360,6 @@ StringsResult parseStrings(std::string_view bytes) {
     return result;
   }
   return Parser(text).run();
-}
-
-StringsResult readStringsFile(const std::string& path) {
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
-    StringsResult result;
-    result.error = StringsError{0, "cannot read " + path};
-    return result;
-  }
-  return parseStrings(bytes.str());
 }
 
 }  // namespace vespane::formats

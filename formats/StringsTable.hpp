@@ -38,7 +38,4 @@ struct StringsResult {
 // UTF-32 in either byte order with its byte-order mark. Never throws.
 StringsResult parseStrings(std::string_view bytes);
 
-// Reads the file at `path`; an error when it cannot be read.
-StringsResult readStringsFile(const std::string& path);
-
 }  // namespace vespane::formats

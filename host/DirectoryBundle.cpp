@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "formats/PlistValue.hpp"
+#include "host/FileContent.hpp"
+#include "host/StringsFile.hpp"
 
 namespace vespane::host {
 
@@ -17,12 +17,7 @@ namespace {
 std::optional<std::string> readFile(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
+  return FileContent::read(path.string()).bytes;
 }
 
 // Width and height in pixels from a PNG's header chunk.
@@ -90,7 +85,7 @@ DirectoryBundle::DirectoryBundle(std::string path, std::vector<std::string> lang
                           "Localizable.strings";
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) continue;
-    auto result = formats::readStringsFile(file.string());
+    auto result = readStringsFile(file.string());
     if (!result.ok()) continue;  // a broken table is no table, as on macOS
     table_ = std::move(result.table);
     language_ = language;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/DirectoryBundle.hpp"
+#include "host/StringsFile.hpp"
 
 namespace vespane::host {
 
@@ -21,7 +22,7 @@ std::optional<std::string> match(const std::vector<std::string>& available, std:
   std::replace(tag.begin(), tag.end(), '_', '-');
   if (tag.empty()) return std::nullopt;
   // Simplified Chinese goes by script on macOS, by region in POSIX locales.
-  if (tag == "zh" || tag.rfind("zh-CN", 0) == 0 || tag.rfind("zh-SG", 0) == 0) {
+  if (tag == "zh" || tag.starts_with("zh-CN") || tag.starts_with("zh-SG")) {
     tag = "zh-Hans";
   }
   for (;;) {
@@ -109,9 +110,9 @@ ProgramBundle::ProgramBundle(std::string resourcePath, const ProgramBundleOption
       break;
   }
   if (language_) {
-    auto result = formats::readStringsFile((fs::path(path_) / "Contents" / "Resources" /
-                                            (*language_ + ".lproj") / "Localizable.strings")
-                                               .string());
+    auto result = readStringsFile((fs::path(path_) / "Contents" / "Resources" /
+                                   (*language_ + ".lproj") / "Localizable.strings")
+                                      .string());
     if (result.ok()) {
       table_ = std::move(result.table);
     } else {

@@ -1,6 +1,7 @@
 #include "monitor/CloseMonitor.hpp"
 
 #include "platform/Accessibility.hpp"
+#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 

@@ -15,7 +15,6 @@
 #include "platform/Value.hpp"
 #include "platform/Workspace.hpp"
 #include "rules/AppRule.hpp"
-#include "vespane/BuildInfo.hpp"
 
 namespace vespane {
 

@@ -1,6 +1,7 @@
 #include "platform/Logger.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 
 namespace vespane {
@@ -47,14 +48,12 @@ std::string render(char conversion, int longs, const Annotation& a, const LogArg
       return std::to_string(wide ? static_cast<std::uint64_t>(raw)
                                  : static_cast<std::uint64_t>(static_cast<std::uint32_t>(raw)));
     default: {  // x, X
-      std::uint64_t v = wide ? static_cast<std::uint64_t>(raw)
-                             : static_cast<std::uint64_t>(static_cast<std::uint32_t>(raw));
-      const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-      std::string out;
-      do {
-        out.insert(out.begin(), digits[v % 16]);
-        v /= 16;
-      } while (v != 0);
+      const std::uint64_t v = wide ? static_cast<std::uint64_t>(raw)
+                                   : static_cast<std::uint64_t>(static_cast<std::uint32_t>(raw));
+      char digits[16];
+      std::string out(digits, std::to_chars(digits, digits + sizeof digits, v, 16).ptr);
+      if (conversion == 'X')
+        for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       return out;
     }
   }

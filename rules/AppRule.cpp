@@ -2,7 +2,6 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <charconv>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Bundle.hpp"
+#include "platform/Utf8.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane {
@@ -19,21 +19,10 @@ namespace {
 constexpr const char* kBundleIDText = "bundleID";
 constexpr const char* kApplicationNameText = "applicationName";
 
-bool isWellFormedUTF8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 // Ill-formed UTF-8 becomes U+FFFD, as a Swift String decoding the same bytes would, so every
 // stored value can be written as JSON.
 std::string wellFormed(std::string value) {
-  if (value.size() <= static_cast<size_t>(INT32_MAX) && isWellFormedUTF8(value)) return value;
+  if (value.size() <= static_cast<size_t>(INT32_MAX) && isWellFormedUtf8(value)) return value;
   std::string out;
   icu::UnicodeString::fromUTF8(value).toUTF8String(out);
   return out;
@@ -204,7 +193,7 @@ std::optional<RuleSet> decodeRules(const std::string& text, std::string* why) {
     if (why) *why = std::move(reason);
     return std::nullopt;
   };
-  if (!isWellFormedUTF8(text)) return fail("not UTF-8 text");
+  if (!isWellFormedUtf8(text)) return fail("not UTF-8 text");
   json array = parseJson(text);
   if (array.is_discarded()) return fail("not JSON");
   if (!array.is_array()) return fail("JSON, but not a list of rules");

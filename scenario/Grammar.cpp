@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Values.hpp"
 
@@ -17,6 +18,11 @@ constexpr Param one(Type type, std::string_view shown = {}) {
 }
 constexpr Param words(std::string_view list) {
   return {Type::word, list, Param::Count::one};
+}
+// The words of a table the plays read their values from.
+template <const auto& table>
+Param words() {
+  return words(wordList<table>());
 }
 constexpr Param maybe(Param p) {
   p.count = Param::Count::optional;
@@ -87,29 +93,29 @@ const std::vector<Option> kAppOptions = {
     opt("bundle", one(Type::key, "ID|none"), "its bundle identifier (default none)"),
     opt("name", one(Type::text, "TEXT|none"), "its name (default the handle)"),
     opt("path", one(Type::path), "its bundle's path (default /Applications/NAME.app)"),
-    opt("quit", words("accept|stay|refuse"),
+    opt("quit", words<kQuitAnswers>(),
         "its answer to terminate: accept and end; stay: the request is sent but the person "
         "cancels and it stays; refuse: the request cannot be sent (default accept)"),
     opt("quit-delay", one(Type::time), "how long it takes to end once it accepted (default 0)"),
-    opt("on-close", words("close|dialog|sheet|reopen|keep|quit-when-last"),
+    opt("on-close", words<kOnClose>(),
         "what it does when asked to close a window (default close; sheet: a save sheet on it)"),
     opt("close-delay", one(Type::time), "how long it takes to close a window (default 0)"),
     opt("ax-latency", one(Type::time), "how long each Accessibility answer takes (default 0)"),
-    opt("ax", words("ok|dead"), "dead: it answers no Accessibility request (default ok)"),
+    opt("ax", words<kAxAnswers>(), "dead: it answers no Accessibility request (default ok)"),
 };
 
 // What `app-set` may change of a running application: its behaviour, not who it is.
 const std::vector<Option> kAppSetOptions(kAppOptions.begin() + 4, kAppOptions.end());
 
 const std::vector<Option> kWindowOptions = {
-    opt("kind", words("standard|dialog|floating|system-dialog"),
+    opt("kind", words<kWindowKinds>(),
         "what sort of window it is (default standard; floating: a palette at layer 3)"),
     opt("subrole", one(Type::text, "TEXT|none|bad"),
         "its AXSubrole instead of the kind's; none: no value; bad: a wrong type"),
     opt("frame", one(Type::frame), "its frame in global points (default: placed in a cascade)"),
     opt("screen", one(Type::screen), "its screen, from 0: that screen's current Space (default 0)"),
     flag("fullscreen", "fills its screen, on a new Space of its own"),
-    opt("fullscreen-attr", words("none|bad"),
+    opt("fullscreen-attr", words<kFullScreenAttrs>(),
         "its AXFullScreen attribute has no value, or a wrong type"),
     opt("space", one(Type::index), "the Space it is on (default the current one)"),
     opt("layer", one(Type::i32), "its window level (default 0; 3 for floating)"),
@@ -154,24 +160,19 @@ const std::vector<Verb>& grammar() {
        playScreen,
        checkScreen,
        Screens::add},
-      {"screens none",
-       {},
-       {},
-       W,
-       "detach every screen",
-       "screens none",
-       playScreensNone,
-       nullptr,
-       Screens::none},
-      {"screen-detach",
-       {one(Type::screen)},
-       {},
-       W,
-       "detach screen N (0 = the first); its windows move to the first screen",
-       "screen-detach 1",
-       playScreenDetach,
-       nullptr,
-       Screens::remove},
+      {.name = "screens none",
+       .section = W,
+       .help = "detach every screen",
+       .example = "screens none",
+       .play = playScreensNone,
+       .screens = Screens::none},
+      {.name = "screen-detach",
+       .args = {one(Type::screen)},
+       .section = W,
+       .help = "detach screen N (0 = the first); its windows move to the first screen",
+       .example = "screen-detach 1",
+       .play = playScreenDetach,
+       .screens = Screens::remove},
       {"app",
        {one(Type::newApp)},
        kAppOptions,
@@ -278,7 +279,7 @@ const std::vector<Verb>& grammar() {
        "windowlist load recorded.plist",
        playWindowListLoad},
       {"window-field",
-       {one(Type::window), one(Type::key), words("missing|bad|real")},
+       {one(Type::window), one(Type::key), words<kFieldFaults>()},
        {},
        W,
        "spoil one key of a window's entry in the window list",
@@ -315,7 +316,7 @@ const std::vector<Verb>& grammar() {
        "permission accessibility on",
        playAccessibility},
       {"permission input-monitoring",
-       {words("on|off|ask")},
+       {words<kGrants>()},
        {},
        P,
        "the program's Input Monitoring access",
@@ -329,14 +330,14 @@ const std::vector<Verb>& grammar() {
        "secure-input on",
        playSecureInput},
       {"tap-create",
-       {words("mouse|keyboard"), words("fail|ok")},
+       {words<kTapKinds>(), words<kTapCreateAnswers>()},
        {},
        P,
        "creating that event tap fails, or works again",
        "tap-create keyboard fail",
        playTapCreate},
       {"tap-disable",
-       {words("mouse|keyboard"), words("timeout|user-input")},
+       {words<kTapKinds>(), words<kTapDisableReasons>()},
        {},
        P,
        "the system disables that event tap",
@@ -401,7 +402,7 @@ const std::vector<Verb>& grammar() {
        "updater automatic on",
        playUpdaterAutomatic},
       {"login-item",
-       {words("enabled|not-registered|requires-approval|not-found")},
+       {words<kLoginStatuses>()},
        {opt("fail", one(Type::text),
             "the next register or unregister fails with this description")},
        P,
@@ -409,14 +410,14 @@ const std::vector<Verb>& grammar() {
        "login-item requires-approval fail=\"Operation not permitted\"",
        playLoginItem},
       {"relaunch",
-       {words("new|same|error|hold")},
+       {words<kRelaunchAnswers>()},
        {},
        P,
        "what the launcher reports when the program relaunches itself (hold: not yet)",
        "relaunch hold",
        playRelaunch},
       {"relaunch finish",
-       {words("new|same|error")},
+       {words<kRelaunchOutcomes>()},
        {},
        P,
        "the launcher reports the held relaunch",

@@ -214,7 +214,7 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
     case Type::rule: {
       // The value may be empty: a bundle can have an empty identifier, an application an
       // empty name.
-      bool ok = t.rfind("bundleID:", 0) == 0 || t.rfind("applicationName:", 0) == 0;
+      bool ok = t.starts_with("bundleID:") || t.starts_with("applicationName:");
       if (!ok) return "a rule is bundleID:ID or applicationName:NAME, not " + quote(t);
       out = t;
       return {};

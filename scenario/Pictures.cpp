@@ -14,7 +14,7 @@ namespace {
 // Lines after which the open menu and a shown alert stay in view: they change nothing a person
 // sees.
 bool keepsMoment(const std::string& verb) {
-  return verb == "picture" || verb == "wait" || verb.rfind("expect ", 0) == 0;
+  return verb == "picture" || verb == "wait" || verb.starts_with("expect ");
 }
 
 bool picturedAfter(const std::string& verb) {

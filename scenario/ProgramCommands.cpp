@@ -2,6 +2,7 @@
 
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
+#include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -24,23 +25,6 @@ Value typedValue(const std::string& type, const std::string& text) {
   return Value(text);
 }
 
-LoginItem::Status loginStatus(const std::string& word) {
-  using S = LoginItem::Status;
-  if (word == "enabled") return S::enabled;
-  if (word == "requires-approval") return S::requiresApproval;
-  if (word == "not-found") return S::notFound;
-  return S::notRegistered;
-}
-
-desktop::RelaunchOutcome relaunchOutcome(const std::string& word) {
-  using R = desktop::RelaunchOutcome;
-  return word == "same" ? R::sameProcess : word == "error" ? R::error : R::newProcess;
-}
-
-desktop::TapKind tapKind(const std::string& word) {
-  return word == "mouse" ? desktop::TapKind::mouse : desktop::TapKind::keyboard;
-}
-
 }  // namespace
 
 std::string playAccessibility(Session& s, const Command& c) {
@@ -54,20 +38,25 @@ std::string playSecureInput(Session& s, const Command& c) {
 }
 
 std::string playInputMonitoring(Session& s, const Command& c) {
-  using G = desktop::Desktop::Grant;
-  s.desktop->setInputMonitoring(c.text(0) == "on" ? G::on : c.text(0) == "ask" ? G::ask : G::off);
+  const auto grant = wordValue(kGrants, c.text(0));
+  if (!grant) return notAWord(c, 0);
+  s.desktop->setInputMonitoring(*grant);
   return {};
 }
 
 std::string playTapCreate(Session& s, const Command& c) {
-  s.desktop->setTapCreateFails(tapKind(c.text(0)), c.text(1) == "fail");
+  const auto kind = wordValue(kTapKinds, c.text(0));
+  const auto fails = wordValue(kTapCreateAnswers, c.text(1));
+  if (!kind || !fails) return notAWord(c, kind ? 1 : 0);
+  s.desktop->setTapCreateFails(*kind, *fails);
   return {};
 }
 
 std::string playTapDisable(Session& s, const Command& c) {
-  s.desktop->disableTap(tapKind(c.text(0)), c.text(1) == "timeout"
-                                                ? kCGEventTapDisabledByTimeout
-                                                : kCGEventTapDisabledByUserInput);
+  const auto kind = wordValue(kTapKinds, c.text(0));
+  const auto reason = wordValue(kTapDisableReasons, c.text(1));
+  if (!kind || !reason) return notAWord(c, kind ? 1 : 0);
+  s.desktop->disableTap(*kind, *reason);
   return {};
 }
 
@@ -121,22 +110,27 @@ std::string playUpdaterAutomatic(Session& s, const Command& c) {
 std::string playLoginItem(Session& s, const Command& c) {
   std::optional<std::string> fail;
   if (auto text = c.optionText("fail")) fail = *text;
-  s.kit->setLoginItem(loginStatus(c.text(0)), fail);
+  const auto status = wordValue(kLoginStatuses, c.text(0));
+  if (!status) return notAWord(c, 0);
+  s.kit->setLoginItem(*status, fail);
   return {};
 }
 
 std::string playRelaunch(Session& s, const Command& c) {
-  if (c.text(0) == "hold") {
-    s.desktop->holdNextRelaunch();
+  const auto answer = wordValue(kRelaunchAnswers, c.text(0));
+  if (!answer) return notAWord(c, 0);
+  if (*answer) {
+    s.desktop->setRelaunchOutcome(**answer);
   } else {
-    s.desktop->setRelaunchOutcome(relaunchOutcome(c.text(0)));
+    s.desktop->holdNextRelaunch();
   }
   return {};
 }
 
 std::string playRelaunchFinish(Session& s, const Command& c) {
-  if (!s.desktop->finishRelaunch(relaunchOutcome(c.text(0))))
-    return "no relaunch request is outstanding";
+  const auto outcome = wordValue(kRelaunchOutcomes, c.text(0));
+  if (!outcome) return notAWord(c, 0);
+  if (!s.desktop->finishRelaunch(*outcome)) return "no relaunch request is outstanding";
   return {};
 }
 

@@ -249,7 +249,7 @@ std::string Session::sandboxPath(const std::string& path) {
 }
 
 std::string Session::simulatedPath(const std::string& path) const {
-  if (sandbox.empty() || path.rfind(sandbox + "/", 0) != 0) return path;
+  if (sandbox.empty() || !path.starts_with(sandbox + "/")) return path;
   return path.substr(sandbox.size());
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "desktop/WindowListFile.hpp"
+#include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
@@ -27,19 +28,11 @@ std::optional<Micros> optTime(const Command& c, std::string_view name) {
   return d ? std::optional<Micros>(d->micros) : std::nullopt;
 }
 
-desktop::OnClose onClose(const std::string& word) {
-  using O = desktop::OnClose;
-  if (word == "dialog") return O::dialog;
-  if (word == "sheet") return O::sheet;
-  if (word == "reopen") return O::reopen;
-  if (word == "keep") return O::keep;
-  if (word == "quit-when-last") return O::quitWhenLast;
-  return O::close;
-}
-
-desktop::QuitAnswer quitAnswer(const std::string& word) {
-  using Q = desktop::QuitAnswer;
-  return word == "stay" ? Q::stay : word == "refuse" ? Q::refuse : Q::accept;
+// The value of a word option, none when the line does not give it.
+template <typename T, std::size_t N>
+std::optional<T> optWord(const Command& c, std::string_view name, const Words<T, N>& table) {
+  auto word = c.optionText(name);
+  return word ? wordValue(table, *word) : std::nullopt;
 }
 
 AppParams appParams(const Command& c) {
@@ -51,25 +44,19 @@ AppParams appParams(const Command& c) {
     params.name = *name == "none" ? std::nullopt : std::optional<std::string>(*name);
   }
   if (auto path = c.optionText("path")) params.path = *path;
-  if (auto quit = c.optionText("quit")) params.quit = quitAnswer(*quit);
+  if (auto quit = optWord(c, "quit", kQuitAnswers)) params.quit = *quit;
   params.quitDelay = optTime(c, "quit-delay").value_or(0);
-  if (auto word = c.optionText("on-close")) params.onClose = onClose(*word);
+  if (auto onClose = optWord(c, "on-close", kOnClose)) params.onClose = *onClose;
   params.closeDelay = optTime(c, "close-delay").value_or(0);
   params.axLatency = optTime(c, "ax-latency").value_or(0);
-  if (auto ax = c.optionText("ax")) params.axDead = *ax == "dead";
+  if (auto dead = optWord(c, "ax", kAxAnswers)) params.axDead = *dead;
   return params;
 }
 
 WindowParams windowParams(const Command& c) {
   WindowParams params;
   params.title = c.text(0);
-  if (auto kind = c.optionText("kind")) {
-    using K = desktop::WindowKind;
-    params.kind = *kind == "dialog"          ? K::dialog
-                  : *kind == "floating"      ? K::floating
-                  : *kind == "system-dialog" ? K::systemDialog
-                                             : K::standard;
-  }
+  if (auto kind = optWord(c, "kind", kWindowKinds)) params.kind = *kind;
   if (auto subrole = c.optionText("subrole")) {
     using S = WindowParams::Subrole;
     params.subroleMode = *subrole == "none" ? S::none : *subrole == "bad" ? S::bad : S::text;
@@ -78,10 +65,7 @@ WindowParams windowParams(const Command& c) {
   params.frame = opt<Rect>(c, "frame");
   if (auto screen = opt<std::int64_t>(c, "screen")) params.screen = static_cast<int>(*screen);
   params.fullscreen = c.has("fullscreen");
-  if (auto attr = c.optionText("fullscreen-attr")) {
-    using F = WindowParams::FullScreenAttr;
-    params.fullScreenAttr = *attr == "none" ? F::none : F::bad;
-  }
+  if (auto attr = optWord(c, "fullscreen-attr", kFullScreenAttrs)) params.fullScreenAttr = *attr;
   if (auto space = opt<std::int64_t>(c, "space")) params.space = static_cast<int>(*space);
   if (auto layer = opt<std::int64_t>(c, "layer")) params.layer = static_cast<int>(*layer);
   if (auto alpha = opt<double>(c, "alpha")) params.alpha = *alpha;
@@ -190,12 +174,12 @@ std::string playApp(Session& s, const Command& c) {
 
 std::string playAppSet(Session& s, const Command& c) {
   desktop::AppChange change;
-  if (auto quit = c.optionText("quit")) change.quit = quitAnswer(*quit);
+  change.quit = optWord(c, "quit", kQuitAnswers);
   change.quitDelay = optTime(c, "quit-delay");
-  if (auto word = c.optionText("on-close")) change.onClose = onClose(*word);
+  change.onClose = optWord(c, "on-close", kOnClose);
   change.closeDelay = optTime(c, "close-delay");
   change.axLatency = optTime(c, "ax-latency");
-  if (auto ax = c.optionText("ax")) change.axDead = *ax == "dead";
+  if (auto dead = optWord(c, "ax", kAxAnswers)) change.axDead = *dead;
   return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
 }
 
@@ -296,10 +280,10 @@ std::string playWindowListLoad(Session& s, const Command& c) {
 }
 
 std::string playWindowField(Session& s, const Command& c) {
-  using F = desktop::FieldFault;
-  const F fault = c.text(2) == "missing" ? F::missing : c.text(2) == "bad" ? F::badType : F::real;
+  const auto fault = wordValue(kFieldFaults, c.text(2));
+  if (!fault) return notAWord(c, 2);
   return onWindow(s, c, "spoil the window-list entry of",
-                  [&](auto w) { return s.desktop->setWindowField(w, c.text(1), fault); });
+                  [&](auto w) { return s.desktop->setWindowField(w, c.text(1), *fault); });
 }
 
 std::string playInstalled(Session& s, const Command& c) {

@@ -25,8 +25,8 @@ grep -qxF "error: unknown verb 'a\\x00b' (type help for the commands)" "$dir/out
   fail "NUL line: $(od -c "$dir/out" | tail -5)"
 grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
   fail "the next line ran into the NUL line"
-# What the world cannot do is answered with one line and the shell goes on: these lines used to
-# end the process.
+# What the world cannot do is answered with one line and the shell goes on: none of these lines
+# ends the process.
 printf '%s\n' 'app A pid=600' 'app B pid=600' 'window v B' 'quit A' 'window w A' 'quit A' \
   'app C' 'window c C' 'close c' 'focus c' 'app D' 'expect running D' |
   "$vespane" shell --memory >"$dir/out" 2>&1

@@ -258,7 +258,7 @@ TEST(WorldProcessesTest, CompletionArrivesOnAnotherThread) {
 
 TEST(WorldProcessesTest, TheNewProcessTakesTheNextFreePidWithinRange) {
   // Past the largest pid the count goes on from 100, as the kernel's does; a relaunch of a
-  // program at the largest pid used to overflow into a negative one.
+  // program at the largest pid gets a positive pid, never an overflowed one.
   struct Case {
     const char* name;
     std::int32_t program;

@@ -13,6 +13,7 @@
 #include "desktop/WindowListFile.hpp"
 #include "formats/PlistValue.hpp"
 #include "tests/desktop/AxWorld.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::desktop {
 namespace {
@@ -208,14 +209,7 @@ TEST(WorldWindowListTest, RecordedFilesReadInEitherFormat) {
   ASSERT_EQ(xml.entries->size(), 2u);
   EXPECT_EQ(*xml.entries->front().find("kCGWindowNumber"), Value(14131));
 
-  namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() / ("vespane-windowlist-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  };
+  const test::TempDir dir;
 
   // The same list in Apple's binary format.
   std::ifstream in(xmlPath, std::ios::binary);
@@ -230,7 +224,7 @@ TEST(WorldWindowListTest, RecordedFilesReadInEitherFormat) {
   ASSERT_NE(bin, nullptr);
   const std::string binary(bin, length);
   plist_to_bin_free(bin);
-  auto fromBinary = readWindowListFile(write("list.bplist", binary));
+  auto fromBinary = readWindowListFile(dir.write("list.bplist", binary));
   ASSERT_TRUE(fromBinary.entries) << fromBinary.error;
   EXPECT_EQ(*fromBinary.entries, *xml.entries);
 
@@ -241,9 +235,9 @@ TEST(WorldWindowListTest, RecordedFilesReadInEitherFormat) {
   const Bad bad[] = {
       {"no such file", (dir / "missing.plist").string()},
       {"a folder", dir.string()},
-      {"not a property list", write("text.plist", "kCGWindowNumber = 1;")},
+      {"not a property list", dir.write("text.plist", "kCGWindowNumber = 1;")},
       {"a dictionary at the root",
-       write("dict.plist", *formats::writePlistXml(Value(Dictionary{})))},
+       dir.write("dict.plist", *formats::writePlistXml(Value(Dictionary{})))},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
@@ -251,7 +245,6 @@ TEST(WorldWindowListTest, RecordedFilesReadInEitherFormat) {
     EXPECT_FALSE(file.entries);
     EXPECT_FALSE(file.error.empty());
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "host/DirectoryBundle.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
+#include "host/StringsFile.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::host {
 namespace {
@@ -53,9 +55,8 @@ TEST(BundleTest, OpenFoldersAndReadTheirIdentifiers) {
 // The program's own resources, as the build assembled them.
 struct ProgramResources {
   static formats::StringsTable table(const std::string& language) {
-    auto result =
-        formats::readStringsFile(std::string(VESPANE_BUNDLE_DIR) + "/Contents/Resources/" +
-                                 language + ".lproj/Localizable.strings");
+    auto result = readStringsFile(std::string(VESPANE_BUNDLE_DIR) + "/Contents/Resources/" +
+                                  language + ".lproj/Localizable.strings");
     EXPECT_TRUE(result.ok()) << language << ":" << result.error->line << ": "
                              << result.error->message;
     return result.table;
@@ -190,8 +191,8 @@ TEST(BundleTest, InfoAndIconOverlays) {
 }
 
 TEST(BundleTest, FindsResourcesBesideTheExecutable) {
-  std::string pattern = (fs::temp_directory_path() / "vespane-bundle-XXXXXX").string();
-  const fs::path root = mkdtemp(pattern.data());
+  const test::TempDir temp;
+  const fs::path& root = temp.path();
   auto makeBundle = [](const fs::path& at) {
     fs::create_directories(at / "Contents");
     std::ofstream(at / "Contents" / "Info.plist") << "<plist><dict/></plist>";
@@ -228,7 +229,6 @@ TEST(BundleTest, FindsResourcesBesideTheExecutable) {
   setenv("VESPANE_BUNDLE_DIR", (root / "build" / "Vespane.app").c_str(), 1);
   EXPECT_TRUE(findResourceBundle(""));
   restore ? setenv("VESPANE_BUNDLE_DIR", restore->c_str(), 1) : unsetenv("VESPANE_BUNDLE_DIR");
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -16,33 +16,14 @@
 #include "formats/PlistValue.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/MemoryDefaults.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vespane-defaults-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -285,7 +266,7 @@ TEST(DefaultsTest, KeysTheProgramDoesNotOwnComeBackExactly) {
       EXPECT_TRUE(defaults.lastWriteSucceeded()) << diagnostics.str();
     }
     const std::string written = slurp(copy);
-    EXPECT_EQ(written.rfind(c.writtenAs, 0), 0u) << written.substr(0, 16);
+    EXPECT_TRUE(written.starts_with(c.writtenAs)) << written.substr(0, 16);
 
     expected["enabled"] = Value(true);
     const Dictionary reread = FileDefaults(copy.string()).values();
@@ -325,20 +306,20 @@ TEST(DefaultsTest, XmlThatCannotHoldATextIsWrittenAsBinary) {
        "<key>bell</key><string>ding\x07</string></dict></plist>\n");
   FileDefaults(path.string()).set("enabled", Value(false));
   const std::string written = slurp(path);
-  EXPECT_EQ(written.rfind("bplist00", 0), 0u);
+  EXPECT_TRUE(written.starts_with("bplist00"));
   EXPECT_EQ(FileDefaults(path.string()).object("bell"), Value("ding\x07"));
   // Text XML holds exactly stays XML.
   spit(dir / "plain.plist",
        "<plist version=\"1.0\"><dict><key>t</key><string>a\tb\nc</string></dict></plist>");
   FileDefaults reread((dir / "plain.plist").string());
   reread.set("enabled", Value(false));
-  EXPECT_EQ(slurp(dir / "plain.plist").rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(slurp(dir / "plain.plist").starts_with("<?xml"));
 }
 
 TEST(DefaultsTest, ANewFileIsBinary) {
   TempDir dir;
   FileDefaults((dir / "d.plist").string()).set("enabled", Value(true));
-  EXPECT_EQ(slurp(dir / "d.plist").rfind("bplist00", 0), 0u);
+  EXPECT_TRUE(slurp(dir / "d.plist").starts_with("bplist00"));
 }
 
 TEST(DefaultsTest, ANulInAForeignStringKeepsThePersonsSettings) {
@@ -503,10 +484,10 @@ TEST(DefaultsTest, AWriteGivesEveryOtherValueBackAsItWasInTheFilesFormat) {
     EXPECT_EQ(diagnostics.str(), "");
     const std::string written = slurp(dir / "d.plist");
     if (c.writtenHolds.empty()) {
-      EXPECT_EQ(written.rfind("bplist00", 0), 0u);
+      EXPECT_TRUE(written.starts_with("bplist00"));
       EXPECT_NE(asXml(written).find("<integer>-5</integer>"), std::string::npos) << asXml(written);
     } else {
-      EXPECT_EQ(written.rfind("<?xml", 0), 0u) << "not kept in XML";
+      EXPECT_TRUE(written.starts_with("<?xml")) << "not kept in XML";
       EXPECT_NE(written.find(c.writtenHolds), std::string::npos) << written;
     }
     const auto value = FileDefaults((dir / "d.plist").string()).object(c.key);
@@ -622,7 +603,7 @@ TEST(DefaultsTest, KeepAsideWritesTheEntryBesideTheFileNeverOverAnEarlierOne) {
   EXPECT_EQ(defaults.keepAside("rules"), (dir / "d.rules.plist").string());
   EXPECT_EQ(defaults.keepAside("rules"), (dir / "d.rules-2.plist").string());
   const std::string kept = slurp(dir / "d.rules.plist");
-  EXPECT_EQ(kept.rfind("<?xml", 0), 0u) << "not in the file's format";
+  EXPECT_TRUE(kept.starts_with("<?xml")) << "not in the file's format";
   EXPECT_EQ(FileDefaults((dir / "d.rules.plist").string()).values(),
             (Dictionary{{"rules", Value("[{")}}));
   EXPECT_EQ(slurp(dir / "d.rules-2.plist"), kept);

@@ -12,6 +12,7 @@
 #include "formats/StringsTable.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
+#include "host/StringsFile.hpp"
 #include "tests/support/KeyBundle.hpp"
 
 namespace vespane {
@@ -113,8 +114,8 @@ TEST(L10nTest, ShippedTablesHoldTheSameKeysAndEveryListedOne) {
   std::map<std::string, formats::StringsTable> tables;
   for (const char* language : {"en", "zh-Hans"}) {
     SCOPED_TRACE(language);
-    auto read = formats::readStringsFile(std::string(VESPANE_SOURCE_DIR) + "/resources/" +
-                                         language + ".lproj/Localizable.strings");
+    auto read = host::readStringsFile(std::string(VESPANE_SOURCE_DIR) + "/resources/" + language +
+                                      ".lproj/Localizable.strings");
     ASSERT_TRUE(read.ok()) << read.error->line << ": " << read.error->message;
     EXPECT_EQ(read.entries, read.table.size()) << "a key written twice";
     std::vector<std::string_view> keys(L10n::kKeys.begin(), L10n::kKeys.end());

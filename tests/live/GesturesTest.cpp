@@ -141,7 +141,7 @@ TEST(GesturesTest, TheProgramsInterfaceIsClickedByItsKeys) {
   ASSERT_TRUE(rows);
   int exceptions = -1;
   for (std::size_t i = 0; i < rows->size(); ++i)
-    if ((*rows)[i].title.rfind("Exceptions", 0) == 0) exceptions = static_cast<int>(i);
+    if ((*rows)[i].title.starts_with("Exceptions")) exceptions = static_cast<int>(i);
   ASSERT_GE(exceptions, 0);
   person.click(person.centreOf("menu-row:" + std::to_string(exceptions)));
   person.click(person.centreOf("row-button:1:Remove"));

@@ -239,8 +239,8 @@ TEST(CloseMonitorTapsTest, CallbacksWithoutUserInfoReturnTheEventUnchanged) {
   }
 }
 
-// A destroyed monitor used to leave its taps installed, so the next click or key called into
-// freed memory.
+// A destroyed monitor leaves no tap installed: the next click or key must not call into freed
+// memory.
 TEST(CloseMonitorTapsTest, DestroyingARunningMonitorRemovesItsTaps) {
   MonitorWorld w;
   auto notes = w.app("Notes", "com.example.Notes");

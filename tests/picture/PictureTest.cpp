@@ -22,6 +22,7 @@
 #include "scenario/Demo.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::picture {
 namespace {
@@ -353,8 +354,8 @@ TEST(PictureTest, ThePointerIsWhereTheLastMouseEventWas) {
 TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
   World world(std::string(kProgramDesk) +
               "strings zh-Hans\npermission accessibility on\nlaunch\nmenu choose menu.about\n");
-  const fs::path dir = fs::path(testing::TempDir()) / "picture-files";
-  fs::create_directories(dir);
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   Moment moment;
   moment.statusMenu = world.desktop().appKit().statusMenuRows();
   moment.alert = AlertLook{"<&\"'>", "", {"OK", "Cancel"}};
@@ -376,8 +377,8 @@ TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
 // partial, behind.
 TEST(PictureTest, AFailedWriteSaysWhyAndLeavesNothing) {
   World world("screen 800x600\napp A\nwindow a A\n");
-  const fs::path dir = fs::path(testing::TempDir()) / "picture-failures";
-  fs::remove_all(dir);
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "folder.png");
   fs::create_directories(dir / "folder.svg");
   struct Case {
@@ -401,12 +402,12 @@ TEST(PictureTest, AFailedWriteSaysWhyAndLeavesNothing) {
   EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "folder.svg"}));
 }
 
-// A see-through window is drawn as a group laid over the rest; in an SVG picture Cairo used to
-// lose a copy of it (seen under LeakSanitizer).
+// A see-through window is drawn as a group laid over the rest; in an SVG picture that group is
+// freed with the picture (LeakSanitizer shows a lost one).
 TEST(PictureTest, SeeThroughWindowInSvg) {
   World world("screen 800x600\napp A\nwindow a A alpha=0.5\nwindow b A alpha=0.25\n");
-  const fs::path dir = fs::path(testing::TempDir()) / "picture-see-through";
-  fs::create_directories(dir);
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   const std::string svg = (dir / "world.svg").string();
   ASSERT_EQ(writePicture(world.scene(), svg), "");
   EXPECT_GT(fs::file_size(svg), 1000u);
@@ -421,8 +422,8 @@ TEST(PictureTest, NoScreenStillMakesAPicture) {
 // `vespane run --pictures DIR`: one picture after each menu, view, click and key line, named
 // after the file and the line; a `picture` line writes inside the same folder.
 TEST(PictureTest, RunnerWritesOneAfterEachAction) {
-  const fs::path dir = fs::path(testing::TempDir()) / "runner-pictures";
-  fs::remove_all(dir);
+  const test::TempDir temp;
+  const fs::path dir = temp / "pictures";  // the runner makes it
   scenario::RunOptions options;
   options.pictures = dir.string();
   options.picturesEachAction = true;
@@ -453,8 +454,8 @@ TEST(PictureTest, RunnerWritesOneAfterEachAction) {
 
 // Each step of the demo shows something the one before did not.
 TEST(PictureTest, NoTwoDemoPicturesAreTheSame) {
-  const fs::path dir = fs::path(testing::TempDir()) / "demo-pictures";
-  fs::remove_all(dir);
+  const test::TempDir temp;
+  const fs::path dir = temp / "pictures";  // the runner makes it
   std::ostringstream out;
   scenario::RunOptions options;
   options.out = &out;

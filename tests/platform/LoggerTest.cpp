@@ -31,6 +31,12 @@ TEST(LoggerTest, RendersOsLogPlaceholders) {
       {"missing=%{public}d", {}, "missing=<missing>"},
       // The argument is read as the placeholder says, as a C variadic call would.
       {"u-of-negative=%{public}u", {std::int32_t{-1}}, "u-of-negative=4294967295"},
+      {"hex=%{public}x", {std::uint32_t{0}}, "hex=0"},
+      {"hex=%{public}x HEX=%{public}X",
+       {std::uint32_t{0xbeef}, std::uint32_t{0xbeef}},
+       "hex=beef HEX=BEEF"},
+      {"x-of-negative=%{public}x", {std::int32_t{-1}}, "x-of-negative=ffffffff"},
+      {"lx=%{public}lx", {std::int64_t{-1}}, "lx=ffffffffffffffff"},
       {"unknown=%{public}s", {std::int32_t{1}}, "unknown=%{public}s"},
       {"trailing %", {}, "trailing %"},
   };

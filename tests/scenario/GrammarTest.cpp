@@ -12,6 +12,7 @@
 #include "scenario/Grammar.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::scenario {
 namespace {
@@ -384,7 +385,8 @@ TEST(GrammarTest, EveryLineOfTheLanguageParsesAndPlays) {
     RunOptions options;
     options.out = &out;
     options.resources = VESPANE_BUNDLE_DIR;
-    options.pictures = testing::TempDir() + "grammar-pictures";
+    const test::TempDir pictures;
+    options.pictures = pictures.string();
     bool passed = playScenario(std::get<Scenario>(parsed), options);
     if (row.failure) {
       EXPECT_FALSE(passed);

@@ -61,8 +61,8 @@ std::string round(int i, bool checked) {
 }
 
 TEST(LongRunTest, KeepsWhatItCanStillCheckAndLetsGoOfTheRest) {
-  // The world used to keep every happening and log record of the run, whatever had been
-  // printed and checked: a long run grew without end.
+  // A happening or log record that has been printed and can no longer be checked is let go, so
+  // a long run stays within bounds.
   LongRun run;
   // Without Accessibility, switching monitoring on shows an alert and opens System Settings:
   // happenings that stay unchecked through the run.

@@ -75,7 +75,8 @@ TEST(ParserTest, ErrorsNameTheirLine) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->line, c.line);
     EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
-    EXPECT_EQ(error->text().rfind("dir/s.vsc:" + std::to_string(c.line) + ": ", 0), 0u);
+    EXPECT_TRUE(error->text().starts_with("dir/s.vsc:" + std::to_string(c.line) + ": "))
+        << error->text();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/FileContent.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::scenario {
 namespace {
@@ -40,7 +41,8 @@ TEST(RecorderTest, WaitsComeFromTheTimesToTheMillisecond) {
 }
 
 TEST(RecorderTest, AFileStartedLateBeginsWithWhatWasPlayed) {
-  const auto path = (std::filesystem::path(testing::TempDir()) / "recorded.vsc").string();
+  const test::TempDir dir;
+  const auto path = (dir / "recorded.vsc").string();
   Recorder recorder;
   recorder.played({"screen 800x600", 0});
   recorder.played({"app A", 500'000});

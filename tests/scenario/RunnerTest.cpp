@@ -12,6 +12,7 @@
 #include "scenario/Demo.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace vespane::scenario {
 namespace {
@@ -137,19 +138,13 @@ TEST(RunnerTest, HappeningsAreConsumedPerKind) {
 }
 
 TEST(RunnerTest, RunFilesExitStatus) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("vespane-run-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  auto write = [&](const char* name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-    return (dir / name).string();
-  };
+  const test::TempDir dir;
   const auto good =
-      write("good.vsc", std::string(kDesk) + "click n1.close\nexpect terminated Notes\n");
-  const auto bad = write("bad.vsc", std::string(kDesk) +
-                                        "expect running Notes\nquit Notes\n"
-                                        "expect running Notes\n");
-  const auto broken = write("broken.vsc", "screen 800x600\nscreen 800x600 at=1,2,3\n");
+      dir.write("good.vsc", std::string(kDesk) + "click n1.close\nexpect terminated Notes\n");
+  const auto bad = dir.write("bad.vsc", std::string(kDesk) +
+                                            "expect running Notes\nquit Notes\n"
+                                            "expect running Notes\n");
+  const auto broken = dir.write("broken.vsc", "screen 800x600\nscreen 800x600 at=1,2,3\n");
   struct Case {
     const char* name;
     std::vector<std::string> files;
@@ -188,7 +183,6 @@ TEST(RunnerTest, RunFilesExitStatus) {
   runScenarioFiles({bad}, o, out, err);
   EXPECT_EQ(out.str(), "   0.000  " + bad + ":11: expected Notes running, got terminated\n" +
                            "0 passed, 1 failed\n");
-  fs::remove_all(dir);
 }
 
 TEST(RunnerTest, TheExceptionsWindowAlertCountsAsAnAlert) {
@@ -236,15 +230,12 @@ TEST(RunnerTest, ControlBytesAreShownEscaped) {
             std::string::npos)
       << p.transcript;
 
-  namespace fs = std::filesystem;
-  fs::path file =
-      fs::temp_directory_path() / ("vespane-nul-" + std::to_string(::getpid()) + ".vsc");
-  std::ofstream(file) << "wait 1\na\0b\n"s;
+  const test::TempDir dir;
+  const auto file = dir.write("nul.vsc", "wait 1\na\0b\n"s);
   std::ostringstream out, err;
-  EXPECT_EQ(runScenarioFiles({file.string()}, options(out), out, err), 2);
+  EXPECT_EQ(runScenarioFiles({file}, options(out), out, err), 2);
   EXPECT_NE(err.str().find(":2: unknown verb 'a\\x00b'\n"), std::string::npos) << err.str();
   EXPECT_EQ(err.str().find('\0'), std::string::npos);
-  fs::remove(file);
 }
 
 TEST(RunnerTest, TheListOrderComesFromTheScenarioNotTheRunner) {
@@ -308,25 +299,22 @@ TEST(RunnerTest, TranscriptsShowTheSimulatedPathsNotTheSandbox) {
 }
 
 TEST(RunnerTest, EachScenarioRemovesItsSandbox) {
-  namespace fs = std::filesystem;
-  fs::path tmp = fs::temp_directory_path() / ("vespane-sandbox-test-" + std::to_string(::getpid()));
-  fs::create_directories(tmp);
+  const test::TempDir tmp;
   const char* saved = std::getenv("TMPDIR");
   std::string previous = saved ? saved : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
   EXPECT_TRUE(play("bundle /Applications/X.app id=com.example.X\n"
                    "panel-answer /Applications/X.app\n")
                   .passed);
-  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
   if (saved)
     ::setenv("TMPDIR", previous.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
-  fs::remove_all(tmp);
 }
 
 TEST(RunnerTest, APidInUseFailsTheScenarioInsteadOfCrashing) {
-  // A second live process with the same pid cannot exist; the run used to abort on it.
+  // A second live process with the same pid cannot exist: the line fails, the run goes on.
   struct Case {
     const char* name;
     const char* script;
@@ -350,7 +338,7 @@ TEST(RunnerTest, APidInUseFailsTheScenarioInsteadOfCrashing) {
 }
 
 TEST(RunnerTest, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
-  // These lines used to end the process (an uncaught exception) or pass silently.
+  // Each of these lines fails with its reason: it neither ends the process nor passes.
   const std::string desk = "screen 1440x900\napp A\nwindow w A\n";
   const std::string ended = desk + "quit A\n";
   const std::string closed = desk + "close w\n";
@@ -416,20 +404,16 @@ TEST(RunnerTest, WhatTheWorldCannotDoFailsTheScenarioWithItsLine) {
 }
 
 TEST(RunnerTest, AFileTheWorldRefusesFailsAndTheNextFilePlays) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("vespane-refuse-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const auto refused = (dir / "refused.vsc").string();
-  const auto good = (dir / "good.vsc").string();
-  std::ofstream(refused) << "screen 1440x900\napp A\nquit A\nwindow w A\n";
-  std::ofstream(good) << "screen 1440x900\napp A\nwindow w A\nexpect windows A 1\n";
+  const test::TempDir dir;
+  const auto refused = dir.write("refused.vsc", "screen 1440x900\napp A\nquit A\nwindow w A\n");
+  const auto good =
+      dir.write("good.vsc", "screen 1440x900\napp A\nwindow w A\nexpect windows A 1\n");
   std::ostringstream out, err;
   RunOptions o = options(out);
   o.quiet = true;
   EXPECT_EQ(runScenarioFiles({refused, good}, o, out, err), 1);
   EXPECT_EQ(out.str(), "   0.000  " + refused + ":4: cannot open w: the application has ended\n" +
                            "1 passed, 1 failed\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace

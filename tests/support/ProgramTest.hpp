@@ -13,6 +13,7 @@
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/support/KeyBundle.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 namespace vespane::test {
@@ -60,18 +61,17 @@ class ProgramTest : public ::testing::Test, public TestWorld {
   bool keyboardTap() const { return desktop.tapExists(desktop::TapKind::keyboard); }
 
   // An application bundle folder on disk; `identifier` none writes an Info.plist without one.
-  static std::string makeBundle(const std::string& name, std::optional<std::string> identifier) {
-    auto dir = std::filesystem::path(::testing::TempDir()) / "vespane-app-tests" / (name + ".app");
-    std::filesystem::create_directories(dir / "Contents");
-    std::ofstream plist(dir / "Contents" / "Info.plist");
-    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>"
-          << name << "</string>";
-    if (identifier) plist << "<key>CFBundleIdentifier</key><string>" << *identifier << "</string>";
-    plist << "</dict></plist>\n";
-    return dir.string();
+  std::string makeBundle(const std::string& name, std::optional<std::string> identifier) const {
+    std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>" +
+        name + "</string>";
+    if (identifier) plist += "<key>CFBundleIdentifier</key><string>" + *identifier + "</string>";
+    bundles.write(name + ".app/Contents/Info.plist", plist + "</dict></plist>\n");
+    return (bundles / (name + ".app")).string();
   }
 
+  TempDir bundles;
   std::shared_ptr<KeyBundle> bundle = std::make_shared<KeyBundle>();
   desktop::AppKitWorld& kit = desktop.appKit();
   std::shared_ptr<VespaneAppDelegate> delegate;

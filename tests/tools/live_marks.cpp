@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   for (const auto& m : map.marks()) {
     std::printf("%s\t%.0f\t%.0f\t%.0f\t%.0f", m.name.c_str(), m.frame.origin.x, m.frame.origin.y,
                 m.frame.size.width, m.frame.size.height);
-    if (m.name.rfind("menu-row:", 0) == 0 && scene.moment.statusMenu) {
+    if (m.name.starts_with("menu-row:") && scene.moment.statusMenu) {
       const auto index = std::stoul(m.name.substr(9));
       if (index < scene.moment.statusMenu->size())
         std::printf("\t%s", (*scene.moment.statusMenu)[index].title.c_str());

@@ -17,6 +17,7 @@
 #include "platform/Updater.hpp"
 #include "platform/View.hpp"
 #include "platform/Window.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 namespace vespane::desktop {
@@ -121,8 +122,8 @@ TEST_F(ProgramAppKitTest, AnArrangedAnswerServesOnlyTheNextAlert) {
 }
 
 TEST_F(ProgramAppKitTest, OpenPanelsLetOnlyApplicationBundlesBeChosen) {
-  const std::string folder = ::testing::TempDir() + "appkit_panel_folder";
-  std::filesystem::create_directories(folder);
+  const test::TempDir temp;
+  const std::string folder = temp.string();
   using Arranged = std::optional<std::optional<std::string>>;  // outer none: nothing arranged
   struct Case {
     const char* name;
