@@ -35,8 +35,9 @@ std::uint16_t keyCodeOf(const std::string& character) {
 
 }  // namespace
 
-Desktop::Desktop(host::Scheduler::Mode mode)
-    : appKit_(std::make_unique<AppKitWorld>(*this)), world_(std::make_unique<World>(mode)) {}
+Desktop::Desktop(host::Scheduler::Mode mode) : world_(std::make_unique<World>(mode)) {
+  appKit_ = std::make_unique<AppKitWorld>(*world_);
+}
 Desktop::~Desktop() = default;
 
 host::Scheduler& Desktop::scheduler() {
@@ -221,16 +222,7 @@ void Desktop::setTapCreateFails(TapKind kind, bool fails) {
 }
 
 void Desktop::disableTap(TapKind kind, EventType reason) {
-  for (const auto& tap : world_->liveTaps()) {
-    if (tap->kind != kind) continue;
-    tap->enabled = false;
-    world_->record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
-    if (tap->sourcesAdded > 0) {
-      world_->deliverNotice(*tap, reason);
-    } else {
-      tap->pendingNotice = reason;
-    }
-  }
+  world_->disableTaps(kind, reason);
 }
 
 void Desktop::setTapTimeout(Micros timeout) {
@@ -238,10 +230,7 @@ void Desktop::setTapTimeout(Micros timeout) {
 }
 
 bool Desktop::tapExists(TapKind kind) const {
-  for (const auto& tap : world_->liveTaps()) {
-    if (tap->kind == kind) return true;
-  }
-  return false;
+  return world_->hasTap(kind);
 }
 
 void Desktop::setRelaunchOutcome(RelaunchOutcome outcome) {
@@ -331,13 +320,11 @@ bool Desktop::programRunning() const {
 }
 
 std::optional<AppHandle> Desktop::programApp() const {
-  const ProgramProcess* program = world_->currentProgram();
-  if (!program) return std::nullopt;
-  return program->app();
+  return appKit_->programApp();
 }
 
 void Desktop::activateProgram() {
-  if (auto app = programApp()) world_->activate(*app);
+  appKit_->activateProgram();
 }
 
 void Desktop::terminateProgram() {

@@ -30,19 +30,16 @@ EventTapRef EventTapService::tapCreate(TapLocation, TapPlacement, TapOptions opt
   if (world_.answers().tapCreateFails[static_cast<int>(kind)]) return nullptr;
   if (!world_.process(self_)) return nullptr;
 
-  auto tap = std::make_shared<SimTap>();
-  tap->kind = kind;
-  tap->process = self_;
-  tap->options = options;
-  tap->mask = eventsOfInterest;
-  tap->callback = callback;
-  tap->userInfo = userInfo;
-  world_.addTap(tap);
-  return tap;
+  return world_.createTap({.kind = kind,
+                           .process = self_,
+                           .options = options,
+                           .mask = eventsOfInterest,
+                           .callback = callback,
+                           .userInfo = userInfo});
 }
 
 void EventTapService::tapEnable(const EventTapRef& ref, bool enable) {
-  if (auto tap = std::dynamic_pointer_cast<SimTap>(ref)) tap->enabled = enable;
+  if (auto tap = std::dynamic_pointer_cast<SimTap>(ref)) world_.enableTap(*tap, enable);
 }
 
 RunLoopSourceRef EventTapService::createRunLoopSource(const EventTapRef& ref, int) {
@@ -55,22 +52,22 @@ RunLoopSourceRef EventTapService::createRunLoopSource(const EventTapRef& ref, in
 
 void EventTapService::addSourceToMainRunLoop(const RunLoopSourceRef& ref) {
   auto source = std::dynamic_pointer_cast<TapSource>(ref);
-  if (!source || source->tap->dead) return;
+  if (!source || source->tap->dead()) return;
   if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) return;
   sources_.push_back(source);
-  ++source->tap->sourcesAdded;
+  world_.tapSourceAdded(*source->tap);
 }
 
 void EventTapService::removeSourceFromMainRunLoop(const RunLoopSourceRef& ref) {
   auto source = std::dynamic_pointer_cast<TapSource>(ref);
   auto it = std::find(sources_.begin(), sources_.end(), source);
   if (it == sources_.end()) return;
-  --source->tap->sourcesAdded;
+  world_.tapSourceRemoved(*source->tap);
   sources_.erase(it);
 }
 
 void EventTapService::removeAllSources() {
-  for (auto& source : sources_) --source->tap->sourcesAdded;
+  for (auto& source : sources_) world_.tapSourceRemoved(*source->tap);
   sources_.clear();
 }
 

@@ -323,9 +323,7 @@ Status World::endProcess(AppHandle app, bool byQuitRequest) {
   if (frontmost_ == app) passFront();
   if (p->isProgram) {
     // Its taps die with it: no callback may reach the program's objects any more.
-    for (auto& weak : taps_) {
-      if (auto tap = weak.lock(); tap && tap->process == app) tap->dead = true;
-    }
+    endTapsOf(app);
     for (auto& program : programs_) {
       if (program->app() == app) program->ended();
     }
@@ -357,17 +355,6 @@ void World::passFront() {
     frontmost_ = w->app;
     return;
   }
-}
-
-void World::activateByPress(WindowHandle handle) {
-  SimWindow* w = mutableWindow(handle);
-  if (!w) return;
-  SimProcess* p = mutableProcess(w->app);
-  if (!p) return;
-  frontmost_ = p->handle;
-  p->hidden = false;
-  bringToFront(handle);
-  p->focused = handle;
 }
 
 Status World::activate(AppHandle app) {

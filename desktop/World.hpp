@@ -190,11 +190,17 @@ class World {
   SystemAnswers& answers() { return answers_; }
   const SystemAnswers& answers() const { return answers_; }
 
-  // Input and taps.
+  // Input and taps (WorldInput.cpp).
   InputVerdict dispatch(Event event);
-  void deliverNotice(SimTap& tap, EventType notice);
-  void addTap(const std::shared_ptr<SimTap>& tap);
-  std::vector<std::shared_ptr<SimTap>> liveTaps() const;
+  std::shared_ptr<SimTap> createTap(const SimTap::Params& params);
+  void enableTap(SimTap& tap, bool enable);
+  // The tap's run-loop source was added to the main run loop, or taken off it.
+  void tapSourceAdded(SimTap& tap);
+  void tapSourceRemoved(SimTap& tap);
+  // The system disables every tap of that kind; its callback gets the notice (timeout or user
+  // input) at once when its source is on the run loop, else with the next event.
+  void disableTaps(TapKind kind, EventType reason);
+  bool hasTap(TapKind kind) const;
   std::optional<InputVerdict> lastVerdict() const { return lastVerdict_; }
   std::optional<AppHandle> frontmost() const { return frontmost_; }
 
@@ -273,6 +279,10 @@ class World {
   void moveOntoFirst(WindowHandle w, const Rect& from, bool fullScreenSpace);
   Rect fullScreenFrame(const SimWindow& w, const Rect& screen) const;
   void showSheet(SimWindow& w);
+  std::vector<std::shared_ptr<SimTap>> liveTaps() const;
+  // The process ended: its taps are never called again.
+  void endTapsOf(AppHandle app);
+  void deliverNotice(SimTap& tap, EventType notice);
   Event* invoke(SimTap& tap, EventType type, Event* event);
   void deliver(const Event& event, InputVerdict verdict);
 

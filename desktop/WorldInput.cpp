@@ -1,4 +1,5 @@
 // Input: events pass the program's event taps in creation order, then reach the application.
+// Every rule of taps and of what a delivered event does lives here.
 
 #include <algorithm>
 #include <cctype>
@@ -25,15 +26,55 @@ bool isCommandW(const Event& e) {
 
 }  // namespace
 
-void World::addTap(const std::shared_ptr<SimTap>& tap) {
+std::shared_ptr<SimTap> World::createTap(const SimTap::Params& params) {
+  auto tap = std::make_shared<SimTap>(params);
   std::erase_if(taps_, [](const std::weak_ptr<SimTap>& weak) { return weak.expired(); });
   taps_.push_back(tap);
+  return tap;
+}
+
+void World::enableTap(SimTap& tap, bool enable) {
+  tap.enabled_ = enable;
+}
+
+void World::tapSourceAdded(SimTap& tap) {
+  ++tap.sourcesAdded_;
+}
+
+void World::tapSourceRemoved(SimTap& tap) {
+  --tap.sourcesAdded_;
+}
+
+void World::disableTaps(TapKind kind, EventType reason) {
+  for (const auto& tap : liveTaps()) {
+    if (tap->kind() != kind) continue;
+    tap->enabled_ = false;
+    record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
+    if (tap->sourcesAdded_ > 0) {
+      deliverNotice(*tap, reason);
+    } else {
+      tap->pendingNotice_ = reason;
+    }
+  }
+}
+
+bool World::hasTap(TapKind kind) const {
+  for (const auto& tap : liveTaps()) {
+    if (tap->kind() == kind) return true;
+  }
+  return false;
+}
+
+void World::endTapsOf(AppHandle app) {
+  for (auto& weak : taps_) {
+    if (auto tap = weak.lock(); tap && tap->process() == app) tap->dead_ = true;
+  }
 }
 
 std::vector<std::shared_ptr<SimTap>> World::liveTaps() const {
   std::vector<std::shared_ptr<SimTap>> result;
   for (const auto& weak : taps_) {
-    if (auto tap = weak.lock(); tap && !tap->dead) result.push_back(std::move(tap));
+    if (auto tap = weak.lock(); tap && !tap->dead_) result.push_back(std::move(tap));
   }
   return result;
 }
@@ -41,13 +82,13 @@ std::vector<std::shared_ptr<SimTap>> World::liveTaps() const {
 Event* World::invoke(SimTap& tap, EventType type, Event* event) {
   EventTapProxy proxy;
   const Micros before = scheduler_.now();
-  Event* result = tap.callback(&proxy, type, event, tap.userInfo);
+  Event* result = tap.params_.callback(&proxy, type, event, tap.params_.userInfo);
   // The system does not wait for a callback beyond the tap timeout: it disables the tap, lets
   // the event go on as it was, and tells the callback when it next runs.
   if (type != kCGEventTapDisabledByTimeout && type != kCGEventTapDisabledByUserInput &&
       scheduler_.now() - before > answers_.tapTimeout) {
-    tap.enabled = false;
-    tap.pendingNotice = kCGEventTapDisabledByTimeout;
+    tap.enabled_ = false;
+    tap.pendingNotice_ = kCGEventTapDisabledByTimeout;
     record(
         Happening{.kind = Happening::Kind::tapDisabled, .eventType = kCGEventTapDisabledByTimeout});
     return event;
@@ -56,7 +97,7 @@ Event* World::invoke(SimTap& tap, EventType type, Event* event) {
 }
 
 void World::deliverNotice(SimTap& tap, EventType notice) {
-  tap.pendingNotice.reset();
+  tap.pendingNotice_.reset();
   Event event;
   event.type = notice;
   invoke(tap, notice, &event);
@@ -69,11 +110,12 @@ InputVerdict World::dispatch(Event event) {
   const bool hidden =
       answers_.secureInput && (event.type == kCGEventKeyDown || event.type == kCGEventKeyUp);
   for (const auto& tap : hidden ? std::vector<std::shared_ptr<SimTap>>{} : liveTaps()) {
-    if (tap->dead || tap->sourcesAdded == 0) continue;
-    if (tap->pendingNotice) deliverNotice(*tap, *tap->pendingNotice);
-    if (tap->dead || !tap->enabled || !(tap->mask & eventMaskBit(current->type))) continue;
+    if (tap->dead_ || tap->sourcesAdded_ == 0) continue;
+    if (tap->pendingNotice_) deliverNotice(*tap, *tap->pendingNotice_);
+    if (tap->dead_ || !tap->enabled_ || !(tap->params_.mask & eventMaskBit(current->type)))
+      continue;
     Event* result = invoke(*tap, current->type, current);
-    if (tap->options == TapOptions::listenOnly) continue;
+    if (tap->params_.options == TapOptions::listenOnly) continue;
     if (!result) {
       swallowed = true;
       break;
@@ -86,6 +128,17 @@ InputVerdict World::dispatch(Event event) {
   const InputVerdict verdict = swallowed ? InputVerdict::swallowed : InputVerdict::delivered;
   deliver(*current, verdict);
   return verdict;
+}
+
+void World::activateByPress(WindowHandle handle) {
+  SimWindow* w = mutableWindow(handle);
+  if (!w) return;
+  SimProcess* p = mutableProcess(w->app);
+  if (!p) return;
+  frontmost_ = p->handle;
+  p->hidden = false;
+  bringToFront(handle);
+  p->focused = handle;
 }
 
 void World::deliver(const Event& event, InputVerdict verdict) {

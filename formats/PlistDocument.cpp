@@ -263,25 +263,14 @@ bool holdsOnlyUtf8(plist_t node) {
   return everyText(node, isWellFormedUtf8);
 }
 
+void PlistFree::operator()(void* node) const {
+  plist_free(node);
+}
+
 PlistDocument::PlistDocument() : root_(plist_new_dict()) {}
 
-PlistDocument::PlistDocument(void* root, Format format) : root_(root), format_(format) {}
-
-PlistDocument::PlistDocument(PlistDocument&& other) noexcept
-    : root_(std::exchange(other.root_, plist_new_dict())),
-      format_(other.format_),
-      inexact_(std::move(other.inexact_)) {}
-
-PlistDocument& PlistDocument::operator=(PlistDocument&& other) noexcept {
-  std::swap(root_, other.root_);
-  std::swap(format_, other.format_);
-  std::swap(inexact_, other.inexact_);
-  return *this;
-}
-
-PlistDocument::~PlistDocument() {
-  plist_free(static_cast<plist_t>(root_));
-}
+PlistDocument::PlistDocument(PlistPtr root, Format format)
+    : root_(std::move(root)), format_(format) {}
 
 std::optional<PlistDocument> PlistDocument::read(std::string_view bytes, std::string* why) {
   auto fail = [why](const char* reason) -> std::optional<PlistDocument> {
@@ -301,15 +290,15 @@ std::optional<PlistDocument> PlistDocument::read(std::string_view bytes, std::st
   }
   // Every entry must be one the program could read; a document nested deeper than any real
   // file is refused whole.
-  if (!valueFromNode(static_cast<plist_t>(root.get()))) {
+  if (!valueFromNode(root.get())) {
     return fail("a property list nested more than 256 levels deep, more than this program reads");
   }
-  if (!holdsOnlyUtf8(static_cast<plist_t>(root.get()))) {
+  if (!holdsOnlyUtf8(root.get())) {
     return fail("a property list with text that is not UTF-8");
   }
   const bool binary = plist_is_binary(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  PlistDocument document(root.release(), binary ? Format::binary : Format::xml);
-  const auto rootNode = static_cast<plist_t>(document.root_);
+  PlistDocument document(std::move(root), binary ? Format::binary : Format::xml);
+  const auto rootNode = document.root_.get();
   std::vector<std::size_t> inexact;
   if (binary) {
     BinaryFindings found = scanBinary(bytes);
@@ -338,17 +327,17 @@ std::optional<PlistDocument> PlistDocument::read(std::string_view bytes, std::st
 }
 
 std::optional<Value> PlistDocument::object(const std::string& key) const {
-  plist_t node = plist_dict_get_item(static_cast<plist_t>(root_), key.c_str());
+  plist_t node = plist_dict_get_item(root_.get(), key.c_str());
   if (node == nullptr) return std::nullopt;
   return valueFromNode(node);
 }
 
 bool PlistDocument::contains(const std::string& key) const {
-  return plist_dict_get_item(static_cast<plist_t>(root_), key.c_str()) != nullptr;
+  return plist_dict_get_item(root_.get(), key.c_str()) != nullptr;
 }
 
 Dictionary PlistDocument::values() const {
-  auto value = valueFromNode(static_cast<plist_t>(root_));
+  auto value = valueFromNode(root_.get());
   if (!value || !value->asDictionary()) return {};
   return *value->asDictionary();
 }
@@ -356,26 +345,26 @@ Dictionary PlistDocument::values() const {
 bool PlistDocument::set(const std::string& key, const Value& value) {
   PlistPtr node = nodeFromValue(value);
   if (!node) return false;
-  plist_dict_set_item(static_cast<plist_t>(root_), key.c_str(), node.release());
+  plist_dict_set_item(root_.get(), key.c_str(), node.release());
   std::erase(inexact_, key);
   return true;
 }
 
 void PlistDocument::remove(const std::string& key) {
-  plist_dict_remove_item(static_cast<plist_t>(root_), key.c_str());
+  plist_dict_remove_item(root_.get(), key.c_str());
   std::erase(inexact_, key);
 }
 
 PlistDocument PlistDocument::only(const std::string& key) const {
-  plist_t dict = plist_new_dict();
-  if (plist_t node = plist_dict_get_item(static_cast<plist_t>(root_), key.c_str())) {
-    plist_dict_set_item(dict, key.c_str(), plist_copy(node));
+  PlistPtr dict(plist_new_dict());
+  if (plist_t node = plist_dict_get_item(root_.get(), key.c_str())) {
+    plist_dict_set_item(dict.get(), key.c_str(), plist_copy(node));
   }
-  return PlistDocument(dict, format_);
+  return PlistDocument(std::move(dict), format_);
 }
 
 std::string PlistDocument::write() const {
-  const auto root = static_cast<plist_t>(root_);
+  const auto root = root_.get();
   const bool xml = format_ == Format::xml && everyText(root, xmlHolds);
   char* bytes = nullptr;
   std::uint32_t length = 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/PlistPtr.hpp"
 #include "platform/Value.hpp"
 
 namespace vespane::formats {
@@ -12,18 +13,15 @@ namespace vespane::formats {
 // A property-list dictionary as a file holds it, in the property-list library's own nodes: an
 // entry that is never set is written back as it was read (a date with its fraction or far from
 // 2001, an integer of 2^63 or more, text with control characters), never converted through
-// Value. Move-only.
+// Value. Move-only; a document moved from is only assigned to or destroyed.
 class PlistDocument {
  public:
   enum class Format { xml, binary };
 
   // Empty, in the binary format: a new file is written as the preferences system of macOS does.
   PlistDocument();
-  PlistDocument(PlistDocument&& other) noexcept;
-  PlistDocument& operator=(PlistDocument&& other) noexcept;
-  PlistDocument(const PlistDocument&) = delete;
-  PlistDocument& operator=(const PlistDocument&) = delete;
-  ~PlistDocument();
+  PlistDocument(PlistDocument&&) noexcept = default;
+  PlistDocument& operator=(PlistDocument&&) noexcept = default;
 
   // None unless `bytes` are a property list (XML in UTF-8 or UTF-16, or binary) whose root is a
   // dictionary. The document keeps the format it was read in. `why`, when given, gets the reason
@@ -52,9 +50,9 @@ class PlistDocument {
   std::string write() const;
 
  private:
-  explicit PlistDocument(void* root, Format format);
+  PlistDocument(PlistPtr root, Format format);
 
-  void* root_;  // a PLIST_DICT node, owned
+  PlistPtr root_;  // a PLIST_DICT node
   Format format_ = Format::binary;
   std::vector<std::string> inexact_;
 };

@@ -3,20 +3,15 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "formats/PlistPtr.hpp"
 #include "platform/Value.hpp"
 
 namespace vespane::formats {
 
 // The readers' shared use of libplist's nodes; for the files of this folder only.
-
-struct PlistFree {
-  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 // XML (UTF-8, or UTF-16 with or without a byte-order mark) or binary; null when the bytes are not
 // a property list or hold what libplist cannot (a binary dictionary key with a NUL character).

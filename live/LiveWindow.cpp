@@ -21,8 +21,8 @@ struct LiveWindow::State {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* status = nullptr;
-  cairo_surface_t* frame = nullptr;  // the last picture drawn
-  Point origin;                      // the world's point at the picture's top-left
+  picture::SurfacePtr frame;  // the last picture drawn
+  Point origin;               // the world's point at the picture's top-left
   bool closed = false;
   bool acted = false;  // the person did something since poll began
 
@@ -31,15 +31,12 @@ struct LiveWindow::State {
           play(line);
           acted = true;
         }) {}
-  ~State() {
-    if (frame) cairo_surface_destroy(frame);
-  }
 
   // The picture's scale in the window: 1 when it fits, else smaller to fit.
   double scale() const {
     if (!frame || !area) return 1;
-    const double w = cairo_image_surface_get_width(frame);
-    const double h = cairo_image_surface_get_height(frame);
+    const double w = cairo_image_surface_get_width(frame.get());
+    const double h = cairo_image_surface_get_height(frame.get());
     const double aw = gtk_widget_get_width(area), ah = gtk_widget_get_height(area);
     if (aw <= 0 || ah <= 0) return 1;
     return std::min({1.0, aw / w, ah / h});
@@ -61,7 +58,7 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   if (!s->frame) return;
   const double scale = s->scale();
   cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, s->frame, 0, 0);
+  cairo_set_source_surface(cr, s->frame.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr),
                            scale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr);
@@ -186,8 +183,8 @@ std::string LiveWindow::open() {
   g_signal_connect(s.window, "close-request", G_CALLBACK(closeRequested), &s);
 
   refresh();
-  const double w = s.frame ? cairo_image_surface_get_width(s.frame) : 640;
-  const double h = s.frame ? cairo_image_surface_get_height(s.frame) : 400;
+  const double w = s.frame ? cairo_image_surface_get_width(s.frame.get()) : 640;
+  const double h = s.frame ? cairo_image_surface_get_height(s.frame.get()) : 400;
   gtk_window_set_default_size(GTK_WINDOW(s.window), static_cast<int>(w), static_cast<int>(h) + 24);
   gtk_window_present(GTK_WINDOW(s.window));
   gtk_widget_grab_focus(s.area);
@@ -199,18 +196,18 @@ void LiveWindow::refresh() {
   if (!s.window || s.closed) return;
   const picture::Scene scene = s.runner.scene();
   picture::Picture picture = picture::Picture::draw(scene);
-  cairo_surface_t* drawn = picture.takeSurface(&s.origin);
+  picture::SurfacePtr owned = picture.takeSurface(&s.origin);
+  cairo_surface_t* drawn = owned.get();
   // Unchanged pixels: the window is left alone.
-  if (s.frame && cairo_image_surface_get_width(s.frame) == cairo_image_surface_get_width(drawn) &&
-      cairo_image_surface_get_height(s.frame) == cairo_image_surface_get_height(drawn) &&
-      std::memcmp(cairo_image_surface_get_data(s.frame), cairo_image_surface_get_data(drawn),
+  if (s.frame &&
+      cairo_image_surface_get_width(s.frame.get()) == cairo_image_surface_get_width(drawn) &&
+      cairo_image_surface_get_height(s.frame.get()) == cairo_image_surface_get_height(drawn) &&
+      std::memcmp(cairo_image_surface_get_data(s.frame.get()), cairo_image_surface_get_data(drawn),
                   static_cast<std::size_t>(cairo_image_surface_get_stride(drawn)) *
                       static_cast<std::size_t>(cairo_image_surface_get_height(drawn))) == 0) {
-    cairo_surface_destroy(drawn);
     return;
   }
-  if (s.frame) cairo_surface_destroy(s.frame);
-  s.frame = drawn;
+  s.frame = std::move(owned);
   gtk_widget_queue_draw(s.area);
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <numbers>
 
+#include "picture/CairoPtr.hpp"
+
 namespace vespane::picture {
 
 namespace {
@@ -24,11 +26,10 @@ Layout makeLayout(cairo_t* cr, const std::string& text, Font font, std::optional
                   Align align) {
   Layout layout(pango_cairo_create_layout(cr));
   // Metrics without hinting: a picture lays out the same on a raster and in SVG.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
-  cairo_font_options_destroy(options);
+  const FontOptionsPtr options(cairo_font_options_create());
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options.get());
   pango_layout_context_changed(layout.get());
 
   PangoFontDescription* description = pango_font_description_from_string(kFamilies);
@@ -86,14 +87,13 @@ void Canvas::fillRounded(Rect r, double radius, Colour c) {
 }
 
 void Canvas::fillRoundedGradient(Rect r, double radius, Colour top, Colour bottom) {
-  cairo_pattern_t* gradient =
-      cairo_pattern_create_linear(0, r.origin.y, 0, r.origin.y + r.size.height);
-  cairo_pattern_add_color_stop_rgba(gradient, 0, top.r, top.g, top.b, top.a);
-  cairo_pattern_add_color_stop_rgba(gradient, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-  cairo_set_source(cr_, gradient);
+  const PatternPtr gradient(
+      cairo_pattern_create_linear(0, r.origin.y, 0, r.origin.y + r.size.height));
+  cairo_pattern_add_color_stop_rgba(gradient.get(), 0, top.r, top.g, top.b, top.a);
+  cairo_pattern_add_color_stop_rgba(gradient.get(), 1, bottom.r, bottom.g, bottom.b, bottom.a);
+  cairo_set_source(cr_, gradient.get());
   roundedPath(r, radius);
   cairo_fill(cr_);
-  cairo_pattern_destroy(gradient);
 }
 
 void Canvas::strokeRounded(Rect r, double radius, Colour c, double width) {
@@ -154,7 +154,8 @@ void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
 
 bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tint) {
   if (file.empty()) return false;
-  cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+  const SurfacePtr owned(cairo_image_surface_create_from_png(file.c_str()));
+  cairo_surface_t* png = owned.get();
   const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS;
   if (ok) {
     const double w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
@@ -170,7 +171,6 @@ bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tin
     }
     cairo_restore(cr_);
   }
-  cairo_surface_destroy(png);
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "picture/CairoPtr.hpp"
 #include "picture/DesktopPainter.hpp"
 
 namespace vespane::picture {
@@ -21,12 +22,10 @@ HitMap::HitMap(std::vector<Mark> marks) : marks_(std::move(marks)) {}
 HitMap HitMap::of(const Scene& scene) {
   std::vector<Mark> marks;
   // The drawing goes nowhere; only where things were drawn is kept.
-  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
-  cairo_t* cr = cairo_create(surface);
-  Canvas canvas(cr, &marks);
+  const SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr));
+  const ContextPtr cr(cairo_create(surface.get()));
+  Canvas canvas(cr.get(), &marks);
   paintScene(canvas, scene);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   return HitMap(std::move(marks));
 }
 

@@ -67,44 +67,33 @@ std::string written(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-Picture::Picture(cairo_surface_t* surface, Point origin) : surface_(surface), origin_(origin) {}
-
-Picture::Picture(Picture&& other) noexcept
-    : surface_(other.surface_), origin_(other.origin_), marks_(std::move(other.marks_)) {
-  other.surface_ = nullptr;
-}
-
-Picture::~Picture() {
-  if (surface_) cairo_surface_destroy(surface_);
-}
+Picture::Picture(SurfacePtr surface, Point origin)
+    : surface_(std::move(surface)), origin_(origin) {}
 
 Picture Picture::draw(const Scene& scene) {
   const Rect area = canvasOf(scene);
-  Picture picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(area.size.width),
-                                             static_cast<int>(area.size.height)),
-                  area.origin);
-  cairo_t* cr = cairo_create(picture.surface_);
-  paint(cr, scene, area, &picture.marks_);
-  cairo_destroy(cr);
-  cairo_surface_flush(picture.surface_);
+  Picture picture(
+      SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(area.size.width),
+                                            static_cast<int>(area.size.height))),
+      area.origin);
+  paint(ContextPtr(cairo_create(picture.surface_.get())).get(), scene, area, &picture.marks_);
+  cairo_surface_flush(picture.surface_.get());
   return picture;
 }
 
-cairo_surface_t* Picture::takeSurface(Point* origin) {
+SurfacePtr Picture::takeSurface(Point* origin) {
   if (origin) *origin = origin_;
-  cairo_surface_t* surface = surface_;
-  surface_ = nullptr;
-  return surface;
+  return std::move(surface_);
 }
 
 Picture::Rgb Picture::pixel(Point p) const {
   const int x = static_cast<int>(std::floor(p.x - origin_.x));
   const int y = static_cast<int>(std::floor(p.y - origin_.y));
-  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface_) ||
-      y >= cairo_image_surface_get_height(surface_))
+  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface_.get()) ||
+      y >= cairo_image_surface_get_height(surface_.get()))
     return {};
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
   std::uint32_t word;
   std::memcpy(&word, data + y * stride + x * 4, 4);
   return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff),
@@ -118,13 +107,13 @@ std::optional<Rect> Picture::mark(std::string_view name) const {
 }
 
 Size Picture::size() const {
-  return {static_cast<double>(cairo_image_surface_get_width(surface_)),
-          static_cast<double>(cairo_image_surface_get_height(surface_))};
+  return {static_cast<double>(cairo_image_surface_get_width(surface_.get())),
+          static_cast<double>(cairo_image_surface_get_height(surface_.get()))};
 }
 
 std::string Picture::writePng(const std::string& path) const {
   std::string bytes;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface_, appendTo, &bytes);
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), appendTo, &bytes);
   if (status != CAIRO_STATUS_SUCCESS)
     return "cannot draw " + path + ": " + cairo_status_to_string(status);
   return written(path, bytes);
@@ -141,14 +130,11 @@ std::string writePicture(const Scene& scene, const std::string& path) {
   if (ext != ".svg") return "a picture is a .png or .svg file: " + path;
   const Rect area = canvasOf(scene);
   std::string bytes;
-  cairo_surface_t* surface =
-      cairo_svg_surface_create_for_stream(appendTo, &bytes, area.size.width, area.size.height);
-  cairo_t* cr = cairo_create(surface);
-  paint(cr, scene, area, nullptr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const SurfacePtr surface(
+      cairo_svg_surface_create_for_stream(appendTo, &bytes, area.size.width, area.size.height));
+  paint(ContextPtr(cairo_create(surface.get())).get(), scene, area, nullptr);
+  cairo_surface_finish(surface.get());
+  const cairo_status_t status = cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS)
     return "cannot draw " + path + ": " + cairo_status_to_string(status);
   return written(path, bytes);

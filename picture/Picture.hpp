@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "picture/CairoPtr.hpp"
 #include "picture/Canvas.hpp"
 #include "picture/Scene.hpp"
 
@@ -17,9 +16,8 @@ namespace vespane::picture {
 class Picture {
  public:
   static Picture draw(const Scene& scene);
-  Picture(Picture&& other) noexcept;
+  Picture(Picture&&) noexcept = default;
   Picture& operator=(Picture&&) = delete;
-  ~Picture();
 
   struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -31,14 +29,14 @@ class Picture {
   Size size() const;
   // The failure's text, or empty.
   std::string writePng(const std::string& path) const;
-  // Hands the raster over to the caller (who destroys it), with the global point at its
-  // top-left; the picture is empty afterwards.
-  cairo_surface_t* takeSurface(Point* origin);
+  // Hands the raster over to the caller, with the global point at its top-left; the picture is
+  // empty afterwards.
+  SurfacePtr takeSurface(Point* origin);
 
  private:
-  Picture(cairo_surface_t* surface, Point origin);
+  Picture(SurfacePtr surface, Point origin);
 
-  cairo_surface_t* surface_;
+  SurfacePtr surface_;
   Point origin_;
   std::vector<Mark> marks_;
 };

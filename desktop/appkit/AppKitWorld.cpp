@@ -4,7 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/ProgramProcess.hpp"
+#include "desktop/World.hpp"
 #include "desktop/appkit/ProgramAppKit.hpp"
 
 namespace vespane::desktop {
@@ -60,9 +61,19 @@ std::optional<int> cancelButton(const std::vector<std::string>& buttons) {
 
 }  // namespace
 
-AppKitWorld::AppKitWorld(Desktop& desktop) : desktop_(desktop) {}
+AppKitWorld::AppKitWorld(World& world) : world_(world) {}
 
 AppKitWorld::~AppKitWorld() = default;
+
+std::optional<AppHandle> AppKitWorld::programApp() const {
+  const ProgramProcess* program = world_.currentProgram();
+  if (!program) return std::nullopt;
+  return program->app();
+}
+
+void AppKitWorld::activateProgram() {
+  if (auto app = programApp()) world_.activate(*app);
+}
 
 void AppKitWorld::attach(AppHandle app, System& system) {
   if (pendingAutomaticUpdates_ && system.defaults) {
@@ -73,7 +84,7 @@ void AppKitWorld::attach(AppHandle app, System& system) {
   ProgramAppKit* kit = kits_.back().get();
   kit->fill(system);
   // A close request (its close button, Cmd-W) only orders the window out.
-  desktop_.setOnCloseRequest(app, [kit](WindowHandle handle) {
+  world_.setCloseHandler(app, [kit](WindowHandle handle) {
     if (KitWindow* w = kit->windowWithHandle(handle)) w->close();
   });
 }
@@ -241,7 +252,7 @@ std::optional<std::string> AppKitWorld::performKeyEquivalent(std::uint64_t modif
 void AppKitWorld::becomeActive() {
   ProgramAppKit* kit = current();
   if (!kit) return;
-  desktop_.activateProgram();
+  activateProgram();
   kit->postDidBecomeActive();
 }
 
@@ -268,7 +279,7 @@ bool AppKitWorld::makeKey(const vespane::Window& window) {
   KitWindow* w = kit->windowFor(window);
   if (!w || !w->isVisible()) return false;
   const bool wasActive = kit->isActive();
-  desktop_.focus(w->handle());
+  world_.focus(w->handle());
   kit->key = w;
   if (!wasActive) kit->postDidBecomeActive();
   return true;
@@ -318,7 +329,7 @@ void AppKitWorld::display() {
     for (const auto& before : alerting_)
       if (!before.owner_before(window) && !window.owner_before(before)) wasShown = true;
     if (wasShown) continue;
-    Happening h = happeningOf(Happening::Kind::alertShown, desktop_.programApp());
+    Happening h = happeningOf(Happening::Kind::alertShown, programApp());
     h.text = alert->title;
     h.detail = alert->message;
     for (const auto& button : alert->buttons) h.items.push_back(button.title);
@@ -359,7 +370,7 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
       byDefault = false;
     }
   }
-  Happening h = happeningOf(Happening::Kind::alertShown, desktop_.programApp());
+  Happening h = happeningOf(Happening::Kind::alertShown, programApp());
   h.text = alert.messageText;
   h.detail = alert.informativeText;
   h.items = std::move(buttons);
@@ -371,7 +382,7 @@ ModalResponse AppKitWorld::runAlert(const Alert& alert) {
 }
 
 AppKitWorld::PanelAnswer AppKitWorld::runPanel(const OpenPanel& panel) {
-  Happening h = happeningOf(Happening::Kind::openPanelShown, desktop_.programApp());
+  Happening h = happeningOf(Happening::Kind::openPanelShown, programApp());
   h.text = panel.message;
   h.detail = panel.directoryURL.value_or("");
   h.items = panelSettings(panel);
@@ -399,7 +410,7 @@ AppKitWorld::PanelAnswer AppKitWorld::runPanel(const OpenPanel& panel) {
 std::optional<std::string> AppKitWorld::changeLoginItem(bool registering) {
   Happening h = happeningOf(
       registering ? Happening::Kind::loginItemRegister : Happening::Kind::loginItemUnregister,
-      desktop_.programApp());
+      programApp());
   std::optional<std::string> failure = std::move(loginFailure_);
   loginFailure_.reset();
   if (failure) {
@@ -416,13 +427,14 @@ Happening AppKitWorld::happeningOf(Happening::Kind kind, std::optional<AppHandle
   h.kind = kind;
   if (app) {
     h.app = *app;
-    h.pid = desktop_.pid(*app);
+    const SimProcess* process = world_.process(*app);
+    h.pid = process ? process->pid() : 0;
   }
   return h;
 }
 
 void AppKitWorld::record(Happening h) {
-  desktop_.record(std::move(h));
+  world_.record(std::move(h));
 }
 
 }  // namespace vespane::desktop

@@ -22,7 +22,7 @@
 
 namespace vespane::desktop {
 
-class Desktop;
+class World;
 class ProgramAppKit;
 
 // The updater keeps its automatic-check switch in the program's own defaults, under this key.
@@ -41,7 +41,7 @@ inline constexpr const char* kAutomaticChecksKey = "SUEnableAutomaticChecks";
 // a happening saying which.
 class AppKitWorld {
  public:
-  explicit AppKitWorld(Desktop& desktop);
+  explicit AppKitWorld(World& world);
   ~AppKitWorld();
   AppKitWorld(const AppKitWorld&) = delete;
   AppKitWorld& operator=(const AppKitWorld&) = delete;
@@ -130,7 +130,10 @@ class AppKitWorld {
   void display();
 
   // For the services.
-  Desktop& desktop() { return desktop_; }
+  World& world() { return world_; }
+  // The process of the program now running; none when none is.
+  std::optional<AppHandle> programApp() const;
+  void activateProgram();
   ModalResponse runAlert(const Alert& alert);
   struct PanelAnswer {
     ModalResponse response = kModalResponseCancel;
@@ -149,7 +152,7 @@ class AppKitWorld {
   // Answers the alert a shown program window presents now; false when none is up.
   bool answerShownAlert(std::optional<int> button);
 
-  Desktop& desktop_;
+  World& world_;
   std::deque<std::optional<int>> alertAnswers_;  // buttons from 1; none: the Escape key
   std::deque<std::optional<std::string>> panelAnswers_;
   LoginItem::Status loginStatus_ = LoginItem::Status::notRegistered;

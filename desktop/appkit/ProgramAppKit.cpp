@@ -31,7 +31,7 @@ class KitApplication : public Application {
     if (!kit_.alive()) return;
     kit_.key = nullptr;
     // This launch's own process, which need not be the newest (a relaunch starts another).
-    kit_.desktop().quitApp(kit_.app);
+    kit_.world().endProcess(kit_.app, false);
   }
   void activateIgnoringOtherApps() override { kit_.activate(); }
   bool isActive() const override { return kit_.isActive(); }
@@ -230,17 +230,17 @@ void ProgramAppKit::fill(System& system) {
 }
 
 bool ProgramAppKit::alive() const {
-  return kit.desktop().isRunning(app);
+  return kit.world().process(app) != nullptr;
 }
 
 bool ProgramAppKit::isActive() {
-  return alive() && desktop().frontmost() == app;
+  return alive() && world().frontmost() == app;
 }
 
 void ProgramAppKit::activate() {
   if (!alive()) return;
   const bool wasActive = isActive();
-  desktop().activateProgram();
+  kit.activateProgram();
   record(Happening::Kind::programActivated);
   if (!wasActive) postDidBecomeActive();
 }
@@ -269,7 +269,7 @@ void ProgramAppKit::windowOrderedOut(const KitWindow& window) {
   if (key != &window) return;
   key = nullptr;
   if (!alive()) return;
-  for (WindowHandle h : desktop().windowsOf(app)) {
+  for (WindowHandle h : world().windowsOf(app)) {
     KitWindow* w = windowWithHandle(h);
     if (w && w->isVisible()) {
       key = w;
@@ -282,7 +282,8 @@ void ProgramAppKit::record(Happening::Kind kind) {
   Happening h;
   h.kind = kind;
   h.app = app;
-  h.pid = desktop().pid(app);
+  const SimProcess* process = world().process(app);
+  h.pid = process ? process->pid() : 0;
   kit.record(std::move(h));
 }
 
@@ -298,12 +299,12 @@ Rect KitWindow::contentRect() const {
 void KitWindow::setTitle(std::string title) {
   title_ = std::move(title);
   if (handle_ == 0 || !kit_.alive()) return;
-  kit_.desktop().world().setTitle(handle_, title_);
+  kit_.world().setTitle(handle_, title_);
 }
 
 void KitWindow::center() {
   // Placement is taken when the window first enters the world; the program centres before.
-  const auto screens = kit_.desktop().screenFrames();
+  const auto screens = kit_.world().screenFrames();
   if (screens.empty()) return;
   const Rect& main = screens.front();
   const Rect f = frame();
@@ -313,17 +314,17 @@ void KitWindow::center() {
 
 void KitWindow::makeKeyAndOrderFront() {
   if (!kit_.alive()) return;
-  Desktop& desktop = kit_.desktop();
+  World& world = kit_.world();
   if (handle_ == 0) {
     WindowParams params;
     params.title = title_;
     params.frame = frame();
     params.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
     // An application's own window: it neither activates the program nor joins the cascade.
-    if (auto opened = desktop.world().openWindow(kit_.app, params)) handle_ = *opened;
+    if (auto opened = world.openWindow(kit_.app, params)) handle_ = *opened;
   } else {
-    if (!visible_) desktop.setWindowVisible(handle_, true);
-    desktop.world().orderFront(handle_);
+    if (!visible_) world.setVisible(handle_, true);
+    world.orderFront(handle_);
   }
   visible_ = true;
   kit_.key = this;
@@ -332,7 +333,7 @@ void KitWindow::makeKeyAndOrderFront() {
 void KitWindow::close() {
   if (!visible_) return;
   visible_ = false;
-  if (kit_.alive() && handle_ != 0) kit_.desktop().setWindowVisible(handle_, false);
+  if (kit_.alive() && handle_ != 0) kit_.world().setVisible(handle_, false);
   kit_.windowOrderedOut(*this);
 }
 

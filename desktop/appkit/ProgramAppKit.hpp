@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Desktop.hpp"
+#include "desktop/World.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "platform/Application.hpp"
 #include "platform/Menu.hpp"
@@ -89,7 +89,7 @@ class ProgramAppKit {
 
   void fill(System& system);
   bool alive() const;
-  Desktop& desktop() { return kit.desktop(); }
+  World& world() { return kit.world(); }
   bool isActive();
   // The program comes to the front; its did-become-active notification goes out when it was
   // not in front before.
