@@ -92,12 +92,6 @@ void useUtf8Typing() {
   if (!codeset || std::string_view(codeset) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// What a line moves a scenario's clock by: a recording keeps it apart from the time between.
-Micros lasts(const scenario::Command& command) {
-  if (command.verb != "wait") return 0;
-  return command.time(0);
-}
-
 }  // namespace
 
 int runShellCommand(const ShellOptions& shell) {
@@ -169,13 +163,16 @@ int runShellCommand(const ShellOptions& shell) {
   // Every line played goes through here, typed or done in the window, so a recording holds
   // exactly what ran.
   const auto play = [&](const scenario::Command& command, std::string_view kept) {
+    // The line's work is stamped with its start, as a replay stamps it.
+    host::Scheduler::Hold still(scheduler);
     const Micros at = scheduler.now();
     playing = true;
     if (!runner.play(command).empty()) failed = true;
     playing = false;
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
       kept.remove_suffix(1);
-    recorder.played({std::string(kept), at, lasts(command)});
+    // What the line moved the held clock by (a wait, a slow query), a replay moves it by too.
+    recorder.played({std::string(kept), at, scheduler.now() - at});
   };
   const auto startRecording = [&](const std::string& path) {
     if (auto failure = recorder.start(path); !failure.empty())

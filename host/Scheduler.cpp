@@ -111,9 +111,54 @@ Scheduler::~Scheduler() {
 
 Micros Scheduler::now() const {
   if (mode_ == Mode::virtualTime) return virtualNow_.load();
+  const Micros standing = standing_.load();
+  if (standing >= 0) return standing;
+  // Having stood ahead of real time (a hold starts on a whole millisecond), the clock waits for
+  // real time to catch up rather than run back.
+  return std::max(realNow(), lastStood_.load());
+}
+
+Micros Scheduler::realNow() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start_)
       .count();
+}
+
+void Scheduler::standAt(Micros t) {
+  const Micros at = std::max(lastStood_.load(), t);
+  lastStood_.store(at);
+  standing_.store(at);
+}
+
+void Scheduler::standStill() {
+  const Micros standing = standing_.exchange(-1);
+  if (standing > lastStood_.load()) lastStood_.store(standing);
+}
+
+void Scheduler::hold() {
+  if (mode_ == Mode::virtualTime) return;
+  if (holds_ > 0) {
+    ++holds_;
+    return;
+  }
+  // A hold starts on a whole millisecond, the grain a recording keeps, so a replay starts the
+  // line at the very same time. What was due by then runs first, each at its own time, as a
+  // replay's wait would run it.
+  constexpr Micros kGrain = 1000;
+  Micros at = realNow() / kGrain * kGrain;
+  for (;;) {
+    const Micros stood = lastStood_.load();
+    if (stood > at) at = (stood + kGrain - 1) / kGrain * kGrain;
+    runDueUpTo(at);
+    if (lastStood_.load() <= at) break;
+  }
+  holds_ = 1;
+  standAt(at);
+}
+
+void Scheduler::release() {
+  if (mode_ == Mode::virtualTime || holds_ == 0 || --holds_ > 0) return;
+  standStill();
 }
 
 Scheduler::Owner Scheduler::newOwner() {
@@ -167,17 +212,28 @@ void Scheduler::awaitExternalsLocked(std::unique_lock<std::mutex>& lock) {
 }
 
 void Scheduler::runDue() {
+  runDueUpTo(std::nullopt);
+}
+
+void Scheduler::runDueUpTo(std::optional<Micros> limit) {
+  const bool stands = mode_ == Mode::realTime && holds_ == 0;
   std::unique_lock lock(mutex_);
   for (;;) {
     Entry entry;
-    if (popDueLocked(now(), entry)) {
+    Micros due = 0;
+    if (!queue_.empty()) due = queue_.begin()->first.first;
+    if (popDueLocked(limit.value_or(now()), entry)) {
       lock.unlock();
+      if (stands) standAt(due);
       entry.work();
+      if (stands) standStill();
       entry = Entry{};  // release what the work captured before taking the lock again
       lock.lock();
       continue;
     }
-    if (mode_ == Mode::virtualTime && externals_ > 0) {
+    // A held clock waits for what other threads were handed, as virtual time does, so their
+    // results carry the same time.
+    if ((mode_ == Mode::virtualTime || holds_ > 0) && externals_ > 0) {
       awaitExternalsLocked(lock);
       continue;
     }
@@ -210,16 +266,29 @@ void Scheduler::advanceTo(Micros target, bool stopWhenIdle) {
     runDue();
     return;
   }
+  // A held clock runs meanwhile, each piece of work standing at its own time, and is held again
+  // where the wait ended.
+  const int holds = std::exchange(holds_, 0);
+  if (holds > 0) standStill();
+  const auto holdAgain = [&](Micros at) {
+    holds_ = holds;
+    if (holds > 0) standAt(at);
+  };
   for (;;) {
-    runDue();
+    const Micros current = now();
+    runDueUpTo(std::min(current, target));
     std::unique_lock lock(mutex_);
     if (woken_) {
       woken_ = false;
+      lock.unlock();
+      holdAgain(std::min(current, target));
       return;
     }
-    if (stopWhenIdle && queue_.empty()) return;
-    const Micros current = now();
-    if (current >= target) return;
+    if ((stopWhenIdle && queue_.empty()) || current >= target) {
+      lock.unlock();
+      holdAgain(std::min(current, target));
+      return;
+    }
     Micros wake = target;
     if (!queue_.empty()) wake = std::min(wake, queue_.begin()->first.first);
     if (wake <= current) continue;
@@ -232,9 +301,13 @@ void Scheduler::consume(Micros delta) {
   if (delta <= 0) return;
   if (mode_ == Mode::virtualTime) {
     virtualNow_.fetch_add(delta);
-  } else {
-    std::this_thread::sleep_for(std::chrono::microseconds(delta));
+    return;
   }
+  std::this_thread::sleep_for(std::chrono::microseconds(delta));
+  // A standing clock moves by what the query took, as virtual time does; having slept, it is
+  // still no later than real time.
+  Micros standing = standing_.load();
+  if (standing >= 0) standing_.compare_exchange_strong(standing, standing + delta);
 }
 
 void Scheduler::beginExternal() {

@@ -22,7 +22,10 @@ namespace vespane::host {
 //
 // In virtual time the clock moves only when the driver moves it, so a run is a pure function of
 // its inputs. In real time the clock is the steady clock since construction and the driver sleeps
-// until the next deadline or until someone posts or wakes it.
+// until the next deadline or until someone posts or wakes it; but while a piece of work runs, or
+// while the driver holds the clock, it stands at the time the work was due (or the hold began)
+// and moves only by what queries consume. So what real time stamps is what virtual time would
+// stamp given the same starts, and a session kept live replays to the microsecond.
 class Scheduler {
  public:
   enum class Mode { virtualTime, realTime };
@@ -66,6 +69,22 @@ class Scheduler {
   // Real time: interrupts the driver's sleep (the shell has input).
   void wakeUp();
 
+  // Real time: stops the clock at now, after running (each at its own time) the work due by
+  // then, until the matching release; what runs meanwhile is stamped with that time, moved on
+  // only by consume, advanceBy and runUntilIdleOr. Holds nest. No effect in virtual time.
+  void hold();
+  void release();
+  class Hold {
+   public:
+    explicit Hold(Scheduler& scheduler) : scheduler_(scheduler) { scheduler_.hold(); }
+    ~Hold() { scheduler_.release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    Scheduler& scheduler_;
+  };
+
   // The number of queued pieces of work (all owners).
   std::size_t pending() const;
   // The deadline of the earliest queued work.
@@ -92,11 +111,22 @@ class Scheduler {
   // Waits (virtual time) until no external work is outstanding. Requires a held lock.
   void awaitExternalsLocked(std::unique_lock<std::mutex>& lock);
   void advanceTo(Micros target, bool stopWhenIdle);
+  // Runs the work due by `limit` (by now if none). In real time each piece runs with the clock
+  // standing at its deadline, unless the clock is held already.
+  void runDueUpTo(std::optional<Micros> limit);
+  Micros realNow() const;
+  // Stands the real clock at `t`, never before a time it stood at already.
+  void standAt(Micros t);
+  void standStill();
   std::chrono::steady_clock::time_point realTimePoint(Micros t) const;
 
   const Mode mode_;
   const std::chrono::steady_clock::time_point start_;
   std::atomic<Micros> virtualNow_{0};
+  // Real time: where the clock stands, or -1 when it runs. Set by the driver only.
+  std::atomic<Micros> standing_{-1};
+  std::atomic<Micros> lastStood_{0};  // the clock never reads before this again
+  int holds_ = 0;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -11,10 +11,15 @@ Micros toMillisecond(Micros t) {
   return (t + 500) / 1000 * 1000;
 }
 
+// Milliseconds as a rule; a line that moved the clock by a slow query leaves microseconds over.
 std::string waitLine(Micros gap) {
   char text[48];
-  std::snprintf(text, sizeof text, "wait %lld.%03lld\n", static_cast<long long>(gap / 1000000),
-                static_cast<long long>(gap / 1000 % 1000));
+  if (gap % 1000 == 0)
+    std::snprintf(text, sizeof text, "wait %lld.%03lld\n", static_cast<long long>(gap / 1000000),
+                  static_cast<long long>(gap / 1000 % 1000));
+  else
+    std::snprintf(text, sizeof text, "wait %lld.%06lld\n", static_cast<long long>(gap / 1000000),
+                  static_cast<long long>(gap % 1000000));
   return text;
 }
 

@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A shell session kept with --record (and with `record FILE` half-way) plays back under
-# `vespane run` with the same happenings, in the same order. Each line starts at the same
-# millisecond; what a line does while it runs is stamped, live, with the real clock that runs on
-# meanwhile (a launch takes some milliseconds), and in the replay with the line's start: so a
-# replayed time is never later than the live one, and earlier by no more than a line runs.
+# `vespane run` with the same happenings, in the same order, at the same millisecond.
 set -uo pipefail
 vespane=$1
 dir=$(mktemp -d)
@@ -42,13 +39,10 @@ for recording in whole late; do
     fail "$recording.vsc does not play: $(cat "$dir/$recording.out") $(cat "$dir/$recording.vsc")"
   happenings "$dir/$recording.out" >"$dir/$recording.h"
   paste -d'|' "$dir/live.h" "$dir/$recording.h" | awk -F'|' -v name="$recording" '
-    { split($1, a, "  "); split($2, b, "  ")
-      lt = $1; sub(/^ */, "", lt); lt = lt + 0; rt = $2; sub(/^ */, "", rt); rt = rt + 0
-      ltext = $1; sub(/^ *[0-9.]+  /, "", ltext); rtext = $2; sub(/^ *[0-9.]+  /, "", rtext)
-      if (ltext != rtext) { print name ": line " NR ": live \"" $1 "\", replay \"" $2 "\""; bad = 1 }
-      d = lt - rt
-      if (d < -0.0015 || d > 0.25) { print name ": line " NR ": live at " lt ", replay at " rt; bad = 1 } }
+    $1 != $2 { print name ": line " NR ": live \"" $1 "\", replay \"" $2 "\""; bad = 1 }
     END { exit bad }' || fail "$recording.vsc differs:
 $(cat "$dir/$recording.vsc")"
+  [ "$(wc -l <"$dir/live.h")" = "$(wc -l <"$dir/$recording.h")" ] ||
+    fail "$recording.vsc: $(wc -l <"$dir/$recording.h") happenings, live $(wc -l <"$dir/live.h")"
 done
 exit 0

@@ -205,5 +205,38 @@ TEST(SchedulerTest, RealTimeRunsDelayedWorkAtItsTime) {
   EXPECT_GE(s.now(), posted + 60'000);
 }
 
+// Real time stamps what virtual time would: work at its deadline, however late it runs, and a
+// held line's work at the line's start (a whole millisecond), moved on only by what the line
+// itself moves the clock by.
+TEST(SchedulerTest, RealTimeStampsWorkAtItsDeadlineAndAHeldLineAtItsStart) {
+  using std::chrono::milliseconds;
+  Scheduler s(Mode::realTime);
+  auto queue = s.makeMainQueue(s.newOwner());
+  std::vector<Micros> stamped;
+  const Micros due = s.now() + 2'000;
+  s.post(0, due, [&] { stamped.push_back(s.now()); });
+  std::this_thread::sleep_for(milliseconds(10));
+  s.runDue();
+  ASSERT_EQ(stamped, std::vector<Micros>{due}) << "work that ran late is stamped with its deadline";
+
+  std::this_thread::sleep_for(milliseconds(3));
+  Micros start = 0;
+  {
+    Scheduler::Hold line(s);
+    start = s.now();
+    EXPECT_EQ(start % 1000, 0) << "a line starts on a whole millisecond";
+    queue->async([&] { stamped.push_back(s.now()); });
+    std::this_thread::sleep_for(milliseconds(10));  // a slow launch
+    s.runDue();
+    s.consume(300);
+    EXPECT_EQ(s.now(), start + 300) << "a held clock moves by what queries consume only";
+    queue->asyncAfter(700, [&] { stamped.push_back(s.now()); });
+    s.advanceBy(5'000);
+    EXPECT_EQ(s.now(), start + 5'300) << "a wait in a held line ends held at its end";
+  }
+  EXPECT_EQ(stamped, (std::vector<Micros>{due, start, start + 1'000}));
+  EXPECT_GE(s.now(), start + 5'300) << "released, the clock never runs back";
+}
+
 }  // namespace
 }  // namespace vespane::host

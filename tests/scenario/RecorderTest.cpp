@@ -33,6 +33,10 @@ TEST(RecorderTest, WaitsComeFromTheTimesToTheMillisecond) {
       {"rounding does not drift",
        {{"a", 400}, {"b", 1'400}, {"c", 2'400}, {"d", 3'400}},
        "a\nwait 0.001\nb\nwait 0.001\nc\nwait 0.001\nd\n"},
+      // A slow query moved the clock by microseconds: the wait after it keeps them.
+      {"a line that moved the clock off the millisecond",
+       {{"click a.close", 0, 1'250}, {"menu", 3'000}},
+       "click a.close\nwait 0.001750\nmenu\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
