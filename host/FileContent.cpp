@@ -72,45 +72,78 @@ FileContent FileContent::read(const std::string& path, std::size_t maxBytes) {
   return content;
 }
 
-std::string FileContent::write(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return "empty file name";
+std::variant<FileContent::Written, FileContent::WriteFailure> FileContent::write(
+    const std::string& path, std::string_view bytes) {
+  return write(path, bytes, WriteOptions{});
+}
+
+std::variant<FileContent::Written, FileContent::WriteFailure> FileContent::write(
+    const std::string& path, std::string_view bytes, const WriteOptions& options) {
+  auto failed = [](std::string step, std::string file, int error) {
+    return WriteFailure{std::move(step), std::move(file), std::strerror(error)};
+  };
+  if (path.empty()) return WriteFailure{"cannot write", path, "empty file name"};
   const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // The new file goes beside the old: the same folder, so the rename never crosses a disk.
+  const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return std::strerror(EISDIR);
+  if (name.empty()) return failed("cannot write", path, EISDIR);
   static std::atomic<unsigned> made{0};
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) +
+    temp = prefix + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) +
            ".tmp";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+    if (fd < 0 && errno != EEXIST)
+      return failed("cannot create a temporary file in", folder, errno);
   }
-  if (fd < 0) return std::strerror(EEXIST);
-  auto fail = [&](int error) {
+  if (fd < 0) return failed("cannot create a temporary file in", folder, EEXIST);
+  auto fail = [&](const char* step) {
+    const int error = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    return std::string(std::strerror(error));
+    return failed(step, temp, error);
   };
+  if (options.mode && ::fchmod(fd, static_cast<mode_t>(*options.mode)) != 0)
+    return fail("cannot set the permissions of");
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
+    if (n < 0) return fail("cannot write");
     written += static_cast<std::size_t>(n);
   }
+  if (options.durable && ::fsync(fd) != 0) return fail("cannot flush");
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    return std::strerror(error);
+    return failed("cannot close", temp, error);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (options.keepExisting) {
+    // A hard link fails on an existing name, where a rename would replace it.
+    const int linked = ::link(temp.c_str(), path.c_str());
     const int error = errno;
     ::unlink(temp.c_str());
-    return std::strerror(error);
+    if (linked != 0 && error == EEXIST) return Written::taken;
+    if (linked != 0) return failed("cannot write", path, error);
+  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return failed("cannot replace", path, error);
   }
-  return {};
+  if (options.durable) {
+    // Makes the new name itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  return Written::done;
 }
 
 }  // namespace vespane::host

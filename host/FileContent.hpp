@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace vespane::host {
 
@@ -19,11 +20,33 @@ struct FileContent {
 
   static FileContent read(const std::string& path, std::size_t maxBytes = kMaxBytes);
 
+  // How `write` puts the bytes in place.
+  struct WriteOptions {
+    // The file's permissions, exactly; none gives a new file the usual ones (0666 less the
+    // umask).
+    std::optional<unsigned> mode;
+    // An existing file at `path` is left alone: `write` then reports it taken and writes nothing.
+    bool keepExisting = false;
+    // The bytes and the new name reach the disk before `write` returns (settings a crash must not
+    // lose), rather than when the system gets to them.
+    bool durable = false;
+  };
+  // Why a write failed: the step, the file it was done on, and the reason in the system's words.
+  struct WriteFailure {
+    std::string step;  // "cannot write", "cannot replace", …
+    std::string file;
+    std::string reason;
+    std::string text() const { return step + " " + file + ": " + reason; }
+  };
+  enum class Written { done, taken };
+
   // Makes `bytes` the whole content of `path`, through a new file beside it renamed over it, so
   // that a write that fails (a full disk, a file-size limit, a folder in the way) leaves neither
-  // a part of it nor the new file behind. A new file gets the usual permissions (0666 less the
-  // umask). Returns why it could not, in the system's words, or empty.
-  static std::string write(const std::string& path, std::string_view bytes);
+  // a part of it nor the new file behind.
+  static std::variant<Written, WriteFailure> write(const std::string& path, std::string_view bytes,
+                                                   const WriteOptions& options);
+  // With the usual permissions, replacing what is there, without waiting for the disk.
+  static std::variant<Written, WriteFailure> write(const std::string& path, std::string_view bytes);
 };
 
 }  // namespace vespane::host

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/PlistValue.hpp"
+#include "host/FileContent.hpp"
 
 namespace vespane::host {
 
@@ -112,10 +113,9 @@ class FileLock {
   std::optional<std::string> error_;
 };
 
-// Writes `bytes` to `path` through a temporary sibling, fsync and rename, with the permissions
-// `mode` (a new file's are the temporary file's, private to the user). With `taken` given, an
-// existing `path` is never replaced: *taken is set and nothing is written. Returns an error
-// description, or none on success.
+// Writes `bytes` to `path` for good (flushed, the rename too), with the permissions `mode`, or a
+// new file's private to the user. With `taken` given, an existing `path` is never replaced:
+// *taken is set and nothing is written. Returns an error description, or none on success.
 std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes,
                                            std::optional<mode_t> mode, bool* taken = nullptr) {
   const fs::path target(path);
@@ -123,58 +123,13 @@ std::optional<std::string> writeAtomically(const std::string& path, const std::s
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return "cannot create " + folder.string() + ": " + ec.message();
-
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0)
-    return "cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno);
-  temp = name.data();
-
-  auto fail = [&](const char* what) {
-    const std::string message = std::string(what) + " " + temp + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return message;
-  };
-  if (mode && ::fchmod(fd, *mode) != 0) return fail("cannot set the permissions of");
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot flush");
-  if (::close(fd) != 0) {
-    const std::string message = "cannot close " + temp + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return message;
-  }
-  if (taken) {
-    // A hard link fails on an existing name, where a rename would replace it.
-    const int linked = ::link(temp.c_str(), path.c_str());
-    const int error = errno;
-    ::unlink(temp.c_str());
-    if (linked != 0 && error == EEXIST) {
-      *taken = true;
-      return std::nullopt;
-    }
-    if (linked != 0) return "cannot write " + path + ": " + std::strerror(error);
-  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string message = "cannot replace " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return message;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  FileContent::WriteOptions options;
+  options.mode = mode.value_or(0600);
+  options.keepExisting = taken != nullptr;
+  options.durable = true;
+  const auto result = FileContent::write(path, bytes, options);
+  if (const auto* failure = std::get_if<FileContent::WriteFailure>(&result)) return failure->text();
+  if (taken) *taken = std::get<FileContent::Written>(result) == FileContent::Written::taken;
   return std::nullopt;
 }
 

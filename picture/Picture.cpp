@@ -61,8 +61,9 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 }
 
 std::string written(const std::string& path, const std::string& bytes) {
-  const std::string error = host::FileContent::write(path, bytes);
-  return error.empty() ? std::string() : "cannot write " + path + ": " + error;
+  const auto result = host::FileContent::write(path, bytes);
+  const auto* failure = std::get_if<host::FileContent::WriteFailure>(&result);
+  return failure ? "cannot write " + path + ": " + failure->reason : std::string();
 }
 
 }  // namespace
