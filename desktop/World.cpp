@@ -55,17 +55,7 @@ void World::attachScreen(Size size, std::optional<Point> at) {
     origin = {last->frame->origin.x + last->frame->size.width, last->frame->origin.y};
   }
   if (!displays_.front().frame) {
-    displays_.front().frame = Rect{origin, size};
-    // The windows kept through a time without screens come onto the one that is back.
-    std::vector<WindowHandle> handles;
-    for (const auto& [handle, w] : windows_) handles.push_back(handle);
-    std::sort(handles.begin(), handles.end());
-    for (WindowHandle h : handles) {
-      const SimWindow& w = windows_.at(h);
-      auto space = spaces_.find(w.space);
-      const bool ownSpace = space != spaces_.end() && space->second.fullScreenWindow == h;
-      moveOntoFirst(h, w.frame, ownSpace);
-    }
+    comeBack(Rect{origin, size});
     return;
   }
   int space = nextSpace_;
@@ -77,7 +67,27 @@ void World::attachScreen(Size size, std::optional<Point> at) {
 }
 
 void World::detachAllScreens() {
-  const int firstCurrent = displays_.front().current;
+  // Nothing moves yet: with no screen to go to, every window keeps its Space until one is back.
+  for (Display& d : displays_) {
+    if (d.frame) d.lastFrame = *d.frame;
+    d.frame.reset();
+  }
+}
+
+void World::comeBack(const Rect& screen) {
+  std::vector<Rehoming> moving;
+  std::vector<WindowHandle> handles;
+  for (const auto& [handle, w] : windows_) handles.push_back(handle);
+  std::sort(handles.begin(), handles.end());
+  // The first screen's windows first, then each other screen's, as detaching them one by one.
+  for (std::size_t display = 0; display < displays_.size(); ++display) {
+    for (WindowHandle h : handles) {
+      const SimWindow& w = windows_.at(h);
+      if (displayOf(w.space) != display) continue;
+      const bool ownSpace = spaces_.at(w.space).fullScreenWindow == h;
+      moving.push_back({h, ownSpace, display != 0, displays_[display].lastFrame});
+    }
+  }
   for (auto it = spaces_.begin(); it != spaces_.end();) {
     if (it->second.display == 0) {
       ++it;
@@ -86,11 +96,27 @@ void World::detachAllScreens() {
     nextSpace_ = std::max(nextSpace_, it->first + 1);
     it = spaces_.erase(it);
   }
-  for (auto& [handle, w] : windows_) {
-    if (!spaces_.count(w.space)) w.space = firstCurrent;
-  }
   displays_.resize(1);
-  displays_.front().frame.reset();
+  displays_.front().frame = screen;
+  rehome(moving);
+}
+
+void World::rehome(const std::vector<Rehoming>& moving) {
+  for (const Rehoming& m : moving) {
+    const SimWindow& w = windows_.at(m.window);
+    const Rect frame{{w.frame.origin.x - m.from.origin.x, w.frame.origin.y - m.from.origin.y},
+                     w.frame.size};
+    if (m.newSpace && m.ownSpace) {
+      int space = nextSpace_;
+      while (spaces_.count(space)) ++space;
+      nextSpace_ = space + 1;
+      spaces_.emplace(space, Space{.display = 0, .fullScreenWindow = m.window, .previous = 0});
+      windows_.at(m.window).space = space;
+    } else if (m.newSpace) {
+      windows_.at(m.window).space = 0;  // placed below
+    }
+    moveOntoFirst(m.window, frame, m.ownSpace);
+  }
 }
 
 Status World::detachScreen(std::size_t index) {
@@ -108,9 +134,9 @@ Status World::detachScreen(std::size_t index) {
   for (const auto& [handle, w] : windows_)
     if (displayOf(w.space) == gone) handles.push_back(handle);
   std::sort(handles.begin(), handles.end());
-  std::vector<std::pair<WindowHandle, bool>> moving;
+  std::vector<Rehoming> moving;
   for (WindowHandle h : handles)
-    moving.emplace_back(h, spaces_.at(windows_.at(h).space).fullScreenWindow == h);
+    moving.push_back({h, spaces_.at(windows_.at(h).space).fullScreenWindow == h, true, from});
   for (auto it = spaces_.begin(); it != spaces_.end();) {
     if (it->second.display != gone) {
       if (it->second.display > gone) --it->second.display;
@@ -121,21 +147,7 @@ Status World::detachScreen(std::size_t index) {
     it = spaces_.erase(it);
   }
   displays_.erase(displays_.begin() + static_cast<std::ptrdiff_t>(gone));
-  for (const auto& [h, ownSpace] : moving) {
-    const SimWindow& w = windows_.at(h);
-    const Rect frame{{w.frame.origin.x - from.origin.x, w.frame.origin.y - from.origin.y},
-                     w.frame.size};
-    if (ownSpace) {
-      int space = nextSpace_;
-      while (spaces_.count(space)) ++space;
-      nextSpace_ = space + 1;
-      spaces_.emplace(space, Space{.display = 0, .fullScreenWindow = h, .previous = 0});
-      windows_.at(h).space = space;
-    } else {
-      windows_.at(h).space = 0;  // placed below
-    }
-    moveOntoFirst(h, frame, ownSpace);
-  }
+  rehome(moving);
   return Done{};
 }
 
@@ -389,7 +401,9 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   std::size_t display = 0;
   if (params.screen) {
     const int index = *params.screen;
-    if (index < 0 || static_cast<std::size_t>(index) >= displays_.size())
+    // While no screen is attached only the first screen's Spaces take windows.
+    if (index < 0 || static_cast<std::size_t>(index) >= displays_.size() ||
+        (index > 0 && !displays_[static_cast<std::size_t>(index)].frame))
       return Refusal{"there is no screen " + std::to_string(index)};
     display = static_cast<std::size_t>(index);
   }

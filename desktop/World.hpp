@@ -94,7 +94,8 @@ class World {
   // numbers are never reused. The first screen's Spaces exist while no screen is attached, so a
   // world without screens still has Space 1.
   void attachScreen(Size size, std::optional<Point> at);
-  // Every screen goes; the windows of the others move to the first screen's current Space.
+  // Every screen goes. The windows keep their Spaces until a screen is attached, which becomes
+  // the first screen and takes them as detaching their screens one by one would.
   void detachAllScreens();
   // The screen at that index of the attached ones goes; its windows move to the first screen
   // (the next one when it is the first that goes).
@@ -245,7 +246,10 @@ class World {
 
  private:
   struct Display {
-    std::optional<Rect> frame;  // none: detached (only the first display outlives detaching)
+    // None: detached. Either every display is attached or none is; the displays kept through a
+    // time without screens give their windows to the next screen attached.
+    std::optional<Rect> frame;
+    Rect lastFrame;  // while detached: the frame it had
     int desktopSpace = 1;
     int current = 1;
     int cascade = 0;  // steps of the next default frame from the first place
@@ -255,6 +259,17 @@ class World {
     WindowHandle fullScreenWindow = 0;  // 0: a desktop Space
     int previous = 0;                   // current on its display before this one was made
   };
+
+  // A window leaving its screen: onto the first screen's current Space (a new Space of the first
+  // screen when it was full screen there), laid as it lay on `from`.
+  struct Rehoming {
+    WindowHandle window;
+    bool ownSpace;  // on its own full-screen Space
+    bool newSpace;  // its Space goes: it needs one of the first screen's
+    Rect from;
+  };
+  void rehome(const std::vector<Rehoming>& moving);
+  void comeBack(const Rect& screen);
 
   SimProcess* mutableProcess(AppHandle app);
   SimWindow* mutableWindow(WindowHandle w);

@@ -121,18 +121,25 @@ TEST(WorldPlacementTest, ScreenPicksThatScreensCurrentSpaceForEveryWindow) {
 TEST(WorldPlacementTest, DetachingOneScreenBringsItsWindowsOntoTheFirst) {
   struct Case {
     const char* name;
-    std::size_t detached;
-    Rect secondFrame;  // a desktop window on the second screen
+    bool noScreenBetween;  // every screen detached, then one attached: the same as detaching one
+    Rect secondFrame;      // a desktop window on the second screen
     const char* after;
     bool onScreen;
   };
   const std::vector<Case> cases = {
-      {"shifted as it lay", 1, Rect{{1540, 100}, {400, 300}}, "100,100,400,300", true},
-      {"moved back to end at the edge", 1, Rect{{2300, 600}, {400, 400}}, "860,500,400,400", true},
+      {"shifted as it lay", false, Rect{{1540, 100}, {400, 300}}, "100,100,400,300", true},
+      {"moved back to end at the edge", false, Rect{{2300, 600}, {400, 400}}, "860,500,400,400",
+       true},
+      {"shifted as it lay, through a time without screens", true, Rect{{1540, 100}, {400, 300}},
+       "100,100,400,300", true},
+      {"moved back to end at the edge, through a time without screens", true,
+       Rect{{2300, 600}, {400, 400}}, "860,500,400,400", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Placement w;
+    const WindowHandle left =
+        w.open([](WindowParams& p) { p.frame = Rect{{100, 100}, {400, 300}}; });
     const WindowHandle moved = w.open([&](WindowParams& p) {
       p.screen = 1;
       p.frame = c.secondFrame;
@@ -141,8 +148,17 @@ TEST(WorldPlacementTest, DetachingOneScreenBringsItsWindowsOntoTheFirst) {
       p.screen = 1;
       p.fullscreen = true;
     });
-    ASSERT_TRUE(w.desktop.removeScreen(c.detached));
+    if (c.noScreenBetween) {
+      const int space = w.desktop.world().window(moved)->space;
+      w.desktop.removeAllScreens();
+      EXPECT_EQ(w.desktop.world().window(moved)->space, space)
+          << "with no screen to go to a window keeps its Space";
+      w.desktop.addScreen({1440, 900});
+    } else {
+      ASSERT_TRUE(w.desktop.removeScreen(1));
+    }
     EXPECT_EQ(w.desktop.screenFrames().size(), 1u);
+    EXPECT_EQ(w.frame(left), "100,100,400,300");
     EXPECT_EQ(w.frame(moved), c.after);
     EXPECT_EQ(w.desktop.world().window(moved)->space, w.desktop.currentSpace(0));
     EXPECT_EQ(w.desktop.world().isOnScreen(*w.desktop.world().window(moved)), c.onScreen);

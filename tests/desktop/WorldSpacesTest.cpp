@@ -142,7 +142,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        1,
        2,
        {"right"}},
-      {"detaching moves every window to the first screen's current Space",
+      {"with no screen left every window keeps its Space",
        [](TwoScreens& w) {
          w.open("left");
          w.open("right", 1);
@@ -150,8 +150,19 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.desktop.removeAllScreens();
        },
        1,
+       3,
+       {"left", "film"}},
+      {"a screen attached after none takes every window as detaching would",
+       [](TwoScreens& w) {
+         w.open("left");
+         w.open("right", 1);
+         w.open("film", 1, true);
+         w.desktop.removeAllScreens();
+         w.desktop.addScreen({1440, 900});
+       },
+       1,
        0,
-       {"left", "right", "film"}},
+       {"left", "right"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,11 +197,11 @@ TEST(WorldSpacesTest, ASpaceThatHasGoneIsNeverUsedAgain) {
   w.desktop.closeWindow(next);
   EXPECT_EQ(w.desktop.currentSpace(0), 9) << "Space 4 was not shown when it went";
 
-  // After detaching, the second screen's Space has gone as well; a screen attached later gets
-  // the next number never used.
+  // Once a screen is back after a time without any, the second screen's Space has gone as well;
+  // a screen attached later gets the next number never used.
   w.desktop.removeAllScreens();
-  EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
   w.desktop.addScreen({1440, 900});
+  EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
   w.desktop.addScreen({1440, 900});
   EXPECT_EQ(w.desktop.currentSpace(1), 5);
 }
