@@ -195,7 +195,7 @@ plist_t toPlist(const Value& value, int depth) {
       for (const auto& [key, item] : *value.asDictionary()) {
         plist_t node = toPlist(item, depth + 1);
         if (node == nullptr) return nullptr;
-        plist_dict_set_item(dict.get(), key.c_str(), node);
+        plist_dict_set_item(dict.get(), key.str().c_str(), node);
       }
       return dict.release();
     }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DictionaryKey.hpp"
+
 namespace vespane {
 
 // A dictionary with string keys, kept as one array sorted by key. The members of a small
@@ -26,9 +28,9 @@ namespace vespane {
 template <typename V>
 class FlatDictionary {
  public:
-  using key_type = std::string;
+  using key_type = DictionaryKey;
   using mapped_type = V;
-  using value_type = std::pair<std::string, V>;
+  using value_type = std::pair<DictionaryKey, V>;
   using size_type = std::size_t;
   using Members = std::vector<value_type>;
   using iterator = typename Members::iterator;
@@ -64,7 +66,7 @@ class FlatDictionary {
 
   const_iterator find(std::string_view key) const {
     // A short array is scanned: lengths are compared first, so only a key of the right length
-    // is read, and the keys' characters (on the heap past 15 bytes) are mostly left alone.
+    // is read.
     if (members_.size() <= kShort) {
       for (auto it = members_.begin(); it != members_.end(); ++it) {
         if (std::string_view(it->first) == key) return it;

@@ -61,13 +61,13 @@ TEST(DefaultsTest, EveryValueKindSurvivesARoundTrip) {
   const auto path = (dir / "nested" / "domain.plist").string();  // folders are made on demand
   {
     FileDefaults defaults(path);
-    for (const auto& [key, value] : everyKind()) defaults.set(key, value);
+    for (const auto& [key, value] : everyKind()) defaults.set(key.str(), value);
     EXPECT_TRUE(defaults.lastWriteSucceeded());
   }
   FileDefaults reread(path);
   for (const auto& [key, value] : everyKind()) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(reread.object(key), value);
+    EXPECT_EQ(reread.object(key.str()), value);
   }
   EXPECT_EQ(reread.values().size(), everyKind().size());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace {
 
 std::vector<std::string> keys(const Dictionary& d) {
   std::vector<std::string> out;
-  for (const auto& [key, value] : d) out.push_back(key);
+  for (const auto& [key, value] : d) out.push_back(key.str());
   return out;
 }
 
@@ -55,6 +56,39 @@ TEST(DictionaryTest, IteratesInBytewiseKeyOrderWhateverTheInsertionOrder) {
     EXPECT_EQ(keys(byEmplace), c.expected);
     EXPECT_EQ(keys(Dictionary::assignedInOrder(members)), c.expected);
   }
+}
+
+// A key is held in itself up to 30 bytes and on the heap beyond: on both sides of that length,
+// and from either kind to the other, copies and moves keep the bytes, and keys sort as strings.
+TEST(DictionaryTest, KeysOfEveryLengthSurviveCopiesMovesAndSorting) {
+  std::vector<std::string> texts;
+  for (std::size_t length : {0, 1, 15, 16, 29, 30, 31, 32, 100}) {
+    texts.push_back(std::string(length, 'k'));
+    if (length > 0) texts.push_back(std::string(length - 1, 'k') + std::string(1, '\0'));
+  }
+  for (const std::string& from : texts) {
+    for (const std::string& to : texts) {
+      SCOPED_TRACE(std::to_string(from.size()) + " bytes over " + std::to_string(to.size()));
+      DictionaryKey source(from), copied(to), moved(to);
+      copied = source;
+      EXPECT_EQ(copied.view(), from);
+      EXPECT_EQ(source.view(), from);
+      moved = std::move(source);
+      EXPECT_EQ(moved.view(), from);
+      DictionaryKey constructed(std::move(moved));
+      EXPECT_EQ(constructed.view(), from);
+      const DictionaryKey& same = copied;
+      copied = same;  // assigning a key to itself keeps it
+      EXPECT_EQ(copied.view(), from);
+      EXPECT_EQ(DictionaryKey(from) < DictionaryKey(to), from < to);
+      EXPECT_EQ(DictionaryKey(from) == to, from == to);
+    }
+  }
+  std::vector<std::string> sorted = texts;
+  std::sort(sorted.begin(), sorted.end());
+  Dictionary d;
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) d.emplace(*it, Value(1));
+  EXPECT_EQ(keys(d), sorted);
 }
 
 // Every member is found and no near miss is, on both sides of the length where lookup stops
