@@ -138,8 +138,9 @@ TEST(WorldPlacementTest, DetachingOneScreenBringsItsWindowsOntoTheFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Placement w;
-    const WindowHandle left =
-        w.open([](WindowParams& p) { p.frame = Rect{{100, 100}, {400, 300}}; });
+    const WindowHandle left = w.open([](WindowParams& p) {
+      p.frame = Rect{{100, 100}, {400, 300}};
+    });
     const WindowHandle moved = w.open([&](WindowParams& p) {
       p.screen = 1;
       p.frame = c.secondFrame;
