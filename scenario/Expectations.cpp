@@ -3,6 +3,7 @@
 
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
+#include "formats/QuotedText.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/View.hpp"
 #include "rules/AppRule.hpp"
@@ -14,9 +15,7 @@ namespace vespane::scenario {
 
 namespace {
 
-std::string quoted(const std::string& s) {
-  return "\"" + s + "\"";
-}
+using formats::shownQuoted;
 
 std::string yesNo(bool b, const char* yes, const char* no) {
   return b ? yes : no;
@@ -48,7 +47,7 @@ Outcome expectNoHappening(Session& s, Family family, const char* what) {
   if (pending.empty()) return {};
   const std::string text = pending.front().text;
   pending.clear();
-  std::string got = text.empty() ? std::string(what) : quoted(text);
+  std::string got = text.empty() ? std::string(what) : shownQuoted(text);
   return Failure{std::string("expected no ") + what + ", got " + got};
 }
 
@@ -90,10 +89,10 @@ std::string describeValue(const Value& v) {
     case Value::Kind::date:
       return "date " + formatDate(*v.asDate());
     case Value::Kind::string:
-      return "string " + quoted(*v.asString());
+      return "string " + shownQuoted(*v.asString());
     case Value::Kind::data: {
       const auto& d = *v.asData();
-      return "data " + quoted(std::string(d.begin(), d.end()));
+      return "data " + shownQuoted(std::string(d.begin(), d.end()));
     }
     case Value::Kind::array: {
       std::string texts;
@@ -101,7 +100,7 @@ std::string describeValue(const Value& v) {
         if (!item.asString()) return "an array";
         texts += (texts.empty() ? "" : ",") + *item.asString();
       }
-      return "strings " + quoted(texts);
+      return "strings " + shownQuoted(texts);
     }
     case Value::Kind::dictionary:
       return "a dictionary";
@@ -130,11 +129,11 @@ const char* levelName(LogLevel level) {
 
 Outcome expectLog(Session& s, const Command& c) {
   s.gather();
-  const std::string want = "expected log " + quoted(c.text(0));
+  const std::string want = "expected log " + shownQuoted(c.text(0));
   if (s.uncheckedLog.empty()) return Failure{want + ", got no record"};
   const LogRecord got = std::move(s.uncheckedLog.front());
   s.uncheckedLog.pop_front();
-  if (got.message != c.text(0)) return Failure{want + ", got " + quoted(got.message)};
+  if (got.message != c.text(0)) return Failure{want + ", got " + shownQuoted(got.message)};
   // Who wrote it, and at which level, when the line asks.
   for (auto [option, value] : {std::pair<const char*, std::string>{"subsystem", got.subsystem},
                                {"category", got.category},
@@ -149,7 +148,7 @@ Outcome expectLog(Session& s, const Command& c) {
 Outcome expectNoLog(Session& s, const Command&) {
   s.gather();
   if (s.uncheckedLog.empty()) return {};
-  std::string got = quoted(s.uncheckedLog.front().message);
+  std::string got = shownQuoted(s.uncheckedLog.front().message);
   const std::size_t more = s.uncheckedLog.size() - 1;
   if (more) got += " and " + std::to_string(more) + " more";
   s.uncheckedLog.clear();
@@ -173,15 +172,17 @@ Outcome expectAlert(Session& s, const Command& c) {
   }
   return expectHappening(s, c, Family::alert, "alert", [&](const desktop::Happening& h) -> Outcome {
     if (h.text != message)
-      return Failure{"expected alert " + quoted(message) + ", got alert " + quoted(h.text)};
+      return Failure{"expected alert " + shownQuoted(message) + ", got alert " +
+                     shownQuoted(h.text)};
     if (auto info = c.optionText("info"); info && *info != h.detail)
-      return Failure{"expected alert info " + quoted(*info) + ", got " + quoted(h.detail)};
+      return Failure{"expected alert info " + shownQuoted(*info) + ", got " +
+                     shownQuoted(h.detail)};
     if (buttons && *buttons != h.items) {
       std::string got;
       for (const auto& b : h.items) got += (got.empty() ? "" : ",") + b;
       std::string want;
       for (const auto& b : *buttons) want += (want.empty() ? "" : ",") + b;
-      return Failure{"expected alert buttons " + quoted(want) + ", got " + quoted(got)};
+      return Failure{"expected alert buttons " + shownQuoted(want) + ", got " + shownQuoted(got)};
     }
     return {};
   });
@@ -441,7 +442,7 @@ Outcome expectViewText(Session& s, const Command& c) {
   if (!content) return failure;
   for (const auto& text : desktop::visibleTexts(*content))
     if (text == c.text(1)) return {};
-  return Failure{"expected text " + quoted(c.text(1)) + " in the " + c.text(0) +
+  return Failure{"expected text " + shownQuoted(c.text(1)) + " in the " + c.text(0) +
                  " window, got none"};
 }
 
@@ -455,9 +456,9 @@ Outcome expectList(Session& s, const Command& c) {
   for (std::size_t i = 0; i < c.args.size(); ++i) want.push_back(c.text(i));
   if (names == want) return {};
   std::string got;
-  for (const auto& n : names) got += (got.empty() ? "" : " ") + quoted(n);
+  for (const auto& n : names) got += (got.empty() ? "" : " ") + shownQuoted(n);
   std::string expected;
-  for (const auto& w : want) expected += (expected.empty() ? "" : " ") + quoted(w);
+  for (const auto& w : want) expected += (expected.empty() ? "" : " ") + shownQuoted(w);
   return Failure{"expected the list " + (expected.empty() ? "empty" : expected) + ", got " +
                  (got.empty() ? "an empty list" : got)};
 }
@@ -473,9 +474,9 @@ Outcome expectRow(Session& s, const Command& c) {
                    " rows"};
   const auto& row = rows[n - 1];
   if (shownLine(row, 0) == c.text(1) && shownLine(row, 1) == c.text(2)) return {};
-  return Failure{"expected row " + std::to_string(n) + " " + quoted(c.text(1)) + " " +
-                 quoted(c.text(2)) + ", got " + quoted(shownLine(row, 0)) + " " +
-                 quoted(shownLine(row, 1))};
+  return Failure{"expected row " + std::to_string(n) + " " + shownQuoted(c.text(1)) + " " +
+                 shownQuoted(c.text(2)) + ", got " + shownQuoted(shownLine(row, 0)) + " " +
+                 shownQuoted(shownLine(row, 1))};
 }
 
 }  // namespace vespane::scenario

@@ -4,6 +4,7 @@
 
 #include "app/MenuLayout.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "formats/QuotedText.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 
@@ -12,7 +13,7 @@ namespace vespane::scenario {
 namespace {
 
 std::string describeRow(const StatusMenuRow& row, const std::string& title) {
-  return "\"" + title + "\" " + (row.on ? "on" : "off") + " " +
+  return formats::shownQuoted(title) + " " + (row.on ? "on" : "off") + " " +
          (row.enabled ? "enabled" : "disabled") + " " + (row.grey ? "grey" : "plain");
 }
 
@@ -25,7 +26,8 @@ Outcome checkLook(const Command& c, const StatusMenuRow& row, const std::string&
   if (ok) return {};
   std::string want;
   for (const auto& flag : c.flags) want += " " + flag;
-  return Failure{"expected menu row \"" + title + "\"" + want + ", got " + describeRow(row, title)};
+  return Failure{"expected menu row " + formats::shownQuoted(title) + want + ", got " +
+                 describeRow(row, title)};
 }
 
 }  // namespace
@@ -136,7 +138,8 @@ Outcome expectTooltip(Session& s, const Command& c) {
   if (!item) return failure;
   const std::string& tip = item->button().toolTip();
   if (tip == c.text(0)) return {};
-  return Failure{"expected tooltip \"" + c.text(0) + "\", got \"" + tip + "\""};
+  return Failure{"expected tooltip " + formats::shownQuoted(c.text(0)) + ", got " +
+                 formats::shownQuoted(tip)};
 }
 
 Outcome expectIcon(Session& s, const Command& c) {

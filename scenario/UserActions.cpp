@@ -3,6 +3,7 @@
 
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
+#include "formats/QuotedText.hpp"
 #include "l10n/L10n.hpp"
 #include "platform/View.hpp"
 #include "scenario/Plays.hpp"
@@ -27,7 +28,7 @@ std::string named(const Session& s, const std::vector<std::string>& titles) {
   for (const auto& title : titles) {
     if (!out.empty()) out += ", ";
     const std::string key = keyOfTitle(s, title);
-    out += (key.empty() ? "" : key + " ") + "\"" + title + "\"";
+    out += (key.empty() ? "" : key + " ") + formats::shownQuoted(title);
   }
   return out.empty() ? "none" : out;
 }
@@ -45,10 +46,11 @@ Outcome clickFailure(Session& s, desktop::ClickResult result, const std::string&
     case desktop::ClickResult::clicked:
       return {};
     case desktop::ClickResult::notFound:
-      return Failure{"expected a " + what + " titled \"" + title +
-                     "\" in the key window, got none" + there()};
+      return Failure{"expected a " + what + " titled " + formats::shownQuoted(title) +
+                     " in the key window, got none" + there()};
     case desktop::ClickResult::blocked:
-      return Failure{"expected to click \"" + title + "\", got an alert in the way" + there()};
+      return Failure{"expected to click " + formats::shownQuoted(title) +
+                     ", got an alert in the way" + there()};
     case desktop::ClickResult::noSuchRow:
       return Failure{"expected that list row, got a shorter list"};
     case desktop::ClickResult::noWindow:
@@ -98,7 +100,7 @@ Outcome chooseRow(Session& s, const std::string& name) {
       for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].separator) continue;
         if (!there.empty()) there += ", ";
-        there += (keys[i].empty() ? "" : keys[i] + " ") + "\"" + rows[i].title + "\"";
+        there += (keys[i].empty() ? "" : keys[i] + " ") + formats::shownQuoted(rows[i].title);
       }
       return Failure{"expected a menu row " + name + ", got no such row; there: " + there};
     }
