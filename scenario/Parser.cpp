@@ -395,8 +395,8 @@ void LineReader::keepWhatItMakes(const std::vector<Token>& tokens) {
 Parser::Line Parser::parseLine(std::string_view text, int number, bool keepWhatFailedMakes) {
   Line result;
   auto lexed = lex(text);
-  if (!lexed.error.empty()) {
-    result.error = ParseError{file_, number, lexed.error};
+  if (lexed.error) {
+    result.error = ParseError{file_, number, std::move(lexed.error->text)};
     return result;
   }
   if (lexed.tokens.empty()) return result;

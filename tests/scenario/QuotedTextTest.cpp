@@ -54,18 +54,18 @@ RC_GTEST_PROP(QuotedTextTest, LexesBackToTheSameTextOrIsRefused, ()) {
 
   // Alone, between other arguments, and as an option's value.
   const auto alone = scenario::lex(*q);
-  RC_ASSERT(alone.error.empty());
+  RC_ASSERT(!alone.error);
   RC_ASSERT(alone.tokens.size() == 1u);
   RC_ASSERT(alone.tokens[0].quoted);
   RC_ASSERT(alone.tokens[0].text == text);
 
   const auto amid = scenario::lex("view-click " + *q + " row=1 # a comment");
-  RC_ASSERT(amid.error.empty());
+  RC_ASSERT(!amid.error);
   RC_ASSERT(amid.tokens.size() == 3u);
   RC_ASSERT(amid.tokens[1].text == text);
 
   const auto value = scenario::lex("app A name=" + *q);
-  RC_ASSERT(value.error.empty());
+  RC_ASSERT(!value.error);
   RC_ASSERT(value.tokens.size() == 3u);
   RC_ASSERT(value.tokens[2].key == std::optional<std::string>("name"));
   RC_ASSERT(value.tokens[2].text == text);

@@ -249,7 +249,8 @@ TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
   ASSERT_NE(start, std::string::npos) << p.transcript;
   ASSERT_NE(end, std::string::npos) << p.transcript;
   const auto lexed = lex(p.transcript.substr(start + before.size(), end - start - before.size()));
-  ASSERT_EQ(lexed.tokens.size(), 1u) << p.transcript << lexed.error;
+  ASSERT_EQ(lexed.error, std::nullopt) << p.transcript;
+  ASSERT_EQ(lexed.tokens.size(), 1u) << p.transcript;
   EXPECT_EQ(lexed.tokens[0].text, text);
 }
 
