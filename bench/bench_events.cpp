@@ -87,19 +87,19 @@ void BM_LongRun(benchmark::State& state) {
     Runner runner(options);
     Lines lines(events, live);
     double run = 0;
-    std::string failure;
-    while (failure.empty()) {
+    Outcome failure;
+    while (!failure) {
       const auto& chunk = lines.next(1000);
       if (chunk.empty()) break;
       const auto start = std::chrono::steady_clock::now();
       for (const auto& command : chunk) {
         failure = runner.play(command);
-        if (!failure.empty()) break;
+        if (failure) break;
       }
       run += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (!failure.empty()) {
-      state.SkipWithError(failure.c_str());
+    if (failure) {
+      state.SkipWithError(failure->text.c_str());
       break;
     }
     state.SetIterationTime(run);

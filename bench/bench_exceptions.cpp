@@ -44,18 +44,18 @@ class OpenWindow {
           "defaults set applicationRules data '" + rulesJson(count) + "'", std::string("launch"),
           std::string("menu choose menu.exceptions")}) {
       failure = play(line);
-      if (!failure.empty()) return;
+      if (failure) return;
     }
   }
 
-  std::string play(const std::string& line) {
+  Outcome play(const std::string& line) {
     auto parsed = parser_.parseLine(line, ++number_);
-    if (!parsed.command) return "does not parse: " + line;
+    if (!parsed.command) return Failure{"does not parse: " + line};
     return runner_->play(*parsed.command);
   }
 
   Runner& runner() { return *runner_; }
-  std::string failure;
+  Outcome failure;
 
  private:
   bench::DiscardedOutput out_;
@@ -66,10 +66,10 @@ class OpenWindow {
 
 void BM_RemoveRow(benchmark::State& state) {
   OpenWindow window(state.range(0), "");
-  if (!window.failure.empty()) return state.SkipWithError(window.failure.c_str());
+  if (window.failure) return state.SkipWithError(window.failure->text.c_str());
   for (auto _ : state) {
-    const std::string failure = window.play("view-click settings.remove row=1");
-    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+    const Outcome failure = window.play("view-click settings.remove row=1");
+    if (failure) return state.SkipWithError(failure->text.c_str());
   }
 }
 
@@ -78,10 +78,10 @@ void BM_Picture(benchmark::State& state) {
       std::filesystem::temp_directory_path() / "vespane-bench-exceptions";
   std::filesystem::create_directories(folder);
   OpenWindow window(state.range(0), folder.string());
-  if (!window.failure.empty()) return state.SkipWithError(window.failure.c_str());
+  if (window.failure) return state.SkipWithError(window.failure->text.c_str());
   for (auto _ : state) {
-    const std::string failure = window.runner().picture((folder / "screens.png").string());
-    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+    const Outcome failure = window.runner().picture((folder / "screens.png").string());
+    if (failure) return state.SkipWithError(failure->text.c_str());
   }
   std::filesystem::remove_all(folder);
 }

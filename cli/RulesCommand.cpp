@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "formats/QuotedText.hpp"
 #include "host/FileDefaults.hpp"
 #include "host/LayeredDefaults.hpp"
 #include "host/ProgramBundle.hpp"
@@ -49,7 +50,8 @@ class NoBundles : public Bundles {
 };
 
 // One rule a line, id and name apart by a tab: a backslash, tab, newline or carriage return
-// inside either is written as its C escape, so that each rule stays one line of two fields.
+// inside either is written as its C escape, so that each rule stays one line of two fields. Not
+// quoted text: scripts cut the fields at the tab, and the listing's form is theirs.
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -85,17 +87,17 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
   if (action == Action::add || action == Action::remove) {
     const std::string& id = request.id;
     if (!isWellFormedUtf8(id)) {
-      err << "vespane: rule id \"" << escaped(id) << "\" is not valid UTF-8 text\n";
+      err << "vespane: rule id " << formats::shownQuoted(id) << " is not valid UTF-8 text\n";
       return 2;
     }
     rule = parseRuleID(id);
     if (!rule) {
-      err << "vespane: malformed rule id \"" << escaped(id)
-          << "\": expected bundleID:IDENTIFIER or applicationName:NAME\n";
+      err << "vespane: malformed rule id " << formats::shownQuoted(id)
+          << ": expected bundleID:IDENTIFIER or applicationName:NAME\n";
       return 2;
     }
     if (action == Action::add && rule->value().empty()) {
-      err << "vespane: rule id \"" << escaped(id) << "\" has nothing after the colon\n";
+      err << "vespane: rule id " << formats::shownQuoted(id) << " has nothing after the colon\n";
       return 2;
     }
   }

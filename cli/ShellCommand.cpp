@@ -167,7 +167,7 @@ int runShellCommand(const ShellOptions& shell) {
     host::Scheduler::Hold still(scheduler);
     const Micros at = scheduler.now();
     playing = true;
-    if (!runner.play(command).empty()) failed = true;
+    if (runner.play(command)) failed = true;
     playing = false;
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
       kept.remove_suffix(1);
@@ -175,8 +175,8 @@ int runShellCommand(const ShellOptions& shell) {
     recorder.played({std::string(kept), at, scheduler.now() - at});
   };
   const auto startRecording = [&](const std::string& path) {
-    if (auto failure = recorder.start(path); !failure.empty())
-      out << "error: " << scenario::printable(failure) << "\n" << std::flush;
+    if (auto failure = recorder.start(path))
+      out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;
   };
   int typed = 0;
   std::unique_ptr<live::LiveWindow> window;

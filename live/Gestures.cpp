@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/QuotedText.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
 
@@ -77,9 +78,11 @@ void Gestures::inProgramWindow(std::uint32_t window) {
 void Gestures::clickAt(Point p) {
   using Kind = picture::HitTarget::Kind;
   const picture::HitTarget hit = picture::HitMap::of(runner_.scene()).at(p);
-  const auto key = [&](const std::string& title) {
+  // A control by its catalogue key, else by its title as one quoted argument; none when the
+  // title cannot be written in a scenario line.
+  const auto key = [&](const std::string& title) -> std::optional<std::string> {
     const std::string k = runner_.keyOf(title);
-    return k.empty() ? title : k;
+    return k.empty() ? formats::quotedText(title) : k;
   };
   switch (hit.kind) {
     case Kind::statusItem:
@@ -99,16 +102,22 @@ void Gestures::clickAt(Point p) {
       runner_.dismissMoment();
       return;
     case Kind::button:
-      inProgramWindow(hit.window);
-      play_("view-click " + key(hit.title));
+      if (const auto control = key(hit.title)) {
+        inProgramWindow(hit.window);
+        play_("view-click " + *control);
+      }
       return;
     case Kind::rowButton:
-      inProgramWindow(hit.window);
-      play_("view-click " + key(hit.title) + " row=" + std::to_string(hit.index));
+      if (const auto control = key(hit.title)) {
+        inProgramWindow(hit.window);
+        play_("view-click " + *control + " row=" + std::to_string(hit.index));
+      }
       return;
     case Kind::checkbox:
-      inProgramWindow(hit.window);
-      play_("view-toggle " + key(hit.title));
+      if (const auto control = key(hit.title)) {
+        inProgramWindow(hit.window);
+        play_("view-toggle " + *control);
+      }
       return;
     case Kind::listRow:
     case Kind::world:

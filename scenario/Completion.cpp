@@ -107,7 +107,7 @@ void addVerbWords(const std::string* first, Words& out) {
 
 std::vector<std::string> completions(std::string_view before, const CompletionContext& context) {
   auto lexed = lex(before);
-  if (!lexed.error.empty()) return {};  // inside a quoted text
+  if (lexed.error) return {};  // inside a quoted text
   const bool fresh = before.empty() || before.back() == ' ' || before.back() == '\t';
   std::vector<Token> done = lexed.tokens;
   std::string partial;

@@ -131,13 +131,13 @@ bool playDemo(RunOptions options) {
       if (options.pictures.empty()) return true;
       char name[32];
       std::snprintf(name, sizeof name, "demo-%02d.png", number);
-      const std::string failure =
+      const Outcome failure =
           runner.picture((std::filesystem::path(options.pictures) / name).string());
-      if (!failure.empty()) std::cerr << failure << "\n";
-      return failure.empty();
+      if (failure) std::cerr << *failure << "\n";
+      return !failure;
     };
     for (; next < commands.size() && commands[next].line <= line; ++next) {
-      if (!runner.play(commands[next]).empty()) return false;
+      if (runner.play(commands[next])) return false;
       if (commands[next].line == pictureLine && !takePicture()) return false;
     }
   }

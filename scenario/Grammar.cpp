@@ -46,25 +46,29 @@ constexpr Option flag(std::string_view list, std::string_view help) {
   return {Option::Kind::flag, list, {}, help};
 }
 
-std::string checkTypedValue(const std::string& type, const std::string& value) {
+Outcome checkTypedValue(const std::string& type, const std::string& value) {
   if (type == "bool" && value != "true" && value != "false")
-    return "a bool value is true or false, not '" + value + "'";
-  if (type == "int" && !readInteger(value)) return "bad integer '" + value + "'";
-  if (type == "real" && !readNumber(value)) return "bad number '" + value + "'";
+    return Failure{"a bool value is true or false, not '" + value + "'"};
+  if (type == "int" && !readInteger(value)) return Failure{"bad integer '" + value + "'"};
+  if (type == "real" && !readNumber(value)) return Failure{"bad number '" + value + "'"};
   if (type == "date" && !readDate(value))
-    return "a date is written 2024-05-01T12:30:15Z, not '" + value + "'";
-  if (type == "rules" && !nlohmann::json::accept(value)) return "the rules value is not valid JSON";
+    return Failure{"a date is written 2024-05-01T12:30:15Z, not '" + value + "'"};
+  if (type == "rules" && !nlohmann::json::accept(value))
+    return Failure{"the rules value is not valid JSON"};
   return {};
 }
 
-std::string checkDefaultsValue(const Command& c, int) {
+Outcome checkDefaultsValue(const Command& c, int) {
   return checkTypedValue(c.text(1), c.text(2));
 }
 
-std::string checkMainInfo(const Command& c, int) {
+Outcome checkMainInfo(const Command& c, int) {
   bool hasValue = c.args.size() > 2;
-  if (c.text(1) == "none") return hasValue ? "main-info KEY none takes no value" : "";
-  if (!hasValue) return "main-info KEY " + c.text(1) + " needs a value";
+  if (c.text(1) == "none") {
+    if (hasValue) return Failure{"main-info KEY none takes no value"};
+    return {};
+  }
+  if (!hasValue) return Failure{"main-info KEY " + c.text(1) + " needs a value"};
   return checkTypedValue(c.text(1), c.text(2));
 }
 
@@ -72,19 +76,20 @@ std::string checkMainInfo(const Command& c, int) {
 // gigabytes to draw.
 constexpr double kSmallestScreenSide = 320, kLargestScreenSide = 8192;
 
-std::string checkScreen(const Command& c, int) {
+Outcome checkScreen(const Command& c, int) {
   const Size size = std::get<Size>(c.args[0]);
   for (double side : {size.width, size.height})
     if (side < kSmallestScreenSide || side > kLargestScreenSide)
-      return "no display has that size: each side is 320 to 8192 points";
+      return Failure{"no display has that size: each side is 320 to 8192 points"};
   return {};
 }
 
-std::string checkWindow(const Command& c, int screens) {
-  if (c.has("fullscreen") && screens == 0) return "a full-screen window needs a screen";
-  if (c.option("toolbar") && !c.has("fullscreen")) return "toolbar= is for a full-screen window";
+Outcome checkWindow(const Command& c, int screens) {
+  if (c.has("fullscreen") && screens == 0) return Failure{"a full-screen window needs a screen"};
+  if (c.option("toolbar") && !c.has("fullscreen"))
+    return Failure{"toolbar= is for a full-screen window"};
   if (c.has("background") && (c.has("fullscreen") || c.has("minimized")))
-    return "a background window is neither full screen nor minimized";
+    return Failure{"a background window is neither full screen nor minimized"};
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenario/Command.hpp"
+#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 
@@ -69,11 +70,11 @@ enum class Section { world, program, user, expect };
 // What a line does to the screens the reader counts (a screen index must name one of them).
 enum class Screens { same, add, remove, none };
 
-// Plays a parsed command; returns the failure ("expected …, got …", or why the world could not
-// do it), empty when it did what it says.
-using Play = std::string (*)(Session& session, const Command& command);
-// A check across a line's arguments, given the number of screens attached; the error or empty.
-using Check = std::string (*)(const Command& command, int screens);
+// Plays a parsed command; gives back the failure ("expected …, got …", or why the world could
+// not do it), none when it did what it says.
+using Play = Outcome (*)(Session& session, const Command& command);
+// A check across a line's arguments, given the number of screens attached; the error, if any.
+using Check = Outcome (*)(const Command& command, int screens);
 
 // One verb of the scenario language: everything the reader, the help and the runner need.
 struct Verb {

@@ -19,7 +19,8 @@ bool isOptionKey(std::string_view key) {
 
 // Reads a quoted text starting at line[i] (the opening quote); on success i is just past the
 // closing quote.
-bool readQuoted(std::string_view line, std::size_t& i, std::string& out, std::string& error) {
+bool readQuoted(std::string_view line, std::size_t& i, std::string& out,
+                std::optional<Failure>& error) {
   const char quote = line[i++];
   while (i < line.size()) {
     char c = line[i++];
@@ -41,14 +42,14 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& out, std::st
           out += '\t';
           break;
         default:
-          error = std::string("unknown escape \\") + e + " in a quoted text";
+          error = Failure{std::string("unknown escape \\") + e + " in a quoted text"};
           return false;
       }
       continue;
     }
     out += c;
   }
-  error = "unterminated quote";
+  error = Failure{"unterminated quote"};
   return false;
 }
 
@@ -84,7 +85,7 @@ LexResult lex(std::string_view line) {
       if (!quotedValue) token.text = std::string(line.substr(start, i - start));
     }
     if (i < line.size() && !isBlank(line[i])) {
-      result.error = "a quoted text must be followed by a blank";
+      result.error = Failure{"a quoted text must be followed by a blank"};
       return result;
     }
     result.tokens.push_back(std::move(token));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/Failure.hpp"
+
 namespace vespane::scenario {
 
 // One blank-separated piece of a line. An option `key=value` has its key set and its value in
@@ -17,7 +19,7 @@ struct Token {
 
 struct LexResult {
   std::vector<Token> tokens;
-  std::string error;  // empty when the line was read whole
+  std::optional<Failure> error;  // none when the line was read whole
 };
 
 // Splits one line. `"..."` holds blanks and the escapes \" \\ \n \t; `'...'` is taken as it

@@ -4,6 +4,7 @@
 
 #include "app/MenuLayout.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "formats/QuotedText.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 
@@ -12,12 +13,12 @@ namespace vespane::scenario {
 namespace {
 
 std::string describeRow(const StatusMenuRow& row, const std::string& title) {
-  return "\"" + title + "\" " + (row.on ? "on" : "off") + " " +
+  return formats::shownQuoted(title) + " " + (row.on ? "on" : "off") + " " +
          (row.enabled ? "enabled" : "disabled") + " " + (row.grey ? "grey" : "plain");
 }
 
-// The marks a row expectation names, checked against the row; empty when they hold.
-std::string checkLook(const Command& c, const StatusMenuRow& row, const std::string& title) {
+// The marks a row expectation names, checked against the row; none when they hold.
+Outcome checkLook(const Command& c, const StatusMenuRow& row, const std::string& title) {
   bool ok = true;
   if (c.has("on") || c.has("off")) ok &= row.on == c.has("on");
   if (c.has("enabled") || c.has("disabled")) ok &= row.enabled == c.has("enabled");
@@ -25,7 +26,8 @@ std::string checkLook(const Command& c, const StatusMenuRow& row, const std::str
   if (ok) return {};
   std::string want;
   for (const auto& flag : c.flags) want += " " + flag;
-  return "expected menu row \"" + title + "\"" + want + ", got " + describeRow(row, title);
+  return Failure{"expected menu row " + formats::shownQuoted(title) + want + ", got " +
+                 describeRow(row, title)};
 }
 
 }  // namespace
@@ -33,9 +35,9 @@ std::string checkLook(const Command& c, const StatusMenuRow& row, const std::str
 namespace {
 
 // The running program's menu rows as its rebuild would build them now; none with the failure.
-VespaneAppDelegate* runningProgram(Session& s, std::string& failure) {
+VespaneAppDelegate* runningProgram(Session& s, Outcome& failure) {
   VespaneAppDelegate* program = s.program();
-  if (!program) failure = "expected the status menu of a running program, got none";
+  if (!program) failure = Failure{"expected the status menu of a running program, got none"};
   return program;
 }
 
@@ -62,90 +64,91 @@ const StatusMenuRow* findRow(const std::vector<StatusMenuRow>& rows, VespaneAppD
   return nullptr;
 }
 
-std::string expectRowLook(Session& s, const Command& c, bool byTitle) {
-  std::string failure;
+Outcome expectRowLook(Session& s, const Command& c, bool byTitle) {
+  Outcome failure;
   auto program = runningProgram(s, failure);
   if (!program) return failure;
   const auto rows = menuLayout(program->menuState());
   std::string title;
   auto row = findRow(rows, *program, c.text(0), byTitle, &title);
-  if (!row) return "expected menu row " + c.text(0) + ", got " + allKeys(rows);
+  if (!row) return Failure{"expected menu row " + c.text(0) + ", got " + allKeys(rows)};
   return checkLook(c, *row, title);
 }
 
-const StatusItem* statusItem(Session& s, std::string& failure) {
+const StatusItem* statusItem(Session& s, Outcome& failure) {
   if (!runningProgram(s, failure)) return nullptr;
   const StatusItem* item = s.kit->statusItem();
-  if (!item) failure = "expected a status item, got none";
+  if (!item) failure = Failure{"expected a status item, got none"};
   return item;
 }
 
 }  // namespace
 
-std::string expectMenuRow(Session& s, const Command& c) {
+Outcome expectMenuRow(Session& s, const Command& c) {
   return expectRowLook(s, c, false);
 }
 
-std::string expectMenuText(Session& s, const Command& c) {
+Outcome expectMenuText(Session& s, const Command& c) {
   return expectRowLook(s, c, true);
 }
 
-std::string expectNoMenuRow(Session& s, const Command& c) {
-  std::string failure;
+Outcome expectNoMenuRow(Session& s, const Command& c) {
+  Outcome failure;
   auto program = runningProgram(s, failure);
   if (!program) return failure;
   const auto rows = menuLayout(program->menuState());
   if (!findRow(rows, *program, c.text(0), false, nullptr)) return {};
-  return "expected no menu row " + c.text(0) + ", got " + allKeys(rows);
+  return Failure{"expected no menu row " + c.text(0) + ", got " + allKeys(rows)};
 }
 
-std::string expectMenuRows(Session& s, const Command& c) {
-  std::string failure;
+Outcome expectMenuRows(Session& s, const Command& c) {
+  Outcome failure;
   auto program = runningProgram(s, failure);
   if (!program) return failure;
   std::string keys = allKeys(menuLayout(program->menuState()));
   std::string want;
   for (std::size_t i = 0; i < c.args.size(); ++i) want += (i ? " " : "") + c.text(i);
   if (want == keys) return {};
-  return "expected menu rows " + want + ", got " + keys;
+  return Failure{"expected menu rows " + want + ", got " + keys};
 }
 
 // Counted whether or not the program runs now: a rebuild by an ended launch still happened.
-std::string expectMenuRebuilds(Session& s, const Command& c) {
+Outcome expectMenuRebuilds(Session& s, const Command& c) {
   const std::uint64_t total = s.kit->statusMenuRebuilds();
   const std::uint64_t since = total - s.menuRebuildsSeen;
   s.menuRebuildsSeen = total;
   if (since == static_cast<std::uint64_t>(c.integer(0))) return {};
-  return "expected " + std::to_string(c.integer(0)) + " menu rebuilds, got " +
-         std::to_string(since);
+  return Failure{"expected " + std::to_string(c.integer(0)) + " menu rebuilds, got " +
+                 std::to_string(since)};
 }
 
-std::string expectStatus(Session& s, const Command& c) {
-  std::string failure;
+Outcome expectStatus(Session& s, const Command& c) {
+  Outcome failure;
   auto program = runningProgram(s, failure);
   if (!program) return failure;
   const auto rows = menuLayout(program->menuState());
   std::string first = rows.empty() ? "no rows" : keyOf(rows.front());
   if (first == c.text(0)) return {};
-  return "expected status " + c.text(0) + ", got " + first;
+  return Failure{"expected status " + c.text(0) + ", got " + first};
 }
 
-std::string expectTooltip(Session& s, const Command& c) {
-  std::string failure;
+Outcome expectTooltip(Session& s, const Command& c) {
+  Outcome failure;
   auto item = statusItem(s, failure);
   if (!item) return failure;
   const std::string& tip = item->button().toolTip();
   if (tip == c.text(0)) return {};
-  return "expected tooltip \"" + c.text(0) + "\", got \"" + tip + "\"";
+  return Failure{"expected tooltip " + formats::shownQuoted(c.text(0)) + ", got " +
+                 formats::shownQuoted(tip)};
 }
 
-std::string expectIcon(Session& s, const Command& c) {
-  std::string failure;
+Outcome expectIcon(Session& s, const Command& c) {
+  Outcome failure;
   auto item = statusItem(s, failure);
   if (!item) return failure;
   bool has = item->button().image().has_value();
   if (has == (c.text(0) == "yes")) return {};
-  return "expected icon " + c.text(0) + ", got " + (has ? "yes" : "no");
+  return Failure{"expected icon " + c.text(0) + ", got " + (has ? "yes" : "no")};
 }
 
 }  // namespace vespane::scenario

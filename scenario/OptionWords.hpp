@@ -17,6 +17,7 @@
 #include "platform/EventTaps.hpp"
 #include "platform/LoginItem.hpp"
 #include "scenario/Command.hpp"
+#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 
@@ -49,8 +50,8 @@ std::optional<T> wordValue(const Words<T, N>& table, std::string_view word) {
 }
 
 // The failure of a play handed a word its table does not hold (the reader lets none through).
-inline std::string notAWord(const Command& c, std::size_t i) {
-  return "'" + c.text(i) + "' is not a word " + c.verb + " takes";
+inline Failure notAWord(const Command& c, std::size_t i) {
+  return Failure{"'" + c.text(i) + "' is not a word " + c.verb + " takes"};
 }
 
 inline constexpr Words<desktop::QuitAnswer, 3> kQuitAnswers = {{

@@ -41,17 +41,17 @@ class LineReader {
  public:
   LineReader(Parser& parser, Command& command) : p_(parser), c_(command) {}
 
-  // Returns the error, or empty.
-  std::string read(const std::vector<Token>& tokens);
+  // Gives back the error, if any.
+  Outcome read(const std::vector<Token>& tokens);
   // After an error in a file: the handles the line names as new, and the screen it attaches,
   // count as made all the same, so only lines wrong in themselves are reported.
   void keepWhatItMakes(const std::vector<Token>& tokens);
 
  private:
-  std::string convert(const Param& param, const Token& token, Arg& out);
-  std::string existing(std::string_view text, Parser::HandleKind kind);
-  std::string integerIn(std::string_view text, std::int64_t low, std::int64_t high,
-                        std::string_view what, Arg& out);
+  Outcome convert(const Param& param, const Token& token, Arg& out);
+  Outcome existing(std::string_view text, Parser::HandleKind kind);
+  Outcome integerIn(std::string_view text, std::int64_t low, std::int64_t high,
+                    std::string_view what, Arg& out);
 
   Parser& p_;
   Command& c_;
@@ -59,31 +59,31 @@ class LineReader {
   std::vector<std::pair<std::string, Parser::HandleKind>> made_;
 };
 
-std::string LineReader::integerIn(std::string_view text, std::int64_t low, std::int64_t high,
-                                  std::string_view what, Arg& out) {
+Outcome LineReader::integerIn(std::string_view text, std::int64_t low, std::int64_t high,
+                              std::string_view what, Arg& out) {
   auto n = readInteger(text);
-  if (!n) return "bad number " + quote(text) + " (" + std::string(what) + ")";
+  if (!n) return Failure{"bad number " + quote(text) + " (" + std::string(what) + ")"};
   if (*n < low || *n > high)
-    return std::string(what) + " " + quote(text) + " is out of range (" + std::to_string(low) +
-           " to " + std::to_string(high) + ")";
+    return Failure{std::string(what) + " " + quote(text) + " is out of range (" +
+                   std::to_string(low) + " to " + std::to_string(high) + ")"};
   out = *n;
   return {};
 }
 
-std::string LineReader::existing(std::string_view text, Parser::HandleKind kind) {
+Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
   bool isApp = kind == Parser::HandleKind::app;
   if (isApp ? isReservedApp(text) : isReservedWindow(text)) return {};
   auto it = p_.handles_.find(text);
   for (const auto& [h, k] : made_)
     if (h == text && k == kind) return {};
-  if (it == p_.handles_.end()) return "unknown handle " + quote(text);
+  if (it == p_.handles_.end()) return Failure{"unknown handle " + quote(text)};
   if (it->second != kind)
-    return quote(text) +
-           (isApp ? " is a window, not an application" : " is an application, not a window");
+    return Failure{quote(text) + (isApp ? " is a window, not an application"
+                                        : " is an application, not a window")};
   return {};
 }
 
-std::string LineReader::convert(const Param& param, const Token& token, Arg& out) {
+Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
   const std::string& t = token.text;
   constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
   constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
@@ -93,34 +93,38 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       return {};
     case Type::key:
     case Type::catalogue:
-      if (t.empty()) return "empty argument";
+      if (t.empty()) return Failure{"empty argument"};
       out = t;
       return {};
     case Type::picture:
-      if (!picture::isPicturePath(t)) return "a picture is a .png or .svg file, not " + quote(t);
+      if (!picture::isPicturePath(t))
+        return Failure{"a picture is a .png or .svg file, not " + quote(t)};
       // A scenario writes inside its folder; a person at the shell writes where they like.
       if (!p_.picturesAnywhere_) {
-        if (t.front() == '/') return "a picture's path is relative to its folder: " + quote(t);
-        if (hasParentComponent(t)) return "a picture's path has no '..': " + quote(t);
+        if (t.front() == '/')
+          return Failure{"a picture's path is relative to its folder: " + quote(t)};
+        if (hasParentComponent(t)) return Failure{"a picture's path has no '..': " + quote(t)};
       }
       out = t;
       return {};
     case Type::path:
-      if (t.empty()) return "empty argument";
+      if (t.empty()) return Failure{"empty argument"};
       // The files a scenario makes stay in its sandbox: no path climbs out of it.
-      if (hasParentComponent(t)) return "a path with a '..' component is refused: " + quote(t);
+      if (hasParentComponent(t))
+        return Failure{"a path with a '..' component is refused: " + quote(t)};
       out = t;
       return {};
     case Type::word:
       if (!listHas(param.shown, t))
-        return "expected " + std::string(param.shown) + ", not " + quote(t);
+        return Failure{"expected " + std::string(param.shown) + ", not " + quote(t)};
       out = t;
       return {};
     case Type::time: {
       auto micros = readTime(t);
       if (!micros) {
-        if (readNumber(t)) return "time " + quote(t) + " is out of range (0 to 1000000 seconds)";
-        return "bad number " + quote(t) + " (seconds)";
+        if (readNumber(t))
+          return Failure{"time " + quote(t) + " is out of range (0 to 1000000 seconds)"};
+        return Failure{"bad number " + quote(t) + " (seconds)"};
       }
       out = Duration{*micros};
       return {};
@@ -141,51 +145,51 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
     case Type::depth:
       return integerIn(t, 1, 32, "depth", out);
     case Type::screen:
-      if (p_.screens_ == 0) return "no screen is attached";
+      if (p_.screens_ == 0) return Failure{"no screen is attached"};
       return integerIn(t, 0, p_.screens_ - 1, "screen index", out);
     case Type::alpha: {
       auto n = readNumber(t);
-      if (!n) return "bad number " + quote(t) + " (alpha)";
-      if (*n < 0 || *n > 1) return "alpha " + quote(t) + " is out of range (0 to 1)";
+      if (!n) return Failure{"bad number " + quote(t) + " (alpha)"};
+      if (*n < 0 || *n > 1) return Failure{"alpha " + quote(t) + " is out of range (0 to 1)"};
       out = *n;
       return {};
     }
     case Type::xy: {
       auto point = readPoint(t);
-      if (!point) return "bad point " + quote(t) + " (X,Y)";
+      if (!point) return Failure{"bad point " + quote(t) + " (X,Y)"};
       out = *point;
       return {};
     }
     case Type::point: {
       if (t.find(',') != std::string::npos) return convert({Type::xy}, token, out);
       auto dot = t.rfind('.');
-      if (dot == std::string::npos) return "bad point " + quote(t) + " (X,Y or W.PART)";
+      if (dot == std::string::npos) return Failure{"bad point " + quote(t) + " (X,Y or W.PART)"};
       std::string window = t.substr(0, dot), part = t.substr(dot + 1);
-      if (auto error = existing(window, Parser::HandleKind::window); !error.empty()) return error;
+      if (auto error = existing(window, Parser::HandleKind::window)) return error;
       if (!isWindowPart(part))
-        return "unknown window part " + quote(part) +
-               " (close, minimize, zoom, title, toolbar, content)";
+        return Failure{"unknown window part " + quote(part) +
+                       " (close, minimize, zoom, title, toolbar, content)"};
       out = WindowPart{window, part};
       return {};
     }
     case Type::frame: {
       auto frame = readFrame(t);
-      if (!frame) return "bad frame " + quote(t) + " (X,Y,W,H with W and H above 0)";
+      if (!frame) return Failure{"bad frame " + quote(t) + " (X,Y,W,H with W and H above 0)"};
       out = *frame;
       return {};
     }
     case Type::size: {
       auto size = readSize(t);
-      if (!size) return "bad size " + quote(t) + " (WxH)";
+      if (!size) return Failure{"bad size " + quote(t) + " (WxH)"};
       out = *size;
       return {};
     }
     case Type::newApp:
     case Type::newWindow: {
-      if (!isHandle(t)) return "bad handle " + quote(t) + " (letters, digits, _ and -)";
+      if (!isHandle(t)) return Failure{"bad handle " + quote(t) + " (letters, digits, _ and -)"};
       if (isReservedApp(t) || isReservedWindow(t) || t == "none")
-        return "handle " + quote(t) + " is reserved";
-      if (p_.handles_.count(t)) return "handle " + quote(t) + " is already made";
+        return Failure{"handle " + quote(t) + " is reserved"};
+      if (p_.handles_.count(t)) return Failure{"handle " + quote(t) + " is already made"};
       made_.emplace_back(
           t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
       out = t;
@@ -198,30 +202,30 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
       }
       [[fallthrough]];
     case Type::app:
-      if (auto error = existing(t, Parser::HandleKind::app); !error.empty()) return error;
+      if (auto error = existing(t, Parser::HandleKind::app)) return error;
       out = t;
       return {};
     case Type::userApp:
       if (isReservedApp(t))
-        return quote(t) + " is the program, not one of the scenario's applications";
-      if (auto error = existing(t, Parser::HandleKind::app); !error.empty()) return error;
+        return Failure{quote(t) + " is the program, not one of the scenario's applications"};
+      if (auto error = existing(t, Parser::HandleKind::app)) return error;
       out = t;
       return {};
     case Type::window:
-      if (auto error = existing(t, Parser::HandleKind::window); !error.empty()) return error;
+      if (auto error = existing(t, Parser::HandleKind::window)) return error;
       out = t;
       return {};
     case Type::rule: {
       // The value may be empty: a bundle can have an empty identifier, an application an
       // empty name.
       bool ok = t.starts_with("bundleID:") || t.starts_with("applicationName:");
-      if (!ok) return "a rule is bundleID:ID or applicationName:NAME, not " + quote(t);
+      if (!ok) return Failure{"a rule is bundleID:ID or applicationName:NAME, not " + quote(t)};
       out = t;
       return {};
     }
     case Type::combo: {
       std::string error;
-      if (!readCombo(t, &error)) return error;
+      if (!readCombo(t, &error)) return Failure{error};
       out = t;
       return {};
     }
@@ -237,8 +241,7 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
         return {};
       }
       Arg code;
-      if (auto error = integerIn(t, int32Min, int32Max, "AXError code", code); !error.empty())
-        return error;
+      if (auto error = integerIn(t, int32Min, int32Max, "AXError code", code)) return error;
       out = t;  // kept as written; the runner reads the code again
       return {};
     }
@@ -246,9 +249,9 @@ std::string LineReader::convert(const Param& param, const Token& token, Arg& out
   return {};
 }
 
-std::string LineReader::read(const std::vector<Token>& tokens) {
+Outcome LineReader::read(const std::vector<Token>& tokens) {
   if (tokens.front().quoted || tokens.front().key)
-    return "a line starts with a verb, not " + quote(tokens.front().text);
+    return Failure{"a line starts with a verb, not " + quote(tokens.front().text)};
   std::size_t next = 1;
   const Verb* verb = nullptr;
   if (tokens.size() > 1 && !tokens[1].quoted && !tokens[1].key)
@@ -259,8 +262,8 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
     verb = findVerb(tokens[0].text);
     if (!verb) {
       if (isVerbPrefix(tokens[0].text) && tokens.size() > 1)
-        return "unknown verb " + quote(tokens[0].text + " " + tokens[1].text);
-      return "unknown verb " + quote(tokens[0].text);
+        return Failure{"unknown verb " + quote(tokens[0].text + " " + tokens[1].text)};
+      return Failure{"unknown verb " + quote(tokens[0].text)};
     }
   }
   c_.verb = std::string(verb->name);
@@ -286,11 +289,11 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
       const Option* option = nullptr;
       for (const auto& o : verb->options)
         if (o.kind != Option::Kind::flag && o.name == key) option = &o;
-      if (!option) return "unknown option " + quote(key) + " for " + name;
-      if (c_.options.count(key)) return "option " + quote(key) + " given twice";
+      if (!option) return Failure{"unknown option " + quote(key) + " for " + name};
+      if (c_.options.count(key)) return Failure{"option " + quote(key) + " given twice"};
       Arg value;
-      if (auto error = convert(option->value, token, value); !error.empty())
-        return "option " + key + "=: " + error;
+      if (auto error = convert(option->value, token, value))
+        return Failure{"option " + key + "=: " + error->text};
       c_.options.emplace(key, std::move(value));
       continue;
     }
@@ -302,15 +305,15 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
       if (flag) {
         for (const auto& have : c_.flags)
           if (listHas(flag->name, have))
-            return have == token.text
-                       ? quote(have) + " given twice"
-                       : quote(have) + " and " + quote(token.text) + " cannot both be given";
+            return Failure{have == token.text ? quote(have) + " given twice"
+                                              : quote(have) + " and " + quote(token.text) +
+                                                    " cannot both be given"};
         c_.flags.insert(token.text);
         continue;
       }
     }
     if (positional.size() >= needed && fixedFull)
-      return "unexpected argument " + quote(token.text) + " for " + name;
+      return Failure{"unexpected argument " + quote(token.text) + " for " + name};
     positional.push_back(&token);
   }
 
@@ -321,13 +324,14 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
     switch (param.count) {
       case Param::Count::one:
         if (at >= positional.size())
-          return "missing argument for " + name + " (usage: " + usage(*verb) + ")";
+          return Failure{"missing argument for " + name + " (usage: " + usage(*verb) + ")"};
         break;
       case Param::Count::optional:
         if (at >= positional.size()) continue;
         break;
       case Param::Count::restAtLeastOne:
-        if (at >= positional.size()) return name + " needs at least one " + placeholder(param);
+        if (at >= positional.size())
+          return Failure{name + " needs at least one " + placeholder(param)};
         rest = true;
         break;
       case Param::Count::rest:
@@ -336,17 +340,17 @@ std::string LineReader::read(const std::vector<Token>& tokens) {
     }
     for (std::size_t end = rest ? positional.size() : at + 1; at < end; ++at) {
       Arg value;
-      if (auto error = convert(param, *positional[at], value); !error.empty()) return error;
+      if (auto error = convert(param, *positional[at], value)) return error;
       c_.args.push_back(std::move(value));
     }
   }
   if (at < positional.size())
-    return "unexpected argument " + quote(positional[at]->text) + " for " + name;
+    return Failure{"unexpected argument " + quote(positional[at]->text) + " for " + name};
   for (const auto& option : verb->options)
     if (option.kind == Option::Kind::required && !c_.options.count(option.name))
-      return name + " needs " + std::string(option.name) + "=";
+      return Failure{name + " needs " + std::string(option.name) + "="};
   if (verb->check)
-    if (auto error = verb->check(c_, p_.screens_); !error.empty()) return error;
+    if (auto error = verb->check(c_, p_.screens_)) return error;
 
   // The line is good: what it makes now exists.
   for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
@@ -391,8 +395,8 @@ void LineReader::keepWhatItMakes(const std::vector<Token>& tokens) {
 Parser::Line Parser::parseLine(std::string_view text, int number, bool keepWhatFailedMakes) {
   Line result;
   auto lexed = lex(text);
-  if (!lexed.error.empty()) {
-    result.error = ParseError{file_, number, lexed.error};
+  if (lexed.error) {
+    result.error = ParseError{file_, number, std::move(lexed.error->text)};
     return result;
   }
   if (lexed.tokens.empty()) return result;
@@ -401,9 +405,9 @@ Parser::Line Parser::parseLine(std::string_view text, int number, bool keepWhatF
   command.line = number;
   command.source = std::string(text);
   LineReader reader(*this, command);
-  if (auto error = reader.read(lexed.tokens); !error.empty()) {
+  if (auto error = reader.read(lexed.tokens)) {
     if (keepWhatFailedMakes) reader.keepWhatItMakes(lexed.tokens);
-    result.error = ParseError{file_, number, error};
+    result.error = ParseError{file_, number, std::move(error->text)};
     return result;
   }
   result.command = std::move(command);

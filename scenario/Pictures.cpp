@@ -35,11 +35,13 @@ void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
   }
 }
 
-std::string Session::takePicture(const std::string& path) {
+Outcome Session::takePicture(const std::string& path) {
   std::error_code ec;
   const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  return picture::writePicture(scene(), path);
+  if (auto failure = picture::writePicture(scene(), path); !failure.empty())
+    return Failure{std::move(failure)};
+  return {};
 }
 
 picture::Scene Session::scene() {
@@ -48,7 +50,7 @@ picture::Scene Session::scene() {
   return scene;
 }
 
-std::string picturesAfter(Session& s, const Command& c) {
+Outcome picturesAfter(Session& s, const Command& c) {
   if (!s.options.picturesEachAction || s.options.pictures.empty() || !picturedAfter(c.verb))
     return {};
   char number[16];
@@ -59,14 +61,14 @@ std::string picturesAfter(Session& s, const Command& c) {
   return s.takePicture(path.string());
 }
 
-std::string playPicture(Session& s, const Command& c) {
+Outcome playPicture(Session& s, const Command& c) {
   // A scenario's reader has refused absolute paths and `..`, so its pictures stay inside their
   // folder; the shell's reader lets a person name any path.
   const std::filesystem::path folder = !s.options.pictures.empty()
                                            ? std::filesystem::path(s.options.pictures)
                                            : std::filesystem::path(c.file).parent_path();
   const std::filesystem::path path = folder / c.text(0);
-  if (auto failure = s.takePicture(path.string()); !failure.empty()) return failure;
+  if (auto failure = s.takePicture(path.string())) return failure;
   std::error_code ec;
   const auto shown = std::filesystem::absolute(path, ec);
   s.transcript.line(s.desktop->now(), "picture written to " + (ec ? path : shown).string());

@@ -1,121 +1,120 @@
 #pragma once
 
-// The functions that play the verbs, one for each row of the grammar. Each returns the failure
-// text ("expected …, got …", or why the world could not do it), empty when the command did what
-// it says.
-
-#include <string>
+// The functions that play the verbs, one for each row of the grammar. Each gives back the failure
+// ("expected …, got …", or why the world could not do it), none when the command did what it
+// says.
 
 #include "scenario/Command.hpp"
+#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 
 class Session;
 
 // The world (WorldCommands.cpp).
-std::string playWait(Session& s, const Command& c);
-std::string playScreen(Session& s, const Command& c);
-std::string playScreensNone(Session& s, const Command& c);
-std::string playApp(Session& s, const Command& c);
-std::string playAppSet(Session& s, const Command& c);
-std::string playWindow(Session& s, const Command& c);
-std::string playSpace(Session& s, const Command& c);
-std::string playFocus(Session& s, const Command& c);
-std::string playActivate(Session& s, const Command& c);
-std::string playMinimize(Session& s, const Command& c);
-std::string playUnminimize(Session& s, const Command& c);
-std::string playHide(Session& s, const Command& c);
-std::string playUnhide(Session& s, const Command& c);
-std::string playClose(Session& s, const Command& c);
-std::string playDismissSheet(Session& s, const Command& c);
-std::string playScreenDetach(Session& s, const Command& c);
-std::string playSecureInput(Session& s, const Command& c);
-std::string playMove(Session& s, const Command& c);
-std::string playQuit(Session& s, const Command& c);
-std::string playAXFault(Session& s, const Command& c);
-std::string playWindowListFail(Session& s, const Command& c);
-std::string playWindowListOk(Session& s, const Command& c);
-std::string playWindowListLoad(Session& s, const Command& c);
-std::string playWindowField(Session& s, const Command& c);
-std::string playInstalled(Session& s, const Command& c);
-std::string playUninstalled(Session& s, const Command& c);
-std::string playBundle(Session& s, const Command& c);
+Outcome playWait(Session& s, const Command& c);
+Outcome playScreen(Session& s, const Command& c);
+Outcome playScreensNone(Session& s, const Command& c);
+Outcome playApp(Session& s, const Command& c);
+Outcome playAppSet(Session& s, const Command& c);
+Outcome playWindow(Session& s, const Command& c);
+Outcome playSpace(Session& s, const Command& c);
+Outcome playFocus(Session& s, const Command& c);
+Outcome playActivate(Session& s, const Command& c);
+Outcome playMinimize(Session& s, const Command& c);
+Outcome playUnminimize(Session& s, const Command& c);
+Outcome playHide(Session& s, const Command& c);
+Outcome playUnhide(Session& s, const Command& c);
+Outcome playClose(Session& s, const Command& c);
+Outcome playDismissSheet(Session& s, const Command& c);
+Outcome playScreenDetach(Session& s, const Command& c);
+Outcome playSecureInput(Session& s, const Command& c);
+Outcome playMove(Session& s, const Command& c);
+Outcome playQuit(Session& s, const Command& c);
+Outcome playAXFault(Session& s, const Command& c);
+Outcome playWindowListFail(Session& s, const Command& c);
+Outcome playWindowListOk(Session& s, const Command& c);
+Outcome playWindowListLoad(Session& s, const Command& c);
+Outcome playWindowField(Session& s, const Command& c);
+Outcome playInstalled(Session& s, const Command& c);
+Outcome playUninstalled(Session& s, const Command& c);
+Outcome playBundle(Session& s, const Command& c);
 
 // The program (ProgramCommands.cpp).
-std::string playAccessibility(Session& s, const Command& c);
-std::string playInputMonitoring(Session& s, const Command& c);
-std::string playTapCreate(Session& s, const Command& c);
-std::string playTapDisable(Session& s, const Command& c);
-std::string playTapTimeout(Session& s, const Command& c);
-std::string playDefaultsSet(Session& s, const Command& c);
-std::string playDefaultsDelete(Session& s, const Command& c);
-std::string playStrings(Session& s, const Command& c);
-std::string playString(Session& s, const Command& c);
-std::string playMainInfo(Session& s, const Command& c);
-std::string playIcon(Session& s, const Command& c);
-std::string playUpdaterAutomatic(Session& s, const Command& c);
-std::string playLoginItem(Session& s, const Command& c);
-std::string playRelaunch(Session& s, const Command& c);
-std::string playRelaunchFinish(Session& s, const Command& c);
-std::string playLaunch(Session& s, const Command& c);
+Outcome playAccessibility(Session& s, const Command& c);
+Outcome playInputMonitoring(Session& s, const Command& c);
+Outcome playTapCreate(Session& s, const Command& c);
+Outcome playTapDisable(Session& s, const Command& c);
+Outcome playTapTimeout(Session& s, const Command& c);
+Outcome playDefaultsSet(Session& s, const Command& c);
+Outcome playDefaultsDelete(Session& s, const Command& c);
+Outcome playStrings(Session& s, const Command& c);
+Outcome playString(Session& s, const Command& c);
+Outcome playMainInfo(Session& s, const Command& c);
+Outcome playIcon(Session& s, const Command& c);
+Outcome playUpdaterAutomatic(Session& s, const Command& c);
+Outcome playLoginItem(Session& s, const Command& c);
+Outcome playRelaunch(Session& s, const Command& c);
+Outcome playRelaunchFinish(Session& s, const Command& c);
+Outcome playLaunch(Session& s, const Command& c);
 
 // The user (UserActions.cpp).
-std::string playPress(Session& s, const Command& c);
-std::string playRelease(Session& s, const Command& c);
-std::string playDrag(Session& s, const Command& c);
-std::string playClick(Session& s, const Command& c);
-std::string playKey(Session& s, const Command& c);
-std::string playMenu(Session& s, const Command& c);
-std::string playMenuChoose(Session& s, const Command& c);
-std::string playAlertAnswer(Session& s, const Command& c);
-std::string playPanelAnswer(Session& s, const Command& c);
-std::string playView(Session& s, const Command& c);
-std::string playViewClick(Session& s, const Command& c);
-std::string playKeyWindow(Session& s, const Command& c);
-std::string playViewToggle(Session& s, const Command& c);
-std::string playBecomeActive(Session& s, const Command& c);
+Outcome playPress(Session& s, const Command& c);
+Outcome playRelease(Session& s, const Command& c);
+Outcome playDrag(Session& s, const Command& c);
+Outcome playClick(Session& s, const Command& c);
+Outcome playKey(Session& s, const Command& c);
+Outcome playMenu(Session& s, const Command& c);
+Outcome playMenuChoose(Session& s, const Command& c);
+Outcome playAlertAnswer(Session& s, const Command& c);
+Outcome playPanelAnswer(Session& s, const Command& c);
+Outcome playView(Session& s, const Command& c);
+Outcome playViewClick(Session& s, const Command& c);
+Outcome playKeyWindow(Session& s, const Command& c);
+Outcome playViewToggle(Session& s, const Command& c);
+Outcome playBecomeActive(Session& s, const Command& c);
 // Pictures (Pictures.cpp).
-std::string playPicture(Session& s, const Command& c);
+Outcome playPicture(Session& s, const Command& c);
 
 // Expectations (Expectations.cpp, MenuExpectations.cpp).
-std::string expectLog(Session& s, const Command& c);
-std::string expectNoLog(Session& s, const Command& c);
-std::string expectRunning(Session& s, const Command& c);
-std::string expectTerminated(Session& s, const Command& c);
-std::string expectWindows(Session& s, const Command& c);
-std::string expectFront(Session& s, const Command& c);
-std::string expectKeyWindow(Session& s, const Command& c);
-std::string expectDelivered(Session& s, const Command& c);
-std::string expectSwallowed(Session& s, const Command& c);
-std::string expectMenuRow(Session& s, const Command& c);
-std::string expectMenuText(Session& s, const Command& c);
-std::string expectNoMenuRow(Session& s, const Command& c);
-std::string expectMenuRows(Session& s, const Command& c);
-std::string expectMenuRebuilds(Session& s, const Command& c);
-std::string expectStatus(Session& s, const Command& c);
-std::string expectTooltip(Session& s, const Command& c);
-std::string expectIcon(Session& s, const Command& c);
-std::string expectRules(Session& s, const Command& c);
-std::string expectRule(Session& s, const Command& c);
-std::string expectNoRule(Session& s, const Command& c);
-std::string expectList(Session& s, const Command& c);
-std::string expectRow(Session& s, const Command& c);
-std::string expectViewText(Session& s, const Command& c);
-std::string expectDefaults(Session& s, const Command& c);
-std::string expectNoDefaults(Session& s, const Command& c);
-std::string expectAlert(Session& s, const Command& c);
-std::string expectNoAlert(Session& s, const Command& c);
-std::string expectOpenedURL(Session& s, const Command& c);
-std::string expectNoOpenedURL(Session& s, const Command& c);
-std::string expectPrompt(Session& s, const Command& c);
-std::string expectNoPrompt(Session& s, const Command& c);
-std::string expectTaps(Session& s, const Command& c);
-std::string expectRelaunched(Session& s, const Command& c);
-std::string expectNoRelaunch(Session& s, const Command& c);
-std::string expectExited(Session& s, const Command& c);
-std::string expectUpdateCheck(Session& s, const Command& c);
-std::string expectNoUpdateCheck(Session& s, const Command& c);
-std::string expectSetting(Session& s, const Command& c);
-std::string expectTime(Session& s, const Command& c);
+Outcome expectLog(Session& s, const Command& c);
+Outcome expectNoLog(Session& s, const Command& c);
+Outcome expectRunning(Session& s, const Command& c);
+Outcome expectTerminated(Session& s, const Command& c);
+Outcome expectWindows(Session& s, const Command& c);
+Outcome expectFront(Session& s, const Command& c);
+Outcome expectKeyWindow(Session& s, const Command& c);
+Outcome expectDelivered(Session& s, const Command& c);
+Outcome expectSwallowed(Session& s, const Command& c);
+Outcome expectMenuRow(Session& s, const Command& c);
+Outcome expectMenuText(Session& s, const Command& c);
+Outcome expectNoMenuRow(Session& s, const Command& c);
+Outcome expectMenuRows(Session& s, const Command& c);
+Outcome expectMenuRebuilds(Session& s, const Command& c);
+Outcome expectStatus(Session& s, const Command& c);
+Outcome expectTooltip(Session& s, const Command& c);
+Outcome expectIcon(Session& s, const Command& c);
+Outcome expectRules(Session& s, const Command& c);
+Outcome expectRule(Session& s, const Command& c);
+Outcome expectNoRule(Session& s, const Command& c);
+Outcome expectList(Session& s, const Command& c);
+Outcome expectRow(Session& s, const Command& c);
+Outcome expectViewText(Session& s, const Command& c);
+Outcome expectDefaults(Session& s, const Command& c);
+Outcome expectNoDefaults(Session& s, const Command& c);
+Outcome expectAlert(Session& s, const Command& c);
+Outcome expectNoAlert(Session& s, const Command& c);
+Outcome expectOpenedURL(Session& s, const Command& c);
+Outcome expectNoOpenedURL(Session& s, const Command& c);
+Outcome expectPrompt(Session& s, const Command& c);
+Outcome expectNoPrompt(Session& s, const Command& c);
+Outcome expectTaps(Session& s, const Command& c);
+Outcome expectRelaunched(Session& s, const Command& c);
+Outcome expectNoRelaunch(Session& s, const Command& c);
+Outcome expectExited(Session& s, const Command& c);
+Outcome expectUpdateCheck(Session& s, const Command& c);
+Outcome expectNoUpdateCheck(Session& s, const Command& c);
+Outcome expectSetting(Session& s, const Command& c);
+Outcome expectTime(Session& s, const Command& c);
 
 }  // namespace vespane::scenario

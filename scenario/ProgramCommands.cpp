@@ -27,24 +27,24 @@ Value typedValue(const std::string& type, const std::string& text) {
 
 }  // namespace
 
-std::string playAccessibility(Session& s, const Command& c) {
+Outcome playAccessibility(Session& s, const Command& c) {
   s.desktop->setAccessibilityTrusted(c.text(0) == "on");
   return {};
 }
 
-std::string playSecureInput(Session& s, const Command& c) {
+Outcome playSecureInput(Session& s, const Command& c) {
   s.desktop->setSecureInput(c.text(0) == "on");
   return {};
 }
 
-std::string playInputMonitoring(Session& s, const Command& c) {
+Outcome playInputMonitoring(Session& s, const Command& c) {
   const auto grant = wordValue(kGrants, c.text(0));
   if (!grant) return notAWord(c, 0);
   s.desktop->setInputMonitoring(*grant);
   return {};
 }
 
-std::string playTapCreate(Session& s, const Command& c) {
+Outcome playTapCreate(Session& s, const Command& c) {
   const auto kind = wordValue(kTapKinds, c.text(0));
   const auto fails = wordValue(kTapCreateAnswers, c.text(1));
   if (!kind || !fails) return notAWord(c, kind ? 1 : 0);
@@ -52,7 +52,7 @@ std::string playTapCreate(Session& s, const Command& c) {
   return {};
 }
 
-std::string playTapDisable(Session& s, const Command& c) {
+Outcome playTapDisable(Session& s, const Command& c) {
   const auto kind = wordValue(kTapKinds, c.text(0));
   const auto reason = wordValue(kTapDisableReasons, c.text(1));
   if (!kind || !reason) return notAWord(c, kind ? 1 : 0);
@@ -60,22 +60,22 @@ std::string playTapDisable(Session& s, const Command& c) {
   return {};
 }
 
-std::string playTapTimeout(Session& s, const Command& c) {
+Outcome playTapTimeout(Session& s, const Command& c) {
   s.desktop->setTapTimeout(c.time(0));
   return {};
 }
 
-std::string playDefaultsSet(Session& s, const Command& c) {
+Outcome playDefaultsSet(Session& s, const Command& c) {
   s.defaults->set(c.text(0), typedValue(c.text(1), c.text(2)));
   return {};
 }
 
-std::string playDefaultsDelete(Session& s, const Command& c) {
+Outcome playDefaultsDelete(Session& s, const Command& c) {
   s.defaults->remove(c.text(0));
   return {};
 }
 
-std::string playStrings(Session& s, const Command& c) {
+Outcome playStrings(Session& s, const Command& c) {
   using T = host::ProgramBundleOptions::Table;
   s.bundleOptions.table = c.text(0) == "none" ? T::none : T::language;
   s.bundleOptions.language = c.text(0) == "none" ? "" : c.text(0);
@@ -86,28 +86,28 @@ std::string playStrings(Session& s, const Command& c) {
   return {};
 }
 
-std::string playString(Session& s, const Command& c) {
+Outcome playString(Session& s, const Command& c) {
   s.bundleOptions.extraStrings[c.text(0)] = c.text(1);
   return {};
 }
 
-std::string playMainInfo(Session& s, const Command& c) {
+Outcome playMainInfo(Session& s, const Command& c) {
   s.bundleOptions.info[c.text(0)] =
       c.text(1) == "none" ? Value() : typedValue(c.text(1), c.text(2));
   return {};
 }
 
-std::string playIcon(Session& s, const Command& c) {
+Outcome playIcon(Session& s, const Command& c) {
   s.bundleOptions.icon = c.text(0) == "default";
   return {};
 }
 
-std::string playUpdaterAutomatic(Session& s, const Command& c) {
+Outcome playUpdaterAutomatic(Session& s, const Command& c) {
   s.kit->setAutomaticUpdates(c.text(0) == "on");
   return {};
 }
 
-std::string playLoginItem(Session& s, const Command& c) {
+Outcome playLoginItem(Session& s, const Command& c) {
   std::optional<std::string> fail;
   if (auto text = c.optionText("fail")) fail = *text;
   const auto status = wordValue(kLoginStatuses, c.text(0));
@@ -116,7 +116,7 @@ std::string playLoginItem(Session& s, const Command& c) {
   return {};
 }
 
-std::string playRelaunch(Session& s, const Command& c) {
+Outcome playRelaunch(Session& s, const Command& c) {
   const auto answer = wordValue(kRelaunchAnswers, c.text(0));
   if (!answer) return notAWord(c, 0);
   if (*answer) {
@@ -127,20 +127,20 @@ std::string playRelaunch(Session& s, const Command& c) {
   return {};
 }
 
-std::string playRelaunchFinish(Session& s, const Command& c) {
+Outcome playRelaunchFinish(Session& s, const Command& c) {
   const auto outcome = wordValue(kRelaunchOutcomes, c.text(0));
   if (!outcome) return notAWord(c, 0);
-  if (!s.desktop->finishRelaunch(*outcome)) return "no relaunch request is outstanding";
+  if (!s.desktop->finishRelaunch(*outcome)) return Failure{"no relaunch request is outstanding"};
   return {};
 }
 
-std::string playLaunch(Session& s, const Command& c) {
-  if (s.resources.empty()) return "the program's resources (Vespane.app) were not found";
-  if (s.desktop->programRunning()) return "cannot launch the program: it is running";
+Outcome playLaunch(Session& s, const Command& c) {
+  if (s.resources.empty()) return Failure{"the program's resources (Vespane.app) were not found"};
+  if (s.desktop->programRunning()) return Failure{"cannot launch the program: it is running"};
   std::int32_t pid = 100;
   if (auto a = c.option("pid")) pid = static_cast<std::int32_t>(std::get<std::int64_t>(*a));
-  if (auto failure = s.launchProgram(pid); !failure.empty())
-    return "cannot launch the program: " + failure;
+  if (auto failure = s.launchProgram(pid))
+    return Failure{"cannot launch the program: " + failure->text};
   return {};
 }
 

@@ -45,10 +45,10 @@ void Recorder::played(Played line) {
   history_.push_back(std::move(line));
 }
 
-std::string Recorder::start(const std::string& path) {
+Outcome Recorder::start(const std::string& path) {
   auto file = std::make_unique<File>();
   file->out.open(path, std::ios::out | std::ios::trunc);
-  if (!file->out) return "cannot write " + path;
+  if (!file->out) return Failure{"cannot write " + path};
   for (const auto& line : history_) file->replayClock = append(file->out, file->replayClock, line);
   file->out.flush();
   files_.push_back(std::move(file));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/RunLoop.hpp"
+#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 
@@ -22,8 +23,8 @@ class Recorder {
   // Notes a line; once recording, it is written at once.
   void played(Played line);
   // Writes every line noted so far to `path`, then each one after (beside the files already
-  // started); the failure's text or empty.
-  std::string start(const std::string& path);
+  // started); the failure, if any.
+  Outcome start(const std::string& path);
   bool recording() const { return !files_.empty(); }
   // The session ends at `at`: a last wait keeps what happened after the last line.
   void finish(Micros at);

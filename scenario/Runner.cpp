@@ -97,16 +97,17 @@ Session::~Session() {
   }
 }
 
-std::string Session::play(const Command& c) {
+Outcome Session::play(const Command& c) {
   current = &c;
   const std::size_t before = desktop->happeningCount();
   // Only the parser makes commands, and it gives each its row.
-  std::string failure = c.row ? c.row->play(*this, c) : "'" + c.verb + "' was not read as a line";
+  Outcome failure =
+      c.row ? c.row->play(*this, c) : Failure{"'" + c.verb + "' was not read as a line"};
   settle();
   noteMoment(*this, c, before);
-  if (failure.empty()) failure = picturesAfter(*this, c);
+  if (!failure) failure = picturesAfter(*this, c);
   current = nullptr;
-  if (!failure.empty()) transcript.failure(desktop->now(), c.where() + ": " + failure);
+  if (failure) transcript.failure(desktop->now(), c.where() + ": " + failure->text);
   letGo();
   return failure;
 }
@@ -202,11 +203,11 @@ std::shared_ptr<Bundle> Session::makeProgramBundle() const {
                                                options.locale.value_or(host::LocaleEnvironment{}));
 }
 
-std::string Session::launchProgram(std::int32_t pid) {
+Outcome Session::launchProgram(std::int32_t pid) {
   programBundle = std::make_shared<desktop::SwitchableBundle>(makeProgramBundle());
   desktop->setProgramBundle(programBundle);
   auto app = desktop->launchProgramProcess(pid);
-  if (!app) return app.reason();
+  if (!app) return Failure{app.reason()};
   startProgram(*app);
   return {};
 }
@@ -256,13 +257,13 @@ std::string Session::simulatedPath(const std::string& path) const {
 Runner::Runner(RunOptions options) : session_(std::make_unique<Session>(std::move(options))) {}
 Runner::~Runner() = default;
 
-std::string Runner::play(const Command& command) {
+Outcome Runner::play(const Command& command) {
   return session_->play(command);
 }
 void Runner::narrate(const std::string& text) {
   session_->transcript.narration(text);
 }
-std::string Runner::picture(const std::string& path) {
+Outcome Runner::picture(const std::string& path) {
   return session_->takePicture(path);
 }
 void Runner::pump() {
@@ -356,7 +357,7 @@ bool playScenario(const Scenario& scenario, RunOptions options) {
   Runner runner(std::move(options));
   for (const auto& command : scenario.commands) {
     if (stop && *stop) return false;
-    if (!runner.play(command).empty()) return false;
+    if (runner.play(command)) return false;
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "picture/Scene.hpp"
 #include "platform/Geometry.hpp"
 #include "scenario/Command.hpp"
+#include "scenario/Failure.hpp"
 
 namespace vespane {
 class UserDefaults;
@@ -59,14 +60,14 @@ class Runner {
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
 
-  // Plays one command; returns the failure of an expectation (or of an action a person could
-  // not do), already printed in the transcript, or empty.
-  std::string play(const Command& command);
+  // Plays one command; gives back the failure of an expectation (or of an action a person could
+  // not do), already printed in the transcript, if any.
+  Outcome play(const Command& command);
   // Prints a line of plain words between the transcript lines (the demo's story).
   void narrate(const std::string& text);
-  // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg); the failure's
-  // text or empty.
-  std::string picture(const std::string& path);
+  // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg); the failure,
+  // if any.
+  Outcome picture(const std::string& path);
   // Runs what is due now and prints what happened since the last call (the shell, between
   // commands).
   void pump();

@@ -20,6 +20,7 @@
 #include "host/ProgramBundle.hpp"
 #include "picture/Scene.hpp"
 #include "scenario/Command.hpp"
+#include "scenario/Failure.hpp"
 #include "scenario/HandleNames.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Transcript.hpp"
@@ -34,8 +35,8 @@ class Session {
   explicit Session(RunOptions options);
   ~Session();
 
-  // Plays a command; the failure text ("expected …, got …") or empty.
-  std::string play(const Command& command);
+  // Plays a command; the failure ("expected …, got …"), if any.
+  Outcome play(const Command& command);
   // After every command: run what is due, start relaunched instances of the program, print.
   void settle();
   void printNew();
@@ -51,8 +52,8 @@ class Session {
   std::optional<Point> point(const Arg& arg) const;
 
   // The program.
-  // Why the program could not be launched, or empty.
-  std::string launchProgram(std::int32_t pid);
+  // Why the program could not be launched, if it could not.
+  Outcome launchProgram(std::int32_t pid);
   void startProgram(desktop::AppHandle process);
   // The running instance's delegate; null when the program is not running.
   VespaneAppDelegate* program() const;
@@ -66,8 +67,8 @@ class Session {
   std::string simulatedPath(const std::string& path) const;
 
   // Writes a picture of the world as it is now, with what is in view for the moment; the
-  // failure's text or empty.
-  std::string takePicture(const std::string& path);
+  // failure, if any.
+  Outcome takePicture(const std::string& path);
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
   std::optional<Point> pointer;  // where the last press, drag or release was
   // The scene as a person sees it now.
@@ -121,8 +122,8 @@ class Session {
 // After each line: what stays in view for the moment, given the happenings from number `before`
 // on.
 void noteMoment(Session& s, const Command& c, std::size_t before);
-// The picture the runner takes after an action line (with picturesEachAction); the failure's
-// text or empty.
-std::string picturesAfter(Session& s, const Command& c);
+// The picture the runner takes after an action line (with picturesEachAction); the failure, if
+// any.
+Outcome picturesAfter(Session& s, const Command& c);
 
 }  // namespace vespane::scenario

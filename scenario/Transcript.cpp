@@ -3,6 +3,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "formats/QuotedText.hpp"
 #include "scenario/Session.hpp"
 #include "scenario/Values.hpp"
 
@@ -123,7 +124,7 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       return std::string("the system disabled an event tap (") +
              (h.eventType == kCGEventTapDisabledByTimeout ? "timeout" : "user input") + ")";
     case K::alertShown: {
-      std::string line = "alert  \"" + h.text + "\"";
+      std::string line = "alert  " + formats::shownQuoted(h.text);
       if (!h.detail.empty()) line += " — " + h.detail;
       line += " [" + joined(h.items) + "]";
       if (h.answer > 0 && h.answer <= static_cast<int>(h.items.size()))
@@ -139,7 +140,7 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
     }
     case K::openPanelShown: {
       const std::string chosen = s.simulatedPath(h.chosen);
-      return "panel  \"" + h.text + "\" " +
+      return "panel  " + formats::shownQuoted(h.text) + " " +
              (h.answer == 1 ? "chose " + chosen
                             : "cancelled" + (chosen.empty() ? "" : " (" + chosen + ")"));
     }
@@ -152,7 +153,7 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
     case K::statusMenuOpened:
       return std::nullopt;  // the menu command prints the rows
     case K::menuItemChosen:
-      return "menu   chose \"" + h.text + "\"";
+      return "menu   chose " + formats::shownQuoted(h.text);
     case K::programActivated:
       return "vespane comes to the front";
     case K::becameActive:

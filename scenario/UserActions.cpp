@@ -3,6 +3,7 @@
 
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
+#include "formats/QuotedText.hpp"
 #include "l10n/L10n.hpp"
 #include "platform/View.hpp"
 #include "scenario/Plays.hpp"
@@ -27,13 +28,13 @@ std::string named(const Session& s, const std::vector<std::string>& titles) {
   for (const auto& title : titles) {
     if (!out.empty()) out += ", ";
     const std::string key = keyOfTitle(s, title);
-    out += (key.empty() ? "" : key + " ") + "\"" + title + "\"";
+    out += (key.empty() ? "" : key + " ") + formats::shownQuoted(title);
   }
   return out.empty() ? "none" : out;
 }
 
-std::string clickFailure(Session& s, desktop::ClickResult result, const std::string& what,
-                         const std::string& title) {
+Outcome clickFailure(Session& s, desktop::ClickResult result, const std::string& what,
+                     const std::string& title) {
   // What could be clicked instead, so that a person sees what to type.
   auto there = [&] {
     auto window = s.kit->keyWindow();
@@ -45,14 +46,15 @@ std::string clickFailure(Session& s, desktop::ClickResult result, const std::str
     case desktop::ClickResult::clicked:
       return {};
     case desktop::ClickResult::notFound:
-      return "expected a " + what + " titled \"" + title + "\" in the key window, got none" +
-             there();
+      return Failure{"expected a " + what + " titled " + formats::shownQuoted(title) +
+                     " in the key window, got none" + there()};
     case desktop::ClickResult::blocked:
-      return "expected to click \"" + title + "\", got an alert in the way" + there();
+      return Failure{"expected to click " + formats::shownQuoted(title) +
+                     ", got an alert in the way" + there()};
     case desktop::ClickResult::noSuchRow:
-      return "expected that list row, got a shorter list";
+      return Failure{"expected that list row, got a shorter list"};
     case desktop::ClickResult::noWindow:
-      return "expected a key window of the program, got none";
+      return Failure{"expected a key window of the program, got none"};
   }
   return {};
 }
@@ -72,9 +74,9 @@ std::vector<std::string> rowKeys(const Session& s, const std::vector<desktop::Me
 
 // Chooses the status menu row titled from `name`, or shown with that title, as a person would
 // after opening the menu.
-std::string chooseRow(Session& s, const std::string& name) {
+Outcome chooseRow(Session& s, const std::string& name) {
   VespaneAppDelegate* program = s.program();
-  if (!program) return "expected the status menu, got no running program";
+  if (!program) return Failure{"expected the status menu, got no running program"};
   auto choice = s.kit->chooseStatusMenuRow([&](const desktop::MenuRow& shown) {
     if (!shown.separator && shown.title == name) return true;
     // The menu has just been rebuilt by menuWillOpen: the rows it would build now are the
@@ -90,7 +92,7 @@ std::string chooseRow(Session& s, const std::string& name) {
     case C::chosen:
       return {};
     case C::noMenu:
-      return "expected the status menu, got none";
+      return Failure{"expected the status menu, got none"};
     case C::noSuchRow: {
       const auto rows = s.kit->statusMenuRows();
       const auto keys = rowKeys(s, rows);
@@ -98,23 +100,24 @@ std::string chooseRow(Session& s, const std::string& name) {
       for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].separator) continue;
         if (!there.empty()) there += ", ";
-        there += (keys[i].empty() ? "" : keys[i] + " ") + "\"" + rows[i].title + "\"";
+        there += (keys[i].empty() ? "" : keys[i] + " ") + formats::shownQuoted(rows[i].title);
       }
-      return "expected a menu row " + name + ", got no such row; there: " + there;
+      return Failure{"expected a menu row " + name + ", got no such row; there: " + there};
     }
     case C::disabled:
-      return "expected menu row " + name + " to be enabled, got a disabled row";
+      return Failure{"expected menu row " + name + " to be enabled, got a disabled row"};
   }
   return {};
 }
 
-std::string notOpen(const Command& c) {
-  return "expected window " + std::get<WindowPart>(c.args[0]).window + " to be open, got none";
+Failure notOpen(const Command& c) {
+  return Failure{"expected window " + std::get<WindowPart>(c.args[0]).window +
+                 " to be open, got none"};
 }
 
 }  // namespace
 
-std::string playPress(Session& s, const Command& c) {
+Outcome playPress(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
   s.pointer = *p;
@@ -122,7 +125,7 @@ std::string playPress(Session& s, const Command& c) {
   return {};
 }
 
-std::string playRelease(Session& s, const Command& c) {
+Outcome playRelease(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
   s.pointer = *p;
@@ -130,7 +133,7 @@ std::string playRelease(Session& s, const Command& c) {
   return {};
 }
 
-std::string playDrag(Session& s, const Command& c) {
+Outcome playDrag(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
   s.pointer = *p;
@@ -138,7 +141,7 @@ std::string playDrag(Session& s, const Command& c) {
   return {};
 }
 
-std::string playClick(Session& s, const Command& c) {
+Outcome playClick(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
   s.pointer = *p;
@@ -149,7 +152,7 @@ std::string playClick(Session& s, const Command& c) {
   return {};
 }
 
-std::string playKey(Session& s, const Command& c) {
+Outcome playKey(Session& s, const Command& c) {
   auto& d = *s.desktop;
   auto combo = *readCombo(c.text(0));
   const bool convertible = !c.has("no-nsevent");
@@ -162,19 +165,19 @@ std::string playKey(Session& s, const Command& c) {
   return {};
 }
 
-std::string playMenu(Session& s, const Command&) {
+Outcome playMenu(Session& s, const Command&) {
   auto rows = s.kit->openStatusMenu();
-  if (!rows) return "expected the status menu, got none";
+  if (!rows) return Failure{"expected the status menu, got none"};
   s.printNew();
   s.transcript.block(s.desktop->now(), "menu", desktop::renderMenuRows(*rows, rowKeys(s, *rows)));
   return {};
 }
 
-std::string playMenuChoose(Session& s, const Command& c) {
+Outcome playMenuChoose(Session& s, const Command& c) {
   return chooseRow(s, c.text(0));
 }
 
-std::string playAlertAnswer(Session& s, const Command& c) {
+Outcome playAlertAnswer(Session& s, const Command& c) {
   if (std::holds_alternative<std::string>(c.args[0])) {
     s.kit->answerNextAlertWithEscape();
   } else {
@@ -183,7 +186,7 @@ std::string playAlertAnswer(Session& s, const Command& c) {
   return {};
 }
 
-std::string playPanelAnswer(Session& s, const Command& c) {
+Outcome playPanelAnswer(Session& s, const Command& c) {
   if (c.text(0) == "cancel") {
     s.kit->answerNextPanel(std::nullopt);
   } else {
@@ -192,36 +195,36 @@ std::string playPanelAnswer(Session& s, const Command& c) {
   return {};
 }
 
-std::string playView(Session& s, const Command& c) {
+Outcome playView(Session& s, const Command& c) {
   auto window = s.programWindow(c.text(0));
   auto content = window ? s.kit->content(*window) : std::nullopt;
-  if (!content) return "expected the " + c.text(0) + " window, got none";
+  if (!content) return Failure{"expected the " + c.text(0) + " window, got none"};
   s.transcript.block(s.desktop->now(), c.text(0) + " window",
                      desktop::renderView(
                          *content, [&](const std::string& title) { return keyOfTitle(s, title); }));
   return {};
 }
 
-std::string playViewClick(Session& s, const Command& c) {
+Outcome playViewClick(Session& s, const Command& c) {
   std::optional<int> row;
   if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
   std::string title = s.text(c.text(0));
   return clickFailure(s, s.kit->clickInKeyWindow(title, row), "button", title);
 }
 
-std::string playViewToggle(Session& s, const Command& c) {
+Outcome playViewToggle(Session& s, const Command& c) {
   std::string title = s.text(c.text(0));
   return clickFailure(s, s.kit->toggleInKeyWindow(title), "checkbox", title);
 }
 
-std::string playKeyWindow(Session& s, const Command& c) {
+Outcome playKeyWindow(Session& s, const Command& c) {
   auto window = s.programWindow(c.text(0));
   if (!window || !s.kit->makeKey(*window))
-    return "expected the " + c.text(0) + " window to be shown, got none";
+    return Failure{"expected the " + c.text(0) + " window to be shown, got none"};
   return {};
 }
 
-std::string playBecomeActive(Session& s, const Command&) {
+Outcome playBecomeActive(Session& s, const Command&) {
   s.kit->becomeActive();
   return {};
 }

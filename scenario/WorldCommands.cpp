@@ -87,11 +87,11 @@ WindowParams windowParams(const Command& c) {
 }
 
 // Writes an application bundle directory; what a scenario's `bundle` line makes.
-std::string makeBundle(const std::string& path, const Command& c) {
+Outcome makeBundle(const std::string& path, const Command& c) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path) / "Contents", ec);
-  if (ec) return "could not create the bundle " + path + ": " + ec.message();
+  if (ec) return Failure{"could not create the bundle " + path + ": " + ec.message()};
   auto info = c.optionText("info");
   if (info && *info == "none") return {};
   std::ofstream file(fs::path(path) / "Contents" / "Info.plist", std::ios::trunc);
@@ -118,12 +118,14 @@ std::string makeBundle(const std::string& path, const Command& c) {
     file << "\t<key>CFBundleIdentifier</key>\n\t<string>" << escaped << "</string>\n";
   }
   file << "\t<key>CFBundlePackageType</key>\n\t<string>APPL</string>\n</dict>\n</plist>\n";
-  return file ? std::string() : "could not write " + path + "/Contents/Info.plist";
+  if (!file) return Failure{"could not write " + path + "/Contents/Info.plist"};
+  return {};
 }
 
-// What the world refused to do, as the scenario's failure; empty when it was done.
-std::string refused(const std::string& what, const desktop::Status& done) {
-  return done ? std::string() : "cannot " + what + ": " + done.reason();
+// What the world refused to do, as the scenario's failure; none when it was done.
+Outcome refused(const std::string& what, const desktop::Status& done) {
+  if (done) return {};
+  return Failure{"cannot " + what + ": " + done.reason()};
 }
 
 // A window named by the scenario, or why the world cannot act on it now.
@@ -135,44 +137,44 @@ desktop::Result<desktop::WindowHandle> liveWindow(const Session& s, const std::s
 // Plays `act` on the window named by the command's first argument; fails when the window has
 // gone or the world refuses.
 template <typename Act>
-std::string onWindow(Session& s, const Command& c, const std::string& what, Act act) {
+Outcome onWindow(Session& s, const Command& c, const std::string& what, Act act) {
   auto w = liveWindow(s, c.text(0));
-  if (!w) return "cannot " + what + " " + c.text(0) + ": " + w.reason();
+  if (!w) return Failure{"cannot " + what + " " + c.text(0) + ": " + w.reason()};
   return refused(what + " " + c.text(0), act(*w));
 }
 
 // The same for the application named by the command's first argument.
 template <typename Act>
-std::string onApp(Session& s, const Command& c, const std::string& what, Act act) {
+Outcome onApp(Session& s, const Command& c, const std::string& what, Act act) {
   return refused(what + " " + c.text(0), act(s.app(c.text(0))));
 }
 
 }  // namespace
 
-std::string playWait(Session& s, const Command& c) {
+Outcome playWait(Session& s, const Command& c) {
   s.desktop->advance(c.time(0));
   return {};
 }
 
-std::string playScreen(Session& s, const Command& c) {
+Outcome playScreen(Session& s, const Command& c) {
   s.desktop->addScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
   return {};
 }
 
-std::string playScreensNone(Session& s, const Command&) {
+Outcome playScreensNone(Session& s, const Command&) {
   s.desktop->removeAllScreens();
   return {};
 }
 
-std::string playApp(Session& s, const Command& c) {
+Outcome playApp(Session& s, const Command& c) {
   // Two live processes never share a pid; a scenario that asks for that cannot be played on.
   auto app = s.desktop->launchApp(appParams(c));
-  if (!app) return "cannot launch " + c.text(0) + ": " + app.reason();
+  if (!app) return Failure{"cannot launch " + c.text(0) + ": " + app.reason()};
   s.apps.name(c.text(0), *app);
   return {};
 }
 
-std::string playAppSet(Session& s, const Command& c) {
+Outcome playAppSet(Session& s, const Command& c) {
   desktop::AppChange change;
   change.quit = optWord(c, "quit", kQuitAnswers);
   change.quitDelay = optTime(c, "quit-delay");
@@ -183,64 +185,64 @@ std::string playAppSet(Session& s, const Command& c) {
   return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
 }
 
-std::string playWindow(Session& s, const Command& c) {
+Outcome playWindow(Session& s, const Command& c) {
   auto window = s.desktop->openWindow(s.app(c.text(1)), windowParams(c));
-  if (!window) return "cannot open " + c.text(0) + ": " + window.reason();
+  if (!window) return Failure{"cannot open " + c.text(0) + ": " + window.reason()};
   s.windows.name(c.text(0), *window);
   return {};
 }
 
-std::string playSpace(Session& s, const Command& c) {
+Outcome playSpace(Session& s, const Command& c) {
   return refused("show that Space", s.desktop->setCurrentSpace(static_cast<int>(c.integer(0))));
 }
 
-std::string playFocus(Session& s, const Command& c) {
+Outcome playFocus(Session& s, const Command& c) {
   return onWindow(s, c, "focus", [&](auto w) { return s.desktop->focus(w); });
 }
 
-std::string playMinimize(Session& s, const Command& c) {
+Outcome playMinimize(Session& s, const Command& c) {
   return onWindow(s, c, "minimize", [&](auto w) { return s.desktop->minimize(w, true); });
 }
 
-std::string playUnminimize(Session& s, const Command& c) {
+Outcome playUnminimize(Session& s, const Command& c) {
   return onWindow(s, c, "unminimize", [&](auto w) { return s.desktop->minimize(w, false); });
 }
 
-std::string playClose(Session& s, const Command& c) {
+Outcome playClose(Session& s, const Command& c) {
   return onWindow(s, c, "close", [&](auto w) { return s.desktop->closeWindow(w); });
 }
 
-std::string playDismissSheet(Session& s, const Command& c) {
+Outcome playDismissSheet(Session& s, const Command& c) {
   return onWindow(s, c, "dismiss the sheet of", [&](auto w) { return s.desktop->dismissSheet(w); });
 }
 
-std::string playScreenDetach(Session& s, const Command& c) {
+Outcome playScreenDetach(Session& s, const Command& c) {
   return refused("detach that screen",
                  s.desktop->removeScreen(static_cast<std::size_t>(c.integer(0))));
 }
 
-std::string playMove(Session& s, const Command& c) {
+Outcome playMove(Session& s, const Command& c) {
   const int space = static_cast<int>(*opt<std::int64_t>(c, "space"));
   return onWindow(s, c, "move", [&](auto w) { return s.desktop->moveWindow(w, space); });
 }
 
-std::string playActivate(Session& s, const Command& c) {
+Outcome playActivate(Session& s, const Command& c) {
   return onApp(s, c, "activate", [&](auto app) { return s.desktop->activate(app); });
 }
 
-std::string playHide(Session& s, const Command& c) {
+Outcome playHide(Session& s, const Command& c) {
   return onApp(s, c, "hide", [&](auto app) { return s.desktop->hide(app, true); });
 }
 
-std::string playUnhide(Session& s, const Command& c) {
+Outcome playUnhide(Session& s, const Command& c) {
   return onApp(s, c, "unhide", [&](auto app) { return s.desktop->hide(app, false); });
 }
 
-std::string playQuit(Session& s, const Command& c) {
+Outcome playQuit(Session& s, const Command& c) {
   return onApp(s, c, "quit", [&](auto app) { return s.desktop->quitApp(app); });
 }
 
-std::string playAXFault(Session& s, const Command& c) {
+Outcome playAXFault(Session& s, const Command& c) {
   auto& d = *s.desktop;
   desktop::AppHandle app = s.app(c.text(0));
   const std::string& error = *c.optionText("error");
@@ -256,47 +258,47 @@ std::string playAXFault(Session& s, const Command& c) {
   return {};
 }
 
-std::string playWindowListFail(Session& s, const Command& c) {
+Outcome playWindowListFail(Session& s, const Command& c) {
   std::optional<int> count;
   if (auto n = opt<std::int64_t>(c, "count")) count = static_cast<int>(*n);
   s.desktop->setWindowListFailure(count);
   return {};
 }
 
-std::string playWindowListOk(Session& s, const Command&) {
+Outcome playWindowListOk(Session& s, const Command&) {
   s.desktop->clearWindowListFailure();
   s.desktop->clearLoadedWindowList();
   return {};
 }
 
-std::string playWindowListLoad(Session& s, const Command& c) {
+Outcome playWindowListLoad(Session& s, const Command& c) {
   // Relative to the scenario file's folder, so a scenario plays from wherever it is run.
   std::filesystem::path file = c.text(0);
   if (file.is_relative()) file = std::filesystem::path(c.file).parent_path() / file;
   auto list = desktop::readWindowListFile(file.string());
-  if (!list.entries) return "cannot load the window list: " + list.error;
+  if (!list.entries) return Failure{"cannot load the window list: " + list.error};
   s.desktop->loadWindowList(std::move(*list.entries));
   return {};
 }
 
-std::string playWindowField(Session& s, const Command& c) {
+Outcome playWindowField(Session& s, const Command& c) {
   const auto fault = wordValue(kFieldFaults, c.text(2));
   if (!fault) return notAWord(c, 2);
   return onWindow(s, c, "spoil the window-list entry of",
                   [&](auto w) { return s.desktop->setWindowField(w, c.text(1), *fault); });
 }
 
-std::string playInstalled(Session& s, const Command& c) {
+Outcome playInstalled(Session& s, const Command& c) {
   s.desktop->install(c.text(0), c.text(1));
   return {};
 }
 
-std::string playUninstalled(Session& s, const Command& c) {
+Outcome playUninstalled(Session& s, const Command& c) {
   s.desktop->uninstall(c.text(0));
   return {};
 }
 
-std::string playBundle(Session& s, const Command& c) {
+Outcome playBundle(Session& s, const Command& c) {
   return makeBundle(s.sandboxPath(c.text(0)), c);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "formats/QuotedText.hpp"
+
 namespace vespane::desktop {
 
 namespace {
@@ -53,19 +55,6 @@ const char* styleName(TextStyle s) {
   return "?";
 }
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string number(double d) {
   std::ostringstream out;
   out << d;
@@ -95,7 +84,7 @@ void renderInto(const ViewNode& n, int depth, const NameOf& nameOf, std::string&
   if (n.kind == ViewNode::Kind::row) line += " " + n.id;
   if (isLabelled(n.kind)) {
     line += ' ';
-    line += quoted(n.text);
+    line += formats::shownQuoted(n.text);
     if (isButton(n.kind) || n.kind == ViewNode::Kind::checkbox) line += nameNote(nameOf, n.text);
   }
   if (n.kind == ViewNode::Kind::link) line += " -> " + n.url;
@@ -122,7 +111,8 @@ void renderInto(const ViewNode& n, int depth, const NameOf& nameOf, std::string&
   for (const auto& c : n.children) renderInto(c, depth + 1, nameOf, out);
   if (n.alert) {
     std::string a(static_cast<std::size_t>(depth + 1) * 2, ' ');
-    a += "Alert " + quoted(n.alert->title) + " " + quoted(n.alert->message);
+    a += "Alert " + formats::shownQuoted(n.alert->title) + " " +
+         formats::shownQuoted(n.alert->message);
     for (const auto& b : n.alert->buttons)
       a += " [" + b.title + nameNote(nameOf, b.title) + (b.isCancel ? " cancel]" : "]");
     out += a + "\n";

@@ -28,7 +28,7 @@ class Person {
       lines.push_back(line);
       auto result = parser_.parseLine(line, 100 + static_cast<int>(lines.size()));
       ASSERT_TRUE(result.command) << line;
-      EXPECT_EQ(runner_->play(*result.command), "") << line;
+      EXPECT_EQ(runner_->play(*result.command), std::nullopt) << line;
     });
     // One reader for the set-up and the gestures, as in the shell: the handles carry over.
     std::istringstream lines(script);
@@ -37,7 +37,7 @@ class Person {
       auto result = parser_.parseLine(line, ++number);
       EXPECT_TRUE(result.command) << line;
       if (result.command) {
-        EXPECT_EQ(runner_->play(*result.command), "") << line;
+        EXPECT_EQ(runner_->play(*result.command), std::nullopt) << line;
       }
     }
   }

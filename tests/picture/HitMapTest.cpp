@@ -24,7 +24,7 @@ std::unique_ptr<scenario::Runner> world(const std::string& script, std::ostrings
   auto parsed = scenario::parseScenario("world.vsc", script);
   EXPECT_TRUE(std::holds_alternative<scenario::Scenario>(parsed));
   for (const auto& c : std::get<scenario::Scenario>(parsed).commands)
-    EXPECT_EQ(runner->play(c), "") << c.source;
+    EXPECT_EQ(runner->play(c), std::nullopt) << c.source;
   return runner;
 }
 

@@ -42,7 +42,7 @@ class World {
       return;
     }
     for (const auto& command : std::get<scenario::Scenario>(parsed).commands)
-      if (auto failure = runner_->play(command); !failure.empty()) ADD_FAILURE() << failure;
+      if (auto failure = runner_->play(command)) ADD_FAILURE() << failure->text;
   }
 
   desktop::Desktop& desktop() { return runner_->desktop(); }

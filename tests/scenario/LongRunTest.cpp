@@ -33,7 +33,7 @@ struct LongRun {
       auto parsed = parser.parseLine(l, ++line);
       if (parsed.error) return parsed.error->text();
       if (!parsed.command) continue;
-      if (auto failure = runner.play(*parsed.command); !failure.empty()) return failure;
+      if (auto failure = runner.play(*parsed.command)) return failure->text;
     }
     return {};
   }

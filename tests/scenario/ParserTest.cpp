@@ -191,9 +191,11 @@ TEST(ParserTest, AFailedLineChangesNothing) {
 }
 
 TEST(ParserTest, QuotesMustEndTheirToken) {
-  EXPECT_EQ(lex("a \"b\"c").error, "a quoted text must be followed by a blank");
+  const auto bad = lex("a \"b\"c");
+  ASSERT_TRUE(bad.error);
+  EXPECT_EQ(bad.error->text, "a quoted text must be followed by a blank");
   auto ok = lex("x=\"a b\" 'c d' e#f");
-  ASSERT_TRUE(ok.error.empty());
+  ASSERT_EQ(ok.error, std::nullopt);
   ASSERT_EQ(ok.tokens.size(), 3u);
   EXPECT_EQ(*ok.tokens[0].key, "x");
   EXPECT_EQ(ok.tokens[0].text, "a b");

@@ -50,11 +50,11 @@ TEST(RecorderTest, AFileStartedLateBeginsWithWhatWasPlayed) {
   Recorder recorder;
   recorder.played({"screen 800x600", 0});
   recorder.played({"app A", 500'000});
-  ASSERT_EQ(recorder.start(path), "");
+  ASSERT_EQ(recorder.start(path), std::nullopt);
   recorder.played({"window a A", 1'000'000});
   EXPECT_EQ(host::FileContent::read(path).bytes.value_or(""),
             "screen 800x600\nwait 0.500\napp A\nwait 0.500\nwindow a A\n");
-  EXPECT_NE(recorder.start("/no/such/folder/x.vsc"), "");
+  EXPECT_NE(recorder.start("/no/such/folder/x.vsc"), std::nullopt);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "scenario/Demo.hpp"
+#include "scenario/Lexer.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 #include "tests/support/TempDir.hpp"
@@ -236,6 +237,21 @@ TEST(RunnerTest, ControlBytesAreShownEscaped) {
   EXPECT_EQ(runScenarioFiles({file}, options(out), out, err), 2);
   EXPECT_NE(err.str().find(":2: unknown verb 'a\\x00b'\n"), std::string::npos) << err.str();
   EXPECT_EQ(err.str().find('\0'), std::string::npos);
+}
+
+TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
+  // What a failure shows between quotes can be pasted into the expectation as it stands.
+  const std::string text = R"(say "hi" \o/)";
+  auto p = play("expect log '" + text + "'\n");
+  EXPECT_FALSE(p.passed);
+  const std::string before = "t.vsc:1: expected log ", after = ", got no record\n";
+  const auto start = p.transcript.find(before), end = p.transcript.find(after);
+  ASSERT_NE(start, std::string::npos) << p.transcript;
+  ASSERT_NE(end, std::string::npos) << p.transcript;
+  const auto lexed = lex(p.transcript.substr(start + before.size(), end - start - before.size()));
+  ASSERT_EQ(lexed.error, std::nullopt) << p.transcript;
+  ASSERT_EQ(lexed.tokens.size(), 1u) << p.transcript;
+  EXPECT_EQ(lexed.tokens[0].text, text);
 }
 
 TEST(RunnerTest, TheListOrderComesFromTheScenarioNotTheRunner) {
