@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "live/Gestures.hpp"
@@ -21,8 +20,8 @@ struct LiveWindow::State {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* status = nullptr;
-  picture::SurfacePtr frame;  // the last picture drawn
-  Point origin;               // the world's point at the picture's top-left
+  // The picture shown, and the one drawn over at the next redraw: two rasters, kept.
+  std::unique_ptr<picture::Picture> shown, spare;
   bool closed = false;
   bool acted = false;  // the person did something since poll began
 
@@ -34,15 +33,15 @@ struct LiveWindow::State {
 
   // The picture's scale in the window: 1 when it fits, else smaller to fit.
   double scale() const {
-    if (!frame || !area) return 1;
-    const double w = cairo_image_surface_get_width(frame.get());
-    const double h = cairo_image_surface_get_height(frame.get());
+    if (!shown || !area) return 1;
+    const double w = shown->size().width, h = shown->size().height;
     const double aw = gtk_widget_get_width(area), ah = gtk_widget_get_height(area);
     if (aw <= 0 || ah <= 0) return 1;
     return std::min({1.0, aw / w, ah / h});
   }
   Point toWorld(double x, double y) const {
     const double s = scale();
+    const Point origin = shown ? shown->origin() : Point{};
     return {origin.x + x / s, origin.y + y / s};
   }
 };
@@ -55,10 +54,10 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* s = static_cast<State*>(data);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
   cairo_paint(cr);
-  if (!s->frame) return;
+  if (!s->shown) return;
   const double scale = s->scale();
   cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, s->frame.get(), 0, 0);
+  cairo_set_source_surface(cr, s->shown->surface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr),
                            scale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr);
@@ -183,8 +182,8 @@ std::string LiveWindow::open() {
   g_signal_connect(s.window, "close-request", G_CALLBACK(closeRequested), &s);
 
   refresh();
-  const double w = s.frame ? cairo_image_surface_get_width(s.frame.get()) : 640;
-  const double h = s.frame ? cairo_image_surface_get_height(s.frame.get()) : 400;
+  const double w = s.shown ? s.shown->size().width : 640;
+  const double h = s.shown ? s.shown->size().height : 400;
   gtk_window_set_default_size(GTK_WINDOW(s.window), static_cast<int>(w), static_cast<int>(h) + 24);
   gtk_window_present(GTK_WINDOW(s.window));
   gtk_widget_grab_focus(s.area);
@@ -195,19 +194,13 @@ void LiveWindow::refresh() {
   State& s = *state_;
   if (!s.window || s.closed) return;
   const picture::Scene scene = s.runner.scene();
-  picture::Picture picture = picture::Picture::draw(scene);
-  picture::SurfacePtr owned = picture.takeSurface(&s.origin);
-  cairo_surface_t* drawn = owned.get();
+  if (s.spare)
+    s.spare->redraw(scene);
+  else
+    s.spare = std::make_unique<picture::Picture>(picture::Picture::draw(scene));
   // Unchanged pixels: the window is left alone.
-  if (s.frame &&
-      cairo_image_surface_get_width(s.frame.get()) == cairo_image_surface_get_width(drawn) &&
-      cairo_image_surface_get_height(s.frame.get()) == cairo_image_surface_get_height(drawn) &&
-      std::memcmp(cairo_image_surface_get_data(s.frame.get()), cairo_image_surface_get_data(drawn),
-                  static_cast<std::size_t>(cairo_image_surface_get_stride(drawn)) *
-                      static_cast<std::size_t>(cairo_image_surface_get_height(drawn))) == 0) {
-    return;
-  }
-  s.frame = std::move(owned);
+  if (s.shown && s.spare->samePixels(*s.shown)) return;
+  std::swap(s.shown, s.spare);
   gtk_widget_queue_draw(s.area);
 }
 
