@@ -39,6 +39,7 @@ std::string Gestures::combo(std::uint64_t modifiers, const std::string& key) {
 }
 
 void Gestures::press(Point p) {
+  runner_.pointTo(p);
   down_ = p;
   dragging_ = false;
   lastDrag_.reset();
@@ -46,6 +47,7 @@ void Gestures::press(Point p) {
 
 void Gestures::motion(Point p) {
   if (!down_) return;
+  runner_.pointTo(p);
   if (!dragging_) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
     // A drag after all: the press goes down where it began, late but in order.
@@ -59,6 +61,7 @@ void Gestures::motion(Point p) {
 
 void Gestures::release(Point p) {
   if (!down_) return;
+  runner_.pointTo(p);
   const Point from = *down_;
   down_.reset();
   if (dragging_) {
@@ -67,6 +70,8 @@ void Gestures::release(Point p) {
     return;
   }
   clickAt(from);
+  // Where the button came up, whatever the line played aimed at.
+  runner_.pointTo(p);
 }
 
 void Gestures::inProgramWindow(std::uint32_t window) {

@@ -66,6 +66,8 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 void pressed(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
   s->gestures.press(s->toWorld(x, y));
+  // Nothing is played until the button comes up, but the pointer has moved: drawn at once.
+  s->acted = true;
 }
 
 void released(GtkGestureClick*, int, double x, double y, gpointer data) {

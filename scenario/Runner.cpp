@@ -273,6 +273,10 @@ desktop::Desktop& Runner::desktop() {
   return *session_->desktop;
 }
 
+void Runner::pointTo(Point p) {
+  session_->pointer = p;
+}
+
 picture::Scene Runner::scene() {
   return session_->scene();
 }

@@ -91,6 +91,9 @@ class Runner {
   std::string keyProgramWindowName() const;
   // The open menu or the last alert goes out of view, as a click elsewhere puts it away.
   void dismissMoment();
+  // The pointer is drawn at `p` from now on: a person's click on a menu row or a button is
+  // played as a line that names it, not the point, yet the pointer went there.
+  void pointTo(Point p);
 
  private:
   std::unique_ptr<Session> session_;

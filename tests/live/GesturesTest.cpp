@@ -152,5 +152,51 @@ TEST(GesturesTest, TheProgramsInterfaceIsClickedByItsKeys) {
   EXPECT_FALSE(person.runner().scene().moment.statusMenu);
 }
 
+TEST(GesturesTest, ThePointerGoesWhereverTheMouseWent) {
+  // Each step clicks what the one before opened; the pointer is drawn where each click was,
+  // whether its line names a point or a menu row or button.
+  struct Step {
+    const char* name;
+    std::function<Point(Person&)> where;
+  };
+  const auto on = [](const char* mark) { return [mark](Person& p) { return p.centreOf(mark); }; };
+  const Step steps[] = {
+      {"the status item", on("status-item")},
+      {"a menu row",
+       [](Person& p) {
+         const auto rows = p.runner().scene().moment.statusMenu;
+         int exceptions = 0;
+         for (std::size_t i = 0; rows && i < rows->size(); ++i)
+           if ((*rows)[i].title.starts_with("Exceptions")) exceptions = static_cast<int>(i);
+         return p.centreOf("menu-row:" + std::to_string(exceptions));
+       }},
+      {"a row's button", on("row-button:1:Remove")},
+      {"a window's part",
+       [](Person&) {
+         return Point{115, 114};
+       }},
+      {"the desktop",
+       [](Person&) {
+         return Point{1000, 700};
+       }},
+  };
+  Person person(kDesk);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Point p = step.where(person);
+    person.click(p);
+    const auto pointer = person.runner().scene().pointer;
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->x, p.x);
+    EXPECT_EQ(pointer->y, p.y);
+  }
+  EXPECT_EQ(person.lines.size(), 5u);
+
+  // A press alone moves it, before anything is played.
+  person.gestures().press({300, 300});
+  EXPECT_EQ(person.runner().scene().pointer->x, 300);
+  EXPECT_EQ(person.lines.size(), 5u);
+}
+
 }  // namespace
 }  // namespace vespane::live
