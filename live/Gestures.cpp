@@ -10,6 +10,20 @@ namespace vespane::live {
 
 namespace {
 
+// The button whose click runs the open panel: the person picks before it is played.
+constexpr const char* kOpensPanel = "settings.addApp";
+
+// A path as one scenario word: quoted when it holds what would split it.
+std::string pathWord(const std::string& path) {
+  if (path.find_first_of(" \t\"'#\\") == std::string::npos) return path;
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 // Further than this from where it went down, the button is dragging, not clicking.
 constexpr double kDragSlop = 3;
 
@@ -79,13 +93,28 @@ void Gestures::inProgramWindow(std::uint32_t window) {
   if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
 }
 
+void Gestures::answerPanel(const std::string& answer) {
+  play_("panel-answer " + answer);
+  play_(std::string("view-click ") + kOpensPanel);
+}
+
 void Gestures::clickAt(Point p) {
   using Kind = picture::HitTarget::Kind;
-  const picture::HitTarget hit = picture::HitMap::of(runner_.scene()).at(p);
+  const picture::Scene scene = runner_.scene();
+  const picture::HitTarget hit = picture::HitMap::of(scene).at(p);
   const auto key = [&](const std::string& title) {
     const std::string k = runner_.keyOf(title);
     return k.empty() ? title : k;
   };
+  if (scene.moment.openPanel) {
+    // The panel is modal: a click elsewhere does nothing.
+    const auto& items = scene.moment.openPanel->items;
+    if (hit.kind == Kind::panelItem && hit.index >= 0 &&
+        static_cast<std::size_t>(hit.index) < items.size())
+      answerPanel(pathWord(items[static_cast<std::size_t>(hit.index)]));
+    if (hit.kind == Kind::panelCancel) answerPanel("cancel");
+    return;
+  }
   switch (hit.kind) {
     case Kind::statusItem:
       play_("menu");
@@ -105,6 +134,10 @@ void Gestures::clickAt(Point p) {
       return;
     case Kind::button:
       inProgramWindow(hit.window);
+      if (key(hit.title) == kOpensPanel) {
+        runner_.showOpenPanel();
+        return;
+      }
       play_("view-click " + key(hit.title));
       return;
     case Kind::rowButton:
@@ -115,6 +148,9 @@ void Gestures::clickAt(Point p) {
       inProgramWindow(hit.window);
       play_("view-toggle " + key(hit.title));
       return;
+    case Kind::panelItem:
+    case Kind::panelCancel:
+    case Kind::panelOther:  // a panel no longer shown
     case Kind::listRow:
     case Kind::world:
       break;
@@ -133,6 +169,11 @@ void Gestures::clickAt(Point p) {
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
+  // The open panel has the keys: Escape cancels it, the rest go nowhere.
+  if (runner_.scene().moment.openPanel) {
+    if (modifiers == 0 && key == "escape") answerPanel("cancel");
+    return;
+  }
   play_("key " + combo(modifiers, key));
 }
 

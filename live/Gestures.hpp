@@ -32,6 +32,9 @@ class Gestures {
 
  private:
   void clickAt(Point p);
+  // The open panel's answer, played before the click that runs the panel: the panel takes the
+  // answer arranged for it, as in a scenario.
+  void answerPanel(const std::string& answer);
   // Plays `key-window W` first when the control's window is not the program's key window.
   void inProgramWindow(std::uint32_t window);
 

@@ -73,6 +73,8 @@ void pressed(GtkGestureClick*, int, double x, double y, gpointer data) {
 void released(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
   s->gestures.release(s->toWorld(x, y));
+  // A click may show something without playing a line (the open panel): drawn at once.
+  s->acted = true;
 }
 
 void moved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {

@@ -37,6 +37,10 @@ HitTarget HitMap::at(Point p) const {
     const Mark& m = marks_[i];
     std::string_view name = m.name;
     if (!m.frame.contains(p)) continue;
+    if (startsWith(name, "panel-item:"))
+      return {Kind::panelItem, {}, std::stoi(std::string(name.substr(11)))};
+    if (name == "panel-cancel") return {Kind::panelCancel};
+    if (name == "open-panel") return {Kind::panelOther};
     if (startsWith(name, "alert-button:")) {
       // A modal alert's button (an alert inside a window is met through the window below).
       return {Kind::alertButton, std::string(name.substr(13))};

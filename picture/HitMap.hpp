@@ -25,6 +25,9 @@ struct HitTarget {
     listRow,      // a list row, off its buttons (row, from 1)
     alertButton,  // a button of a modal alert in front of everything
     alertOther,   // the modal alert, off its buttons
+    panelItem,    // a bundle of the open panel (index, from 0, as its items)
+    panelCancel,  // the open panel's Cancel button
+    panelOther,   // the open panel, off its rows and button
   };
   Kind kind = Kind::world;
   std::string title;         // a control's title, a row's identity

@@ -13,6 +13,7 @@
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
 #include "scenario/Parser.hpp"
+#include "scenario/Recorder.hpp"
 
 namespace vespane::live {
 namespace {
@@ -57,6 +58,13 @@ class Person {
     gestures_->press(p);
     gestures_->release(p);
   }
+  // Plays a line typed at the prompt; its failure or empty.
+  std::string type(const std::string& line) {
+    auto result = parser_.parseLine(line, 1000);
+    if (!result.command) return "no command: " + line;
+    return runner_->play(*result.command);
+  }
+  std::string transcript() const { return transcript_.str(); }
   std::vector<std::string> lines;
 
  private:
@@ -196,6 +204,75 @@ TEST(GesturesTest, ThePointerGoesWhereverTheMouseWent) {
   person.gestures().press({300, 300});
   EXPECT_EQ(person.runner().scene().pointer->x, 300);
   EXPECT_EQ(person.lines.size(), 5u);
+}
+
+const char* const kApplications =
+    "bundle /Applications/Notes.app id=com.example.Notes\n"
+    "bundle \"/Applications/Text Edit.app\" id=com.example.TextEdit\n"
+    "bundle /Applications/readme.txt\n"
+    "menu choose menu.exceptions\n";
+
+TEST(GesturesTest, TheOpenPanelIsPickedFromBeforeItsButtonIsPlayed) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&)> answer;
+    std::vector<std::string> want;
+    int rules;
+  };
+  const Case cases[] = {
+      {"a bundle picked",
+       [](Person& p) { p.click(p.centreOf("panel-item:1")); },
+       {"panel-answer \"/Applications/Text Edit.app\"", "view-click settings.addApp"},
+       2},
+      {"cancelled",
+       [](Person& p) { p.click(p.centreOf("panel-cancel")); },
+       {"panel-answer cancel", "view-click settings.addApp"},
+       1},
+      {"escape",
+       [](Person& p) { p.gestures().key(0, "escape"); },
+       {"panel-answer cancel", "view-click settings.addApp"},
+       1},
+      {"a click beside it, then a key: modal, nothing",
+       [](Person& p) {
+         p.click({20, 800});
+         p.gestures().key(kModifierCommand, "w");
+       },
+       {},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(std::string(kDesk) + kApplications);
+    person.click(person.centreOf("button:Add App…"));
+    // Nothing played yet: the panel waits for the pick, listing the bundles only.
+    EXPECT_TRUE(person.lines.empty());
+    const auto panel = person.runner().scene().moment.openPanel;
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->items,
+              (std::vector<std::string>{"/Applications/Notes.app", "/Applications/Text Edit.app"}));
+    c.answer(person);
+    EXPECT_EQ(person.lines, c.want);
+    EXPECT_EQ(person.runner().scene().moment.openPanel.has_value(), c.want.empty());
+    EXPECT_EQ(person.type("expect rules " + std::to_string(c.rules)), "");
+  }
+}
+
+TEST(GesturesTest, ARecordedPickReplaysOnItsOwn) {
+  const std::string setup = std::string(kDesk) + kApplications;
+  Person person(setup);
+  person.click(person.centreOf("button:Add App…"));
+  person.click(person.centreOf("panel-item:0"));
+  ASSERT_EQ(person.lines.size(), 2u);
+
+  std::vector<scenario::Recorder::Played> played;
+  std::istringstream setupLines(setup);
+  for (std::string line; std::getline(setupLines, line);) played.push_back({line});
+  for (const auto& line : person.lines) played.push_back({line});
+  // A fresh world playing the recording tells the same story, the panel and its pick included.
+  Person replay(scenario::Recorder::render(played));
+  EXPECT_EQ(replay.transcript(), person.transcript());
+  EXPECT_NE(replay.transcript().find("Notes.app"), std::string::npos);
+  EXPECT_EQ(replay.type("expect rules 2"), "");
 }
 
 }  // namespace
