@@ -1,5 +1,6 @@
 #include "live/Gestures.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -93,6 +94,24 @@ void Gestures::inProgramWindow(std::uint32_t window) {
   if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
 }
 
+picture::Scene Gestures::scene() {
+  picture::Scene scene = runner_.scene();
+  for (auto& look : scene.windows)
+    if (auto found = scrolled_.find(static_cast<std::uint32_t>(look.window.handle));
+        found != scrolled_.end())
+      look.listScroll = found->second;
+  return scene;
+}
+
+bool Gestures::scroll(Point p, double dy) {
+  runner_.pointTo(p);
+  const auto list = picture::HitMap::of(scene()).listAt(p);
+  if (!list) return false;
+  double& offset = scrolled_[list->window];
+  offset = std::clamp(offset + dy, 0.0, std::max(0.0, list->content - list->frame.size.height));
+  return true;
+}
+
 void Gestures::answerPanel(const std::string& answer) {
   play_("panel-answer " + answer);
   play_(std::string("view-click ") + kOpensPanel);
@@ -100,7 +119,7 @@ void Gestures::answerPanel(const std::string& answer) {
 
 void Gestures::clickAt(Point p) {
   using Kind = picture::HitTarget::Kind;
-  const picture::Scene scene = runner_.scene();
+  const picture::Scene scene = this->scene();
   const picture::HitTarget hit = picture::HitMap::of(scene).at(p);
   const auto key = [&](const std::string& title) {
     const std::string k = runner_.keyOf(title);

@@ -24,6 +24,7 @@ struct LiveWindow::State {
   std::unique_ptr<picture::Picture> shown, spare;
   bool closed = false;
   bool acted = false;  // the person did something since poll began
+  Point hover;         // where the pointer is over the drawing, in the window's pixels
 
   State(scenario::Runner& r, Options o, Play play)
       : runner(r), options(std::move(o)), gestures(r, [this, play](const std::string& line) {
@@ -79,9 +80,25 @@ void released(GtkGestureClick*, int, double x, double y, gpointer data) {
 
 void moved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
+  s->hover = {x, y};
   const GdkModifierType mods =
       gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion));
   if (mods & GDK_BUTTON1_MASK) s->gestures.motion(s->toWorld(x, y));
+}
+
+gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpointer data) {
+  auto* s = static_cast<State*>(data);
+  // A wheel's notch moves a list by three rows or so; a touchpad reports pixels.
+  double points = dy * 40;
+#if GTK_CHECK_VERSION(4, 8, 0)
+  if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_SURFACE)
+    points = dy / s->scale();
+#else
+  (void)controller;
+#endif
+  const bool scrolls = s->gestures.scroll(s->toWorld(s->hover.x, s->hover.y), points);
+  s->acted = true;  // the pointer moved there, whatever scrolled
+  return scrolls;
 }
 
 std::string keyName(guint keyval) {
@@ -180,6 +197,9 @@ std::string LiveWindow::open() {
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "motion", G_CALLBACK(moved), &s);
   gtk_widget_add_controller(s.area, motion);
+  GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(scrolled), &s);
+  gtk_widget_add_controller(s.area, wheel);
   GtkEventController* keys = gtk_event_controller_key_new();
   g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &s);
   gtk_widget_add_controller(s.window, keys);
@@ -197,7 +217,7 @@ std::string LiveWindow::open() {
 void LiveWindow::refresh() {
   State& s = *state_;
   if (!s.window || s.closed) return;
-  const picture::Scene scene = s.runner.scene();
+  const picture::Scene scene = s.gestures.scene();
   if (s.spare)
     s.spare->redraw(scene);
   else

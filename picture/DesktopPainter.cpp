@@ -94,7 +94,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
     paintView(canvas, *look.content,
               {{f.origin.x, f.origin.y + kTitleBarHeight},
                {f.size.width, std::max(0.0, f.size.height - kTitleBarHeight)}},
-              scene.appIconFile);
+              scene.appIconFile, look.listScroll);
   }
   canvas.restore();
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);

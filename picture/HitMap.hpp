@@ -43,6 +43,15 @@ class HitMap {
   static HitMap of(const Scene& scene);
 
   HitTarget at(Point p) const;
+
+  // A scrolling list in a window, as drawn.
+  struct ListArea {
+    std::uint32_t window = 0;
+    Rect frame;          // what shows of it
+    double content = 0;  // the height of all its rows
+  };
+  // The list under the point in the front-most window there; none when the point is elsewhere.
+  std::optional<ListArea> listAt(Point p) const;
   const std::vector<Mark>& marks() const { return marks_; }
 
  private:

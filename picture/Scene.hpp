@@ -47,6 +47,9 @@ struct WindowLook {
   std::optional<ViewNode> content;
   // The key window of the front-most application: only it shows coloured buttons.
   bool active = false;
+  // How far a person has scrolled its list down, in points: the scroll view's own state, which
+  // the program neither sees nor sets (drawn no further than the list's end).
+  double listScroll = 0;
 };
 
 struct StatusItemLook {

@@ -44,9 +44,9 @@ class Person {
   }
   Gestures& gestures() { return *gestures_; }
   scenario::Runner& runner() { return *runner_; }
-  // The centre of the first thing drawn under that name.
+  // The centre of the first thing drawn under that name, as the person sees it.
   Point centreOf(const std::string& name) {
-    const auto map = picture::HitMap::of(runner_->scene());
+    const auto map = picture::HitMap::of(gestures_->scene());
     for (const auto& m : map.marks())
       if (m.name == name)
         return {m.frame.origin.x + m.frame.size.width / 2,
@@ -273,6 +273,57 @@ TEST(GesturesTest, ARecordedPickReplaysOnItsOwn) {
   EXPECT_EQ(replay.transcript(), person.transcript());
   EXPECT_NE(replay.transcript().find("Notes.app"), std::string::npos);
   EXPECT_EQ(replay.type("expect rules 2"), "");
+}
+
+TEST(GesturesTest, TheWheelScrollsTheListUnderIt) {
+  // No rules stored: the built-in list, longer than the window.
+  Person person(
+      "screen 1440x900\npermission accessibility on\nlaunch\n"
+      "menu choose menu.exceptions\n");
+  const Point list = person.centreOf("scroll-bar");
+  const auto firstRemove = [&] {
+    const auto map = picture::HitMap::of(person.gestures().scene());
+    for (const auto& m : map.marks())
+      if (m.name.starts_with("row-button:")) return m.name;
+    return std::string();
+  };
+  const auto thumbTop = [&] {
+    const auto map = picture::HitMap::of(person.gestures().scene());
+    for (const auto& m : map.marks())
+      if (m.name == "scroll-bar") return m.frame.origin.y;
+    return -1.0;
+  };
+  ASSERT_EQ(firstRemove(), "row-button:1:Remove");
+  const double top = thumbTop();
+
+  struct Step {
+    const char* name;
+    Point at;
+    double dy;
+    bool scrolls;
+    bool firstRowShown;
+  };
+  const Step steps[] = {
+      {"up at the top: it stays", list, -200, true, true},
+      {"beside the window: nothing", {1400, 850}, 200, false, true},
+      {"down", list, 200, true, false},
+      {"far past the end, then back by as much: at the top again", list, 1e6, true, false},
+      {"back", list, -1e6, true, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(person.gestures().scroll(step.at, step.dy), step.scrolls);
+    EXPECT_EQ(firstRemove() == "row-button:1:Remove", step.firstRowShown) << firstRemove();
+    EXPECT_EQ(thumbTop() == top, step.firstRowShown);
+  }
+
+  // What shows is what is clicked: the first Remove in view after a scroll removes its own row.
+  person.gestures().scroll(list, 200);
+  const std::string shown = firstRemove();
+  ASSERT_NE(shown, "row-button:1:Remove");
+  person.click(person.centreOf(shown));
+  const std::string row = shown.substr(11, shown.find(':', 11) - 11);
+  EXPECT_EQ(person.lines, std::vector<std::string>{"view-click settings.remove row=" + row});
 }
 
 }  // namespace
