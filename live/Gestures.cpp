@@ -108,7 +108,9 @@ bool Gestures::scroll(Point p, double dy) {
   const auto list = picture::HitMap::of(scene()).listAt(p);
   if (!list) return false;
   double& offset = scrolled_[list->window];
-  offset = std::clamp(offset + dy, 0.0, std::max(0.0, list->content - list->frame.size.height));
+  // From where it is drawn: a list that got shorter shows its end, and moves from there.
+  const double end = std::max(0.0, list->content - list->frame.size.height);
+  offset = std::clamp(std::min(offset, end) + dy, 0.0, end);
   return true;
 }
 
