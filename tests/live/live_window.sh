@@ -160,7 +160,10 @@ for line in "click n1.close" "key cmd+w" "menu" "menu choose menu.exceptions" \
   grep -qxF "$line" "$dir/recorded.vsc" || fail "not recorded: $line: $(cat "$dir/recorded.vsc")"
 done
 # The pick goes before the click that runs the panel, so the recording replays on its own.
-grep -A1 -xF "panel-answer /Applications/Notes.app" "$dir/recorded.vsc" |
-  grep -qxF "view-click settings.addApp" || fail "the pick is not recorded before its click: $(cat "$dir/recorded.vsc")"
+# (a wait of the milliseconds between the two may come in between).
+awk '/^panel-answer \/Applications\/Notes.app$/ { picked = 1; next }
+  picked && /^wait / { next }
+  picked { ok = $0 == "view-click settings.addApp"; exit }
+  END { exit !ok }' "$dir/recorded.vsc" || fail "the pick is not recorded before its click: $(cat "$dir/recorded.vsc")"
 [ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/
 exit 0
