@@ -33,8 +33,10 @@ void BM_Redraw(benchmark::State& state) {
   vespane::scenario::Runner runner(options);
   auto parsed = vespane::scenario::parseScenario("bench.vsc", world(state.range(0) != 0));
   for (const auto& c : std::get<vespane::scenario::Scenario>(parsed).commands) runner.play(c);
+  // As the live window does: the scene read again, drawn on the raster of the redraw before.
+  auto picture = vespane::picture::Picture::draw(runner.scene());
   for (auto _ : state) {
-    auto picture = vespane::picture::Picture::draw(runner.scene());
+    picture.redraw(runner.scene());
     benchmark::DoNotOptimize(picture);
   }
 }

@@ -172,7 +172,13 @@ int runShellCommand(const ShellOptions& shell) {
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
       kept.remove_suffix(1);
     // What the line moved the held clock by (a wait, a slow query), a replay moves it by too.
-    recorder.played({std::string(kept), at, scheduler.now() - at});
+    const Micros lasts = scheduler.now() - at;
+    // A wait cut short by Ctrl-C is kept as the time it really waited.
+    if (command.verb == "wait" && lasts < command.time(0)) {
+      recorder.played({scenario::Recorder::waitWords(lasts), at, lasts});
+      return;
+    }
+    recorder.played({std::string(kept), at, lasts});
   };
   const auto startRecording = [&](const std::string& path) {
     if (auto failure = recorder.start(path))

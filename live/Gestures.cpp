@@ -1,5 +1,6 @@
 #include "live/Gestures.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,9 @@
 namespace vespane::live {
 
 namespace {
+
+// The button whose click runs the open panel: the person picks before it is played.
+constexpr const char* kOpensPanel = "settings.addApp";
 
 // Further than this from where it went down, the button is dragging, not clicking.
 constexpr double kDragSlop = 3;
@@ -40,6 +44,7 @@ std::string Gestures::combo(std::uint64_t modifiers, const std::string& key) {
 }
 
 void Gestures::press(Point p) {
+  runner_.pointTo(p);
   down_ = p;
   dragging_ = false;
   lastDrag_.reset();
@@ -47,6 +52,7 @@ void Gestures::press(Point p) {
 
 void Gestures::motion(Point p) {
   if (!down_) return;
+  runner_.pointTo(p);
   if (!dragging_) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
     // A drag after all: the press goes down where it began, late but in order.
@@ -60,6 +66,7 @@ void Gestures::motion(Point p) {
 
 void Gestures::release(Point p) {
   if (!down_) return;
+  runner_.pointTo(p);
   const Point from = *down_;
   down_.reset();
   if (dragging_) {
@@ -68,6 +75,8 @@ void Gestures::release(Point p) {
     return;
   }
   clickAt(from);
+  // Where the button came up, whatever the line played aimed at.
+  runner_.pointTo(p);
 }
 
 void Gestures::inProgramWindow(std::uint32_t window) {
@@ -75,15 +84,53 @@ void Gestures::inProgramWindow(std::uint32_t window) {
   if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
 }
 
+picture::Scene Gestures::scene() {
+  picture::Scene scene = runner_.scene();
+  for (auto& look : scene.windows)
+    if (auto found = scrolled_.find(static_cast<std::uint32_t>(look.window.handle));
+        found != scrolled_.end())
+      look.listScroll = found->second;
+  return scene;
+}
+
+bool Gestures::scroll(Point p, double dy) {
+  runner_.pointTo(p);
+  const auto list = picture::HitMap::of(scene()).listAt(p);
+  if (!list) return false;
+  double& offset = scrolled_[list->window];
+  // From where it is drawn: a list that got shorter shows its end, and moves from there.
+  const double end = std::max(0.0, list->content - list->frame.size.height);
+  offset = std::clamp(std::min(offset, end) + dy, 0.0, end);
+  return true;
+}
+
+void Gestures::answerPanel(const std::string& answer) {
+  play_("panel-answer " + answer);
+  play_(std::string("view-click ") + kOpensPanel);
+}
+
 void Gestures::clickAt(Point p) {
   using Kind = picture::HitTarget::Kind;
-  const picture::HitTarget hit = picture::HitMap::of(runner_.scene()).at(p);
+  const picture::Scene scene = this->scene();
+  const picture::HitTarget hit = picture::HitMap::of(scene).at(p);
   // A control by its catalogue key, else by its title as one quoted argument; none when the
   // title cannot be written in a scenario line.
   const auto key = [&](const std::string& title) -> std::optional<std::string> {
     const std::string k = runner_.keyOf(title);
     return k.empty() ? formats::quotedText(title) : k;
   };
+  if (scene.moment.openPanel) {
+    // The panel is modal: a click elsewhere does nothing.
+    const auto& items = scene.moment.openPanel->items;
+    if (hit.kind == Kind::panelItem && hit.index >= 0 &&
+        static_cast<std::size_t>(hit.index) < items.size()) {
+      // A path that no scenario line can hold is not offered as an answer.
+      if (auto path = formats::quotedText(items[static_cast<std::size_t>(hit.index)]))
+        answerPanel(*path);
+    }
+    if (hit.kind == Kind::panelCancel) answerPanel("cancel");
+    return;
+  }
   switch (hit.kind) {
     case Kind::statusItem:
       play_("menu");
@@ -104,6 +151,10 @@ void Gestures::clickAt(Point p) {
     case Kind::button:
       if (const auto control = key(hit.title)) {
         inProgramWindow(hit.window);
+        if (*control == kOpensPanel) {
+          runner_.showOpenPanel();
+          return;
+        }
         play_("view-click " + *control);
       }
       return;
@@ -119,6 +170,9 @@ void Gestures::clickAt(Point p) {
         play_("view-toggle " + *control);
       }
       return;
+    case Kind::panelItem:
+    case Kind::panelCancel:
+    case Kind::panelOther:  // a panel no longer shown
     case Kind::listRow:
     case Kind::world:
       break;
@@ -137,6 +191,11 @@ void Gestures::clickAt(Point p) {
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
+  // The open panel has the keys: Escape cancels it, the rest go nowhere.
+  if (runner_.scene().moment.openPanel) {
+    if (modifiers == 0 && key == "escape") answerPanel("cancel");
+    return;
+  }
   play_("key " + combo(modifiers, key));
 }
 

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "picture/Scene.hpp"
 #include "platform/Geometry.hpp"
 #include "scenario/Runner.hpp"
 
@@ -23,6 +25,11 @@ class Gestures {
   void press(Point p);
   void motion(Point p);  // with the button down
   void release(Point p);
+  // The wheel turned by `dy` points (down: more than 0) with the pointer at `p`: a list there
+  // scrolls. False when nothing there scrolls.
+  bool scroll(Point p, double dy);
+  // The scene as the person sees it: the world's, with the lists as they scrolled them.
+  picture::Scene scene();
   // A key typed with kModifier… flags; `key` is a character or return, escape, tab, space,
   // delete.
   void key(std::uint64_t modifiers, const std::string& key);
@@ -32,6 +39,9 @@ class Gestures {
 
  private:
   void clickAt(Point p);
+  // The open panel's answer, played before the click that runs the panel: the panel takes the
+  // answer arranged for it, as in a scenario.
+  void answerPanel(const std::string& answer);
   // Plays `key-window W` first when the control's window is not the program's key window.
   void inProgramWindow(std::uint32_t window);
 
@@ -40,6 +50,9 @@ class Gestures {
   std::optional<Point> down_;  // the press not played yet: it may still be a click
   bool dragging_ = false;
   std::optional<Point> lastDrag_;
+  // How far each window's list is scrolled (by the window's handle): the person's side only,
+  // as a scroll view's position is, so nothing of it is played or recorded.
+  std::map<std::uint32_t, double> scrolled_;
 };
 
 // A point as scenario words, to the tenth of a point (what a scaled window can aim at).

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "live/Gestures.hpp"
@@ -21,10 +20,11 @@ struct LiveWindow::State {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* status = nullptr;
-  picture::SurfacePtr frame;  // the last picture drawn
-  Point origin;               // the world's point at the picture's top-left
+  // The picture shown, and the one drawn over at the next redraw: two rasters, kept.
+  std::unique_ptr<picture::Picture> shown, spare;
   bool closed = false;
   bool acted = false;  // the person did something since poll began
+  Point hover;         // where the pointer is over the drawing, in the window's pixels
 
   State(scenario::Runner& r, Options o, Play play)
       : runner(r), options(std::move(o)), gestures(r, [this, play](const std::string& line) {
@@ -34,15 +34,15 @@ struct LiveWindow::State {
 
   // The picture's scale in the window: 1 when it fits, else smaller to fit.
   double scale() const {
-    if (!frame || !area) return 1;
-    const double w = cairo_image_surface_get_width(frame.get());
-    const double h = cairo_image_surface_get_height(frame.get());
+    if (!shown || !area) return 1;
+    const double w = shown->size().width, h = shown->size().height;
     const double aw = gtk_widget_get_width(area), ah = gtk_widget_get_height(area);
     if (aw <= 0 || ah <= 0) return 1;
     return std::min({1.0, aw / w, ah / h});
   }
   Point toWorld(double x, double y) const {
     const double s = scale();
+    const Point origin = shown ? shown->origin() : Point{};
     return {origin.x + x / s, origin.y + y / s};
   }
 };
@@ -55,10 +55,10 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* s = static_cast<State*>(data);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
   cairo_paint(cr);
-  if (!s->frame) return;
+  if (!s->shown) return;
   const double scale = s->scale();
   cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, s->frame.get(), 0, 0);
+  cairo_set_source_surface(cr, s->shown->surface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr),
                            scale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr);
@@ -67,18 +67,38 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 void pressed(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
   s->gestures.press(s->toWorld(x, y));
+  // Nothing is played until the button comes up, but the pointer has moved: drawn at once.
+  s->acted = true;
 }
 
 void released(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
   s->gestures.release(s->toWorld(x, y));
+  // A click may show something without playing a line (the open panel): drawn at once.
+  s->acted = true;
 }
 
 void moved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
+  s->hover = {x, y};
   const GdkModifierType mods =
       gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion));
   if (mods & GDK_BUTTON1_MASK) s->gestures.motion(s->toWorld(x, y));
+}
+
+gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpointer data) {
+  auto* s = static_cast<State*>(data);
+  // A wheel's notch moves a list by three rows or so; a touchpad reports pixels.
+  double points = dy * 40;
+#if GTK_CHECK_VERSION(4, 8, 0)
+  if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_SURFACE)
+    points = dy / s->scale();
+#else
+  (void)controller;
+#endif
+  const bool scrolls = s->gestures.scroll(s->toWorld(s->hover.x, s->hover.y), points);
+  s->acted = true;  // the pointer moved there, whatever scrolled
+  return scrolls;
 }
 
 std::string keyName(guint keyval) {
@@ -177,14 +197,17 @@ std::string LiveWindow::open() {
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "motion", G_CALLBACK(moved), &s);
   gtk_widget_add_controller(s.area, motion);
+  GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(scrolled), &s);
+  gtk_widget_add_controller(s.area, wheel);
   GtkEventController* keys = gtk_event_controller_key_new();
   g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &s);
   gtk_widget_add_controller(s.window, keys);
   g_signal_connect(s.window, "close-request", G_CALLBACK(closeRequested), &s);
 
   refresh();
-  const double w = s.frame ? cairo_image_surface_get_width(s.frame.get()) : 640;
-  const double h = s.frame ? cairo_image_surface_get_height(s.frame.get()) : 400;
+  const double w = s.shown ? s.shown->size().width : 640;
+  const double h = s.shown ? s.shown->size().height : 400;
   gtk_window_set_default_size(GTK_WINDOW(s.window), static_cast<int>(w), static_cast<int>(h) + 24);
   gtk_window_present(GTK_WINDOW(s.window));
   gtk_widget_grab_focus(s.area);
@@ -194,20 +217,14 @@ std::string LiveWindow::open() {
 void LiveWindow::refresh() {
   State& s = *state_;
   if (!s.window || s.closed) return;
-  const picture::Scene scene = s.runner.scene();
-  picture::Picture picture = picture::Picture::draw(scene);
-  picture::SurfacePtr owned = picture.takeSurface(&s.origin);
-  cairo_surface_t* drawn = owned.get();
+  const picture::Scene scene = s.gestures.scene();
+  if (s.spare)
+    s.spare->redraw(scene);
+  else
+    s.spare = std::make_unique<picture::Picture>(picture::Picture::draw(scene));
   // Unchanged pixels: the window is left alone.
-  if (s.frame &&
-      cairo_image_surface_get_width(s.frame.get()) == cairo_image_surface_get_width(drawn) &&
-      cairo_image_surface_get_height(s.frame.get()) == cairo_image_surface_get_height(drawn) &&
-      std::memcmp(cairo_image_surface_get_data(s.frame.get()), cairo_image_surface_get_data(drawn),
-                  static_cast<std::size_t>(cairo_image_surface_get_stride(drawn)) *
-                      static_cast<std::size_t>(cairo_image_surface_get_height(drawn))) == 0) {
-    return;
-  }
-  s.frame = std::move(owned);
+  if (s.shown && s.spare->samePixels(*s.shown)) return;
+  std::swap(s.shown, s.spare);
   gtk_widget_queue_draw(s.area);
 }
 

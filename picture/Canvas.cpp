@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include "picture/CairoPtr.hpp"
 
@@ -17,36 +19,67 @@ namespace {
 // the generic family whatever symbol both lack.
 constexpr const char* kFamilies = "Inter, WenQuanYi Micro Hei, sans-serif";
 
-struct LayoutDeleter {
-  void operator()(PangoLayout* l) const { g_object_unref(l); }
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
 };
-using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+using Layout = std::unique_ptr<PangoLayout, Unref>;
 
-Layout makeLayout(cairo_t* cr, const std::string& text, Font font, std::optional<double> wrap,
-                  Align align) {
-  Layout layout(pango_cairo_create_layout(cr));
-  // Metrics without hinting: a picture lays out the same on a raster and in SVG.
-  const FontOptionsPtr options(cairo_font_options_create());
-  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options.get());
-  pango_layout_context_changed(layout.get());
-
-  PangoFontDescription* description = pango_font_description_from_string(kFamilies);
-  pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
-  pango_font_description_set_weight(description,
-                                    font.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
-  pango_layout_set_font_description(layout.get(), description);
-  pango_font_description_free(description);
-  if (wrap) {
-    pango_layout_set_width(layout.get(), static_cast<int>(std::max(1.0, *wrap) * PANGO_SCALE));
-    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+// Laid-out texts kept between drawings: shaping a text costs far more than drawing it, and a
+// redraw shows nearly all the texts of the one before. One context serves every layout, with
+// metrics unhinted so that a picture lays out the same on a raster and in SVG.
+class Layouts {
+ public:
+  Layouts() : context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+    const FontOptionsPtr options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context_.get(), options.get());
   }
-  pango_layout_set_alignment(layout.get(), align == Align::center  ? PANGO_ALIGN_CENTER
-                                           : align == Align::right ? PANGO_ALIGN_RIGHT
-                                                                   : PANGO_ALIGN_LEFT);
-  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
-  return layout;
+
+  PangoLayout* get(const std::string& text, Font font, std::optional<double> wrap, Align align) {
+    key_.assign(text);
+    key_ += '\0';
+    key_ += std::to_string(font.size);
+    key_ += font.bold ? 'b' : 'r';
+    key_ += static_cast<char>('0' + static_cast<int>(align));
+    if (wrap) key_ += std::to_string(*wrap);
+    if (auto found = kept_.find(key_); found != kept_.end()) return found->second.get();
+    // A long list's rows would keep every text ever shown; past a bound it starts again.
+    if (kept_.size() >= kMaxKept) kept_.clear();
+    return kept_.emplace(key_, make(text, font, wrap, align)).first->second.get();
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 2048;
+
+  Layout make(const std::string& text, Font font, std::optional<double> wrap, Align align) {
+    Layout layout(pango_layout_new(context_.get()));
+    PangoFontDescription* description = pango_font_description_from_string(kFamilies);
+    pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+                                      font.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout.get(), description);
+    pango_font_description_free(description);
+    if (wrap) {
+      pango_layout_set_width(layout.get(), static_cast<int>(std::max(1.0, *wrap) * PANGO_SCALE));
+      pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_alignment(layout.get(), align == Align::center  ? PANGO_ALIGN_CENTER
+                                             : align == Align::right ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+  }
+
+  std::unique_ptr<PangoContext, Unref> context_;
+  std::unordered_map<std::string, Layout> kept_;
+  std::string key_;
+};
+
+PangoLayout* layoutOf(const std::string& text, Font font, std::optional<double> wrap, Align align) {
+  // Pango's font map is per thread; so are the layouts made from it.
+  thread_local Layouts layouts;
+  return layouts.get(text, font, wrap, align);
 }
 
 }  // namespace
@@ -133,14 +166,13 @@ void Canvas::paintGroup(double alpha) {
       [](void* pattern) { cairo_pattern_destroy(static_cast<cairo_pattern_t*>(pattern)); });
 }
 
-void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
+void Canvas::ring(Rect r, double radius, double spread, double alpha) {
   const int steps = std::max(1, static_cast<int>(spread / 2));
   for (int i = steps; i >= 1; --i) {
     const double grow = spread * i / steps;
     Rect s{{r.origin.x - grow, r.origin.y - grow + spread / 3},
            {r.size.width + 2 * grow, r.size.height + 2 * grow}};
-    // Only the ring outside the shape: what it casts the shadow of is drawn over the rest, and
-    // a full fill of every ring costs a redraw most of its time.
+    // Only the ring outside the shape: what it casts the shadow of is drawn over the rest.
     cairo_save(cr_);
     cairo_new_path(cr_);
     roundedPath(s, radius + grow);
@@ -148,6 +180,56 @@ void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     setColour({0, 0, 0, alpha / steps});
     cairo_fill(cr_);
+    cairo_restore(cr_);
+  }
+}
+
+void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
+  // Only a raster gains from the kept masks; a drawing in SVG or for the hit map stays shapes.
+  if (cairo_surface_get_type(cairo_get_group_target(cr_)) != CAIRO_SURFACE_TYPE_IMAGE) {
+    ring(r, radius, spread, alpha);
+    return;
+  }
+  // The shadow of a shape of this size, as a mask made once: twenty windows' rings filled at
+  // every redraw cost it most of its time, and windows keep their sizes.
+  const double reach = 2 * spread + 1;  // beyond the largest ring and its downward shift
+  const Point at{std::floor(r.origin.x) - reach, std::floor(r.origin.y) - reach};
+  const Point offset{r.origin.x - at.x, r.origin.y - at.y};
+  const ShadowKey key{r.size.width, r.size.height, offset.x, offset.y, radius, spread, alpha};
+  thread_local std::vector<std::pair<ShadowKey, SurfacePtr>> masks;
+  cairo_surface_t* mask = nullptr;
+  for (const auto& [k, m] : masks)
+    if (k == key) mask = m.get();
+  if (!mask) {
+    // A few sizes at a time: windows resized again and again would keep every size.
+    if (masks.size() >= 32) masks.clear();
+    SurfacePtr made(cairo_image_surface_create(
+        CAIRO_FORMAT_A8, static_cast<int>(std::ceil(offset.x + r.size.width + reach)),
+        static_cast<int>(std::ceil(offset.y + r.size.height + reach))));
+    const ContextPtr cr(cairo_create(made.get()));
+    Canvas(cr.get(), nullptr).ring({offset, r.size}, radius, spread, alpha);
+    cairo_surface_flush(made.get());
+    mask = made.get();
+    masks.emplace_back(key, std::move(made));
+  }
+  // Laid on in four bands that leave the shape's inside out: the shape is drawn over it, and
+  // a mask's cost goes with the area it covers. The bands reach in by the radius, so that the
+  // shadow fills the shape's rounded corners.
+  const double x0 = r.origin.x, y0 = r.origin.y;
+  const double x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+  const double inset = std::ceil(std::min({radius, r.size.width / 2, r.size.height / 2}));
+  const Rect bands[] = {
+      {{x0 - reach, y0 - reach}, {r.size.width + 2 * reach, reach + inset}},
+      {{x0 - reach, y1 - inset}, {r.size.width + 2 * reach, reach + inset}},
+      {{x0 - reach, y0 + inset}, {reach + inset, r.size.height - 2 * inset}},
+      {{x1 - inset, y0 + inset}, {reach + inset, r.size.height - 2 * inset}},
+  };
+  for (const Rect& band : bands) {
+    if (band.size.width <= 0 || band.size.height <= 0) continue;
+    cairo_save(cr_);
+    clip(band);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_mask_surface(cr_, mask, at.x, at.y);
     cairo_restore(cr_);
   }
 }
@@ -175,21 +257,21 @@ bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tin
 }
 
 Size Canvas::measure(const std::string& text, Font font, std::optional<double> wrapWidth) {
-  Layout layout = makeLayout(cr_, text, font, wrapWidth, Align::left);
+  PangoLayout* layout = layoutOf(text, font, wrapWidth, Align::left);
   PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  pango_layout_get_extents(layout, nullptr, &logical);
   return {static_cast<double>(logical.width) / PANGO_SCALE,
           static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
 Rect Canvas::text(const std::string& text, Font font, Point topLeft, Colour c,
                   std::optional<double> wrapWidth, Align align) {
-  Layout layout = makeLayout(cr_, text, font, wrapWidth, align);
+  PangoLayout* layout = layoutOf(text, font, wrapWidth, align);
   PangoRectangle ink;
-  pango_layout_get_extents(layout.get(), &ink, nullptr);
+  pango_layout_get_extents(layout, &ink, nullptr);
   setColour(c);
   cairo_move_to(cr_, topLeft.x, topLeft.y);
-  pango_cairo_show_layout(cr_, layout.get());
+  pango_cairo_show_layout(cr_, layout);
   cairo_new_path(cr_);
   return {{topLeft.x + static_cast<double>(ink.x) / PANGO_SCALE,
            topLeft.y + static_cast<double>(ink.y) / PANGO_SCALE},

@@ -87,6 +87,12 @@ class Canvas {
 
  private:
   void roundedPath(Rect r, double radius);
+  // The shadow's rings, filled.
+  void ring(Rect r, double radius, double spread, double alpha);
+  struct ShadowKey {
+    double width, height, x, y, radius, spread, alpha;
+    bool operator==(const ShadowKey&) const = default;
+  };
   void setColour(Colour c);
 
   cairo_t* cr_;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "picture/AlertPainter.hpp"
+#include "picture/PanelPainter.hpp"
 #include "picture/ViewPainter.hpp"
 
 namespace vespane::picture {
@@ -93,7 +94,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
     paintView(canvas, *look.content,
               {{f.origin.x, f.origin.y + kTitleBarHeight},
                {f.size.width, std::max(0.0, f.size.height - kTitleBarHeight)}},
-              scene.appIconFile);
+              scene.appIconFile, look.listScroll);
   }
   canvas.restore();
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
@@ -313,6 +314,9 @@ void paintScene(Canvas& canvas, const Scene& scene) {
     if (scene.moment.alert)
       paintAlert(canvas, *scene.moment.alert, main, main.origin.y + main.size.height * 0.2,
                  scene.appIconFile);
+    if (scene.moment.openPanel)
+      paintOpenPanel(canvas, *scene.moment.openPanel, main,
+                     main.origin.y + main.size.height * 0.12);
   }
   if (scene.pointer) paintPointer(canvas, *scene.pointer);
   canvas.restore();

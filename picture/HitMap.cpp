@@ -29,6 +29,27 @@ HitMap HitMap::of(const Scene& scene) {
   return HitMap(std::move(marks));
 }
 
+std::optional<HitMap::ListArea> HitMap::listAt(Point p) const {
+  for (std::size_t i = marks_.size(); i-- > 0;) {
+    const Mark& m = marks_[i];
+    if (!m.frame.contains(p)) continue;
+    // Something in front of every window (a menu, an alert, the open panel) takes the wheel.
+    if (!startsWith(m.name, "window:")) {
+      if (startsWith(m.name, "status-menu") || m.name == "alert" || m.name == "open-panel")
+        return std::nullopt;
+      continue;
+    }
+    const auto window = static_cast<std::uint32_t>(std::stoul(m.name.substr(7)));
+    for (std::size_t j = i; j-- > 0 && !startsWith(marks_[j].name, "window:");) {
+      const Mark& c = marks_[j];
+      if (startsWith(c.name, "list:") && c.frame.contains(p))
+        return ListArea{window, c.frame, std::stod(c.name.substr(5))};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 HitTarget HitMap::at(Point p) const {
   using Kind = HitTarget::Kind;
   // Front to back: the painters draw back to front. A window's content is drawn before the
@@ -37,6 +58,10 @@ HitTarget HitMap::at(Point p) const {
     const Mark& m = marks_[i];
     std::string_view name = m.name;
     if (!m.frame.contains(p)) continue;
+    if (startsWith(name, "panel-item:"))
+      return {Kind::panelItem, {}, std::stoi(std::string(name.substr(11)))};
+    if (name == "panel-cancel") return {Kind::panelCancel};
+    if (name == "open-panel") return {Kind::panelOther};
     if (startsWith(name, "alert-button:")) {
       // A modal alert's button (an alert inside a window is met through the window below).
       return {Kind::alertButton, std::string(name.substr(13))};

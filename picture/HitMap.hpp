@@ -25,6 +25,9 @@ struct HitTarget {
     listRow,      // a list row, off its buttons (row, from 1)
     alertButton,  // a button of a modal alert in front of everything
     alertOther,   // the modal alert, off its buttons
+    panelItem,    // a bundle of the open panel (index, from 0, as its items)
+    panelCancel,  // the open panel's Cancel button
+    panelOther,   // the open panel, off its rows and button
   };
   Kind kind = Kind::world;
   std::string title;         // a control's title, a row's identity
@@ -40,6 +43,15 @@ class HitMap {
   static HitMap of(const Scene& scene);
 
   HitTarget at(Point p) const;
+
+  // A scrolling list in a window, as drawn.
+  struct ListArea {
+    std::uint32_t window = 0;
+    Rect frame;          // what shows of it
+    double content = 0;  // the height of all its rows
+  };
+  // The list under the point in the front-most window there; none when the point is elsewhere.
+  std::optional<ListArea> listAt(Point p) const;
   const std::vector<Mark>& marks() const { return marks_; }
 
  private:

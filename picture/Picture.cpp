@@ -72,19 +72,35 @@ Picture::Picture(SurfacePtr surface, Point origin)
     : surface_(std::move(surface)), origin_(origin) {}
 
 Picture Picture::draw(const Scene& scene) {
-  const Rect area = canvasOf(scene);
-  Picture picture(
-      SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(area.size.width),
-                                            static_cast<int>(area.size.height))),
-      area.origin);
-  paint(ContextPtr(cairo_create(picture.surface_.get())).get(), scene, area, &picture.marks_);
-  cairo_surface_flush(picture.surface_.get());
+  Picture picture(nullptr, {});
+  picture.redraw(scene);
   return picture;
 }
 
-SurfacePtr Picture::takeSurface(Point* origin) {
-  if (origin) *origin = origin_;
-  return std::move(surface_);
+void Picture::redraw(const Scene& scene) {
+  const Rect area = canvasOf(scene);
+  const int width = static_cast<int>(area.size.width);
+  const int height = static_cast<int>(area.size.height);
+  if (!surface_ || cairo_image_surface_get_width(surface_.get()) != width ||
+      cairo_image_surface_get_height(surface_.get()) != height)
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  origin_ = area.origin;
+  marks_.clear();
+  // The whole area is painted over (its first fill covers it), so what was there goes.
+  paint(ContextPtr(cairo_create(surface_.get())).get(), scene, area, &marks_);
+  cairo_surface_flush(surface_.get());
+}
+
+bool Picture::samePixels(const Picture& other) const {
+  cairo_surface_t* a = surface_.get();
+  cairo_surface_t* b = other.surface_.get();
+  if (!a || !b || origin_.x != other.origin_.x || origin_.y != other.origin_.y ||
+      cairo_image_surface_get_width(a) != cairo_image_surface_get_width(b) ||
+      cairo_image_surface_get_height(a) != cairo_image_surface_get_height(b))
+    return false;
+  return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(a)) *
+                         static_cast<std::size_t>(cairo_image_surface_get_height(a))) == 0;
 }
 
 Picture::Rgb Picture::pixel(Point p) const {

@@ -29,9 +29,14 @@ class Picture {
   Size size() const;
   // The failure's text, or empty.
   std::string writePng(const std::string& path) const;
-  // Hands the raster over to the caller, with the global point at its top-left; the picture is
-  // empty afterwards.
-  SurfacePtr takeSurface(Point* origin);
+  // Draws the scene anew on this picture's raster, which is kept when the screens' extent has
+  // not changed (a window redrawn again and again does not make a raster each time).
+  void redraw(const Scene& scene);
+  // Whether both show the same pixels at the same place.
+  bool samePixels(const Picture& other) const;
+  // The raster, for whoever shows it; its top-left is origin().
+  cairo_surface_t* surface() const { return surface_.get(); }
+  Point origin() const { return origin_; }
 
  private:
   Picture(SurfacePtr surface, Point origin);

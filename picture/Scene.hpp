@@ -21,12 +21,21 @@ struct AlertLook {
   std::vector<std::string> buttons;  // none: AppKit's single "OK"
 };
 
+// The open panel as a person sees it while they pick: the application bundles where it starts.
+// A scenario answers a panel before it runs (`panel-answer`); a person in the live window picks
+// first, and the pick is played as that answer, then the click that runs the panel.
+struct PanelLook {
+  std::string message;
+  std::vector<std::string> items;  // paths of the simulated Mac, in the order shown
+};
+
 // What is in view only for a moment, besides the world's lasting state. The world keeps
 // neither: the status menu closes as soon as its rows are shown, and a modal alert is answered
 // the moment it runs. Whoever drives the world knows when they were in view.
 struct Moment {
   std::optional<std::vector<desktop::MenuRow>> statusMenu;  // the status menu, open
   std::optional<AlertLook> alert;                           // an alert in front of everything
+  std::optional<PanelLook> openPanel;                       // a panel waiting for a pick
 };
 
 struct WindowLook {
@@ -38,6 +47,9 @@ struct WindowLook {
   std::optional<ViewNode> content;
   // The key window of the front-most application: only it shows coloured buttons.
   bool active = false;
+  // How far a person has scrolled its list down, in points: the scroll view's own state, which
+  // the program neither sees nor sets (drawn no further than the list's end).
+  double listScroll = 0;
 };
 
 struct StatusItemLook {

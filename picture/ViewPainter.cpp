@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "picture/AlertPainter.hpp"
 
@@ -94,7 +95,8 @@ const ViewAlert* presentedAlert(const ViewNode& n) {
 
 class Layout {
  public:
-  Layout(Canvas& canvas, const std::string& iconFile) : canvas_(canvas), iconFile_(iconFile) {}
+  Layout(Canvas& canvas, const std::string& iconFile, double listScroll)
+      : canvas_(canvas), iconFile_(iconFile), listScroll_(listScroll) {}
 
   // The size the node takes when offered `offer` (either side may be unbounded).
   Size measure(const ViewNode& n, Size offer, Environment env) {
@@ -322,14 +324,22 @@ class Layout {
     canvas_.clip(visible);
     const std::optional<Rect> outerClip = clip_;
     clip_ = visible;
-    double y = r.origin.y + kListInset;
+    std::vector<double> heights;
+    heights.reserve(n.children.size());
+    double total = 2 * kListInset;
+    for (const auto& row : n.children)
+      total += heights.emplace_back(rowHeight(row, r.size.width, env));
+    const double offset = std::clamp(listScroll_, 0.0, std::max(0.0, total - r.size.height));
+    canvas_.mark("list:" + std::to_string(total), r);
+    double y = r.origin.y + kListInset - offset;
     for (std::size_t i = 0; i < n.children.size(); ++i) {
       const ViewNode& row = n.children[i];
-      const double h = rowHeight(row, r.size.width, env);
+      const double h = heights[i];
       const Rect rowFrame{{r.origin.x + kListInset, y}, {r.size.width - 2 * kListInset, h}};
       y += h;
-      // Rows past the list's bottom are not laid out at all: nothing of them can be clicked.
+      // Rows out of the list's view are not laid out at all: nothing of them can be clicked.
       if (rowFrame.origin.y >= visible.origin.y + visible.size.height) continue;
+      if (rowFrame.origin.y + h <= visible.origin.y) continue;
       if (i > 0)
         canvas_.line({rowFrame.origin.x + kRowInsetX, rowFrame.origin.y},
                      {rowFrame.origin.x + rowFrame.size.width - kRowInsetX, rowFrame.origin.y},
@@ -346,12 +356,14 @@ class Layout {
       if (*rowInk_) markClipped("row-text:" + row.id, **rowInk_);
       rowInk_.reset();
     }
-    const double total = y + kListInset - r.origin.y;
     if (total > r.size.height) {
-      // The overlay scroll bar a list shows while there is more than fits, at the top.
+      // The overlay scroll bar a list shows while there is more than fits, as far down its
+      // track as the list is scrolled.
       const double track = r.size.height - 8;
-      const Rect thumb{{r.origin.x + r.size.width - 9, r.origin.y + 4},
-                       {6, std::max(20.0, track * r.size.height / total)}};
+      const double length = std::max(20.0, track * r.size.height / total);
+      const Rect thumb{{r.origin.x + r.size.width - 9,
+                        r.origin.y + 4 + (track - length) * offset / (total - r.size.height)},
+                       {6, length}};
       canvas_.fillRounded(thumb, 3, {0, 0, 0, 0.35});
       canvas_.mark("scroll-bar", thumb);
     }
@@ -394,12 +406,14 @@ class Layout {
   std::optional<std::optional<Rect>> rowInk_;  // set while a row is drawn
   std::optional<int> row_;                     // the row being drawn, from 1
   std::optional<Rect> clip_;                   // the visible part of the list being drawn
+  double listScroll_ = 0;
 };
 
 }  // namespace
 
-void paintView(Canvas& canvas, const ViewNode& root, Rect area, const std::string& iconFile) {
-  Layout layout(canvas, iconFile);
+void paintView(Canvas& canvas, const ViewNode& root, Rect area, const std::string& iconFile,
+               double listScroll) {
+  Layout layout(canvas, iconFile, listScroll);
   const Size size = layout.measure(root, area.size, {});
   canvas.save();
   canvas.clip(area);

@@ -11,24 +11,12 @@ Micros toMillisecond(Micros t) {
   return (t + 500) / 1000 * 1000;
 }
 
-// Milliseconds as a rule; a line that moved the clock by a slow query leaves microseconds over.
-std::string waitLine(Micros gap) {
-  char text[48];
-  if (gap % 1000 == 0)
-    std::snprintf(text, sizeof text, "wait %lld.%03lld\n", static_cast<long long>(gap / 1000000),
-                  static_cast<long long>(gap / 1000 % 1000));
-  else
-    std::snprintf(text, sizeof text, "wait %lld.%06lld\n", static_cast<long long>(gap / 1000000),
-                  static_cast<long long>(gap % 1000000));
-  return text;
-}
-
 // The lines that bring a replay's clock from `clock` to the line's start, and the line; the
 // clock after it.
 Micros append(std::ostream& out, Micros clock, const Recorder::Played& line) {
   const Micros start = toMillisecond(line.at);
   if (start > clock) {
-    out << waitLine(start - clock);
+    out << Recorder::waitWords(start - clock) << "\n";
     clock = start;
   }
   out << line.text << "\n";
@@ -58,10 +46,22 @@ Outcome Recorder::start(const std::string& path) {
 void Recorder::finish(Micros at) {
   const Micros end = toMillisecond(at);
   for (auto& file : files_) {
-    if (end > file->replayClock) file->out << waitLine(end - file->replayClock);
+    if (end > file->replayClock) file->out << waitWords(end - file->replayClock) << "\n";
     file->out.close();
   }
   files_.clear();
+}
+
+// Milliseconds as a rule; a line that moved the clock by a slow query leaves microseconds over.
+std::string Recorder::waitWords(Micros gap) {
+  char text[48];
+  if (gap % 1000 == 0)
+    std::snprintf(text, sizeof text, "wait %lld.%03lld", static_cast<long long>(gap / 1000000),
+                  static_cast<long long>(gap / 1000 % 1000));
+  else
+    std::snprintf(text, sizeof text, "wait %lld.%06lld", static_cast<long long>(gap / 1000000),
+                  static_cast<long long>(gap % 1000000));
+  return text;
 }
 
 std::string Recorder::render(const std::vector<Played>& lines) {

@@ -33,6 +33,8 @@ class Recorder {
   // to the millisecond, measured against where a replay's clock will be so that rounding never
   // adds up.
   static std::string render(const std::vector<Played>& lines);
+  // The line that waits that long: to the millisecond, or the microsecond when it must.
+  static std::string waitWords(Micros gap);
 
  private:
   struct File {

@@ -274,6 +274,28 @@ desktop::Desktop& Runner::desktop() {
   return *session_->desktop;
 }
 
+void Runner::pointTo(Point p) {
+  session_->pointer = p;
+}
+
+void Runner::showOpenPanel() {
+  Session& s = *session_;
+  picture::PanelLook look;
+  look.message = s.text("settings.chooseAppMessage");
+  // Where the program starts its panel; a bundle there is a folder ending in .app.
+  const std::string folder = "/Applications";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(s.sandboxPath(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string ext = it->path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".app") look.items.push_back(folder + "/" + it->path().filename().string());
+  }
+  std::sort(look.items.begin(), look.items.end());
+  s.moment = {};
+  s.moment.openPanel = std::move(look);
+}
+
 picture::Scene Runner::scene() {
   return session_->scene();
 }

@@ -92,6 +92,13 @@ class Runner {
   std::string keyProgramWindowName() const;
   // The open menu or the last alert goes out of view, as a click elsewhere puts it away.
   void dismissMoment();
+  // The pointer is drawn at `p` from now on: a person's click on a menu row or a button is
+  // played as a line that names it, not the point, yet the pointer went there.
+  void pointTo(Point p);
+  // Shows the open panel the exceptions window's Add button runs, as a person would see it
+  // before picking: the application bundles in the simulated /Applications. In view until the
+  // next line or dismissMoment.
+  void showOpenPanel();
 
  private:
   std::unique_ptr<Session> session_;

@@ -62,7 +62,7 @@ grep -qF "error: a picture is a .png or .svg file" "$dir/out" || fail "picture .
 # Ctrl-C (SIGINT) ends a long wait and the shell goes on; at the prompt it drops the line being
 # typed. Only `exit` ends the shell.
 mkfifo "$dir/in"
-"$vespane" shell --memory <"$dir/in" >"$dir/out" 2>&1 &
+"$vespane" shell --memory --record "$dir/cut.vsc" <"$dir/in" >"$dir/out" 2>&1 &
 shell=$!
 exec 3>"$dir/in"
 printf 'wait 1000000\n' >&3
@@ -87,4 +87,7 @@ status=$?
 [ $status -eq 0 ] || fail "shell exit $status after Ctrl-C: $(cat "$dir/out")"
 grep -qx "interrupted" "$dir/out" || fail "the wait was not interrupted: $(cat "$dir/out")"
 ! grep -q "error:" "$dir/out" || fail "the line typed before Ctrl-C was kept: $(cat "$dir/out")"
+# The interrupted wait is recorded as long as it really waited (seconds, not 1000000).
+grep -qxE "wait [0-9]{1,2}\.[0-9]{3,6}" "$dir/cut.vsc" || fail "the cut wait was recorded whole: $(cat "$dir/cut.vsc")"
+! grep -qx "wait 1000000" "$dir/cut.vsc" || fail "the cut wait was recorded whole: $(cat "$dir/cut.vsc")"
 echo ok

@@ -44,6 +44,7 @@ app TextEdit bundle=com.example.TextEdit
 window t1 TextEdit frame=700,220,500,350
 defaults set applicationRules data '[{"match":"bundleID","value":"com.example.Music"}]'
 defaults set keyboardEnabled bool true
+bundle /Applications/Notes.app id=com.example.Notes
 permission input-monitoring on
 permission accessibility on
 launch
@@ -128,6 +129,27 @@ within 50 grep -q "expected 7" "$dir/out" || fail "the shell did not answer"
 ! grep -qE "typed:[0-9]+: expected 0" "$dir/out" || fail "the Remove button did not remove the rule"
 shot removed
 
+# The Add button shows the open panel; its Notes row, clicked, adds Notes to the list.
+echo "view-click settings.remove row=1" >>"$dir/now.vsc"
+marks
+read -r x y <<<"$(at "button:Add App…")"
+[ -n "${x:-}" ] || fail "no Add button drawn: $(cat "$dir/now.marks")"
+click $x $y
+sleep 0.5
+shot panel
+"$marks_tool" "$dir/now.vsc" --open-panel >"$dir/now.marks" || fail "live_marks failed"
+read -r x y <<<"$(at "panel-item:0")"
+[ -n "${x:-}" ] || fail "no open panel drawn: $(cat "$dir/now.marks")"
+read -r r g b <<<"$(pixel panel $x $((y - 8)))"
+[ "$r" -gt 240 ] && [ "$g" -gt 240 ] && [ "$b" -gt 240 ] || fail "the open panel's list is not shown: $r $g $b"
+click $x $y
+within 50 grep -q "Notes.app" "$dir/out" || fail "the panel's pick was not played"
+sleep 0.3
+typed "expect rules 1"
+typed "expect rules 9"
+within 50 grep -q "expected 9" "$dir/out" || fail "the shell did not answer"
+! grep -qE "typed:[0-9]+: expected 1" "$dir/out" || fail "the pick did not add Notes"
+
 # What the person did is in the recording, as scenario lines.
 typed "exit"
 exec 3>&-
@@ -137,5 +159,11 @@ for line in "click n1.close" "key cmd+w" "menu" "menu choose menu.exceptions" \
   "view-click settings.remove row=1"; do
   grep -qxF "$line" "$dir/recorded.vsc" || fail "not recorded: $line: $(cat "$dir/recorded.vsc")"
 done
+# The pick goes before the click that runs the panel, so the recording replays on its own.
+# (a wait of the milliseconds between the two may come in between).
+awk '/^panel-answer "\/Applications\/Notes.app"$/ { picked = 1; next }
+  picked && /^wait / { next }
+  picked { ok = $0 == "view-click settings.addApp"; exit }
+  END { exit !ok }' "$dir/recorded.vsc" || fail "the pick is not recorded before its click: $(cat "$dir/recorded.vsc")"
 [ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/
 exit 0

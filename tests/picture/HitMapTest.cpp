@@ -142,5 +142,49 @@ TEST(HitMapTest, AModalAlertIsInFrontOfEverything) {
   EXPECT_EQ(map.at({alert->origin.x + 3, alert->origin.y + 40}).kind, HitTarget::Kind::alertOther);
 }
 
+TEST(HitMapTest, TheOpenPanelPicksByRowInFrontOfEverything) {
+  std::ostringstream out;
+  auto runner = world(std::string(kDesk), out);
+  Scene scene = runner->scene();
+  scene.moment.openPanel =
+      PanelLook{"Choose an app", {"/Applications/A.app", "/Applications/B.app"}};
+  const HitMap map = HitMap::of(scene);
+  std::optional<Rect> second, cancel, panel;
+  for (const auto& m : map.marks()) {
+    if (m.name == "panel-item:1") second = m.frame;
+    if (m.name == "panel-cancel") cancel = m.frame;
+    if (m.name == "open-panel") panel = m.frame;
+  }
+  ASSERT_TRUE(second && cancel && panel);
+  struct Case {
+    const char* name;
+    Point at;
+    HitTarget::Kind kind;
+    int index;
+  };
+  const Case cases[] = {
+      {"the second bundle", centre(*second), HitTarget::Kind::panelItem, 1},
+      {"just above it: the first",
+       {centre(*second).x, second->origin.y - 2},
+       HitTarget::Kind::panelItem,
+       0},
+      {"Cancel", centre(*cancel), HitTarget::Kind::panelCancel, 0},
+      {"the panel's margin",
+       {panel->origin.x + 3, panel->origin.y + 3},
+       HitTarget::Kind::panelOther,
+       0},
+      {"beside the panel", {panel->origin.x - 5, panel->origin.y + 3}, HitTarget::Kind::world, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HitTarget hit = map.at(c.at);
+    EXPECT_EQ(hit.kind, c.kind);
+    EXPECT_EQ(hit.index, c.index);
+  }
+  // Drawn where the hit map has it: the rows are the panel's, not the exceptions window's.
+  const Picture picture = Picture::draw(scene);
+  EXPECT_EQ(picture.mark("panel-item:1"), second);
+}
+
 }  // namespace
 }  // namespace vespane::picture

@@ -1,7 +1,7 @@
 // For the live window's test: plays a scenario in virtual time and prints where the picture of
 // its end draws each thing ("NAME X Y W H", world points, tab-separated; a status-menu row
 // with its title after), so the test knows which pixels to click without reading them off a
-// screenshot.
+// screenshot. With --open-panel, as the open panel shows over that end while a person picks.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +15,9 @@
 #include "scenario/Runner.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: live_marks FILE.vsc\n";
+  const bool openPanel = argc == 3 && std::string(argv[2]) == "--open-panel";
+  if (argc != 2 && !openPanel) {
+    std::cerr << "usage: live_marks FILE.vsc [--open-panel]\n";
     return 2;
   }
   auto content = vespane::host::FileContent::read(argv[1]);
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   if (const char* bundle = std::getenv("VESPANE_BUNDLE_DIR")) options.resources = bundle;
   vespane::scenario::Runner runner(options);
   for (const auto& c : std::get<vespane::scenario::Scenario>(parsed).commands) runner.play(c);
+  if (openPanel) runner.showOpenPanel();
   const auto scene = runner.scene();
   const auto map = vespane::picture::HitMap::of(scene);
   for (const auto& m : map.marks()) {
