@@ -32,6 +32,15 @@ void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDe
 
 }  // namespace
 
+Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, const std::string& mark) {
+  const Rect card{{over.origin.x + (over.size.width - size.width) / 2, top}, size};
+  canvas.shadow(card, 12, 14, 0.25);
+  canvas.fillRounded(card, 12, {0.93, 0.93, 0.93, 0.98});
+  canvas.strokeRounded(card, 12, {0, 0, 0, 0.12}, 0.5);
+  canvas.mark(mark, card);
+  return card;
+}
+
 void paintAppIcon(Canvas& canvas, Rect into, const std::string& glyphFile) {
   canvas.fillRoundedGradient(into, into.size.width * 0.225, {0.36, 0.62, 1.0}, {0.12, 0.36, 0.86});
   const double glyph = into.size.width * 0.6;
@@ -62,11 +71,7 @@ Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
                         (alert.informative.empty() ? 0 : 6 + informative.height) + 18 +
                         buttonRows * kButtonHeight + (buttonRows - 1) * kButtonGap + kInset;
 
-  const Rect panel{{over.origin.x + (over.size.width - kWidth) / 2, top}, {kWidth, height}};
-  canvas.shadow(panel, 12, 14, 0.25);
-  canvas.fillRounded(panel, 12, {0.93, 0.93, 0.93, 0.98});
-  canvas.strokeRounded(panel, 12, {0, 0, 0, 0.12}, 0.5);
-  canvas.mark("alert", panel);
+  const Rect panel = paintModalCard(canvas, over, top, {kWidth, height}, "alert");
 
   const double left = panel.origin.x + kInset;
   double y = panel.origin.y + kInset;

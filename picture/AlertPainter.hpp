@@ -13,6 +13,11 @@ namespace vespane::picture {
 Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
                 const std::string& iconFile);
 
+// The floating card alerts and the open panel are drawn on: `size`, centred across `over`,
+// its top at `top`, with a shadow and a hairline edge, marked `mark` for the hit map. Returns
+// its frame.
+Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, const std::string& mark);
+
 // An application icon: a rounded square with the program's glyph (a template PNG) in white, or
 // a plain one without it.
 void paintAppIcon(Canvas& canvas, Rect into, const std::string& glyphFile);

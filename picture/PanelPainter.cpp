@@ -1,5 +1,7 @@
 #include "picture/PanelPainter.hpp"
 
+#include "picture/AlertPainter.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -37,11 +39,7 @@ Rect paintOpenPanel(Canvas& canvas, const PanelLook& panel, Rect over, double to
   // An empty folder still shows its list, with one line saying so.
   const double listHeight = std::max<std::size_t>(rows, 1) * kRowHeight + 8;
   const double height = kInset + message.height + 12 + listHeight + 16 + kButtonHeight + kInset;
-  const Rect frame{{over.origin.x + (over.size.width - kWidth) / 2, top}, {kWidth, height}};
-  canvas.shadow(frame, 12, 14, 0.25);
-  canvas.fillRounded(frame, 12, {0.93, 0.93, 0.93, 0.98});
-  canvas.strokeRounded(frame, 12, {0, 0, 0, 0.12}, 0.5);
-  canvas.mark("open-panel", frame);
+  const Rect frame = paintModalCard(canvas, over, top, {kWidth, height}, "open-panel");
 
   const double left = frame.origin.x + kInset;
   double y = frame.origin.y + kInset;
