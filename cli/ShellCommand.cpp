@@ -205,8 +205,8 @@ int runShellCommand(const ShellOptions& shell) {
   if (shell.record) startRecording(*shell.record);
   // Opened once the set-up has made the screens, so the window takes their size.
   if (window) {
-    if (auto failure = window->open(); !failure.empty()) {
-      std::cerr << "vespane: " << failure << "\n";
+    if (auto failure = window->open()) {
+      std::cerr << "vespane: " << failure->text << "\n";
       return 2;
     }
   }

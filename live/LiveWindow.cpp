@@ -157,8 +157,8 @@ LiveWindow::~LiveWindow() {
   }
 }
 
-std::string LiveWindow::open() {
-  if (!gtk_init_check()) return "cannot open a window: no display";
+scenario::Outcome LiveWindow::open() {
+  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
   State& s = *state_;
   s.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(s.window), "Vespane — simulated Mac");

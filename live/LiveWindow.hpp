@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "scenario/Failure.hpp"
 #include "scenario/Runner.hpp"
 
 namespace vespane::live {
@@ -27,8 +28,8 @@ class LiveWindow {
   LiveWindow(const LiveWindow&) = delete;
   LiveWindow& operator=(const LiveWindow&) = delete;
 
-  // Opens the window; the failure's text (no display) or empty.
-  std::string open();
+  // Opens the window; a failure when there is no display to open it on.
+  scenario::Outcome open();
   // As poll(2), serving the window until a descriptor is ready, the timeout passes or the
   // person has done something there (then 0 may come back early).
   int poll(pollfd* fds, nfds_t count, int timeoutMs);

@@ -60,10 +60,11 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::string written(const std::string& path, const std::string& bytes) {
+std::optional<PictureFailure> written(const std::string& path, const std::string& bytes) {
   const auto result = host::FileContent::write(path, bytes);
   const auto* failure = std::get_if<host::FileContent::WriteFailure>(&result);
-  return failure ? "cannot write " + path + ": " + failure->reason : std::string();
+  if (!failure) return std::nullopt;
+  return PictureFailure{"cannot write " + path + ": " + failure->reason};
 }
 
 }  // namespace
@@ -128,11 +129,11 @@ Size Picture::size() const {
           static_cast<double>(cairo_image_surface_get_height(surface_.get()))};
 }
 
-std::string Picture::writePng(const std::string& path) const {
+std::optional<PictureFailure> Picture::writePng(const std::string& path) const {
   std::string bytes;
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), appendTo, &bytes);
   if (status != CAIRO_STATUS_SUCCESS)
-    return "cannot draw " + path + ": " + cairo_status_to_string(status);
+    return PictureFailure{"cannot draw " + path + ": " + cairo_status_to_string(status)};
   return written(path, bytes);
 }
 
@@ -141,10 +142,10 @@ bool isPicturePath(std::string_view path) {
   return ext == ".png" || ext == ".svg";
 }
 
-std::string writePicture(const Scene& scene, const std::string& path) {
+std::optional<PictureFailure> writePicture(const Scene& scene, const std::string& path) {
   const std::string ext = lowerExtension(path);
   if (ext == ".png") return Picture::draw(scene).writePng(path);
-  if (ext != ".svg") return "a picture is a .png or .svg file: " + path;
+  if (ext != ".svg") return PictureFailure{"a picture is a .png or .svg file: " + path};
   const Rect area = canvasOf(scene);
   std::string bytes;
   const SurfacePtr surface(
@@ -153,7 +154,7 @@ std::string writePicture(const Scene& scene, const std::string& path) {
   cairo_surface_finish(surface.get());
   const cairo_status_t status = cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS)
-    return "cannot draw " + path + ": " + cairo_status_to_string(status);
+    return PictureFailure{"cannot draw " + path + ": " + cairo_status_to_string(status)};
   return written(path, bytes);
 }
 

@@ -11,6 +11,11 @@
 
 namespace vespane::picture {
 
+// Why a picture could not be made or written, in words for whoever asked for it.
+struct PictureFailure {
+  std::string text;
+};
+
 // A scene drawn on a raster, one pixel per point, covering the screens' bounding box; for
 // whoever checks what was drawn where.
 class Picture {
@@ -27,8 +32,8 @@ class Picture {
   // The first mark of that name (see Mark); none when nothing of that name was drawn.
   std::optional<Rect> mark(std::string_view name) const;
   Size size() const;
-  // The failure's text, or empty.
-  std::string writePng(const std::string& path) const;
+  // None when written.
+  std::optional<PictureFailure> writePng(const std::string& path) const;
   // Draws the scene anew on this picture's raster, which is kept when the screens' extent has
   // not changed (a window redrawn again and again does not make a raster each time).
   void redraw(const Scene& scene);
@@ -49,8 +54,7 @@ class Picture {
 // Whether the path names a file a picture can be written to (.png or .svg).
 bool isPicturePath(std::string_view path);
 
-// Writes a picture of the scene to `path`: PNG or SVG by its extension. The failure's text, or
-// empty.
-std::string writePicture(const Scene& scene, const std::string& path);
+// Writes a picture of the scene to `path`: PNG or SVG by its extension. None when written.
+std::optional<PictureFailure> writePicture(const Scene& scene, const std::string& path);
 
 }  // namespace vespane::picture

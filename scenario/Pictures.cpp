@@ -39,8 +39,7 @@ Outcome Session::takePicture(const std::string& path) {
   std::error_code ec;
   const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (auto failure = picture::writePicture(scene(), path); !failure.empty())
-    return Failure{std::move(failure)};
+  if (auto failure = picture::writePicture(scene(), path)) return Failure{std::move(failure->text)};
   return {};
 }
 

@@ -360,17 +360,17 @@ TEST(PictureTest, SvgIsXmlAndOtherNamesAreRefused) {
   moment.statusMenu = world.desktop().appKit().statusMenuRows();
   moment.alert = AlertLook{"<&\"'>", "", {"OK", "Cancel"}};
   const std::string svg = (dir / "world.svg").string();
-  ASSERT_EQ(writePicture(world.scene(moment), svg), "");
+  ASSERT_FALSE(writePicture(world.scene(moment), svg));
   xmlDocPtr doc = xmlReadFile(svg.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING);
   ASSERT_NE(doc, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(doc)->name), "svg");
   xmlFreeDoc(doc);
 
   const std::string png = (dir / "world.png").string();
-  ASSERT_EQ(writePicture(world.scene(), png), "");
+  ASSERT_FALSE(writePicture(world.scene(), png));
   EXPECT_GT(fs::file_size(png), 1000u);
-  EXPECT_NE(writePicture(world.scene(), (dir / "world.jpg").string()), "");
-  EXPECT_NE(writePicture(world.scene(), (dir / "no-such-folder" / "world.png").string()), "");
+  EXPECT_TRUE(writePicture(world.scene(), (dir / "world.jpg").string()));
+  EXPECT_TRUE(writePicture(world.scene(), (dir / "no-such-folder" / "world.png").string()));
 }
 
 // A picture that cannot be written says why in the system's words and leaves no file, whole or
@@ -394,7 +394,9 @@ TEST(PictureTest, AFailedWriteSaysWhyAndLeavesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir / c.file).string();
-    EXPECT_EQ(writePicture(world.scene(), path), "cannot write " + path + ": " + c.reason);
+    const auto failure = writePicture(world.scene(), path);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, "cannot write " + path + ": " + c.reason);
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
@@ -409,7 +411,7 @@ TEST(PictureTest, SeeThroughWindowInSvg) {
   const test::TempDir temp;
   const fs::path& dir = temp.path();
   const std::string svg = (dir / "world.svg").string();
-  ASSERT_EQ(writePicture(world.scene(), svg), "");
+  ASSERT_FALSE(writePicture(world.scene(), svg));
   EXPECT_GT(fs::file_size(svg), 1000u);
 }
 
