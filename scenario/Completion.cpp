@@ -15,14 +15,7 @@ namespace {
 using Words = std::set<std::string>;
 
 void addList(std::string_view list, const std::string& prefix, Words& out) {
-  std::size_t start = 0;
-  while (true) {
-    auto bar = list.find('|', start);
-    out.insert(prefix +
-               std::string(list.substr(start, bar == list.npos ? list.npos : bar - start)));
-    if (bar == list.npos) return;
-    start = bar + 1;
-  }
+  for (std::string_view word : listedWords(list)) out.insert(prefix + std::string(word));
 }
 
 // The words that a placeholder such as `ID|none` or `PATH|cancel` lists after its name.

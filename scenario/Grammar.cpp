@@ -811,16 +811,20 @@ bool isVerbPrefix(std::string_view word) {
   return false;
 }
 
-bool listHas(std::string_view list, std::string_view word) {
+std::vector<std::string_view> listedWords(std::string_view list) {
+  std::vector<std::string_view> words;
   std::size_t start = 0;
-  while (start <= list.size()) {
+  while (true) {
     auto bar = list.find('|', start);
-    auto item = list.substr(start, bar == std::string_view::npos ? list.npos : bar - start);
-    if (item == word) return true;
-    if (bar == std::string_view::npos) return false;
+    words.push_back(list.substr(start, bar == std::string_view::npos ? list.npos : bar - start));
+    if (bar == std::string_view::npos) return words;
     start = bar + 1;
   }
-  return false;
+}
+
+bool listHas(std::string_view list, std::string_view word) {
+  const auto words = listedWords(list);
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 std::string placeholder(const Param& param) {

@@ -417,13 +417,7 @@ TEST(GrammarTest, TheRowsCoverEveryVerbOptionAndWord) {
       if (auto word = std::get_if<std::string>(&arg)) seen.insert(c.verb + " " + *word);
   }
   auto eachWord = [](std::string_view list, auto&& f) {
-    std::size_t start = 0;
-    while (true) {
-      auto bar = list.find('|', start);
-      f(std::string(list.substr(start, bar == list.npos ? list.npos : bar - start)));
-      if (bar == list.npos) return;
-      start = bar + 1;
-    }
+    for (std::string_view word : listedWords(list)) f(std::string(word));
   };
   for (const auto& verb : grammar()) {
     std::string name(verb.name);

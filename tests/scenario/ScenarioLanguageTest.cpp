@@ -49,13 +49,7 @@ bool namesWord(const std::string& entry, const std::string& word) {
 
 template <typename F>
 void eachWord(std::string_view list, F&& f) {
-  std::size_t start = 0;
-  while (true) {
-    auto bar = list.find('|', start);
-    f(std::string(list.substr(start, bar == list.npos ? list.npos : bar - start)));
-    if (bar == list.npos) return;
-    start = bar + 1;
-  }
+  for (std::string_view word : listedWords(list)) f(std::string(word));
 }
 
 TEST(ScenarioLanguageTest, TheReferenceNamesEveryVerbOptionWordAndExample) {
