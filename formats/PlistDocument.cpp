@@ -31,29 +31,42 @@ bool xmlHolds(std::string_view text) {
   return true;
 }
 
-// Whether every text in the tree, keys included, passes `test`.
-bool everyText(plist_t node, bool (*test)(std::string_view), int depth = 0) {
-  if (node == nullptr || depth > 256) return true;
+// Walks the tree depth first, dictionary members in libplist's order: `key` sees each member's
+// key, `leaf` every node that is neither an array nor a dictionary, while both return true.
+// Nodes deeper than `limit` levels are not visited. False when a visit said stop.
+template <typename Key, typename Leaf>
+bool walk(plist_t node, const Key& key, const Leaf& leaf, int limit, int depth = 0) {
+  if (node == nullptr || depth > limit) return true;
   switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-      std::uint64_t length = 0;
-      const char* s = plist_get_string_ptr(node, &length);
-      return s == nullptr || test(std::string_view(s, length));
-    }
     case PLIST_ARRAY: {
       const std::uint32_t n = plist_array_get_size(node);
       for (std::uint32_t i = 0; i < n; ++i) {
-        if (!everyText(plist_array_get_item(node, i), test, depth + 1)) return false;
+        if (!walk(plist_array_get_item(node, i), key, leaf, limit, depth + 1)) return false;
       }
       return true;
     }
     case PLIST_DICT:
-      return eachMember(node, [&](std::string_view key, plist_t item) {
-        return test(key) && everyText(item, test, depth + 1);
+      return eachMember(node, [&](std::string_view k, plist_t item) {
+        return key(k) && walk(item, key, leaf, limit, depth + 1);
       });
     default:
-      return true;
+      return leaf(node);
   }
+}
+
+constexpr auto kAnyKey = [](std::string_view) { return true; };
+
+// Whether every text in the tree, keys included, passes `test`.
+bool everyText(plist_t node, bool (*test)(std::string_view)) {
+  return walk(
+      node, test,
+      [test](plist_t leaf) {
+        if (plist_get_node_type(leaf) != PLIST_STRING) return true;
+        std::uint64_t length = 0;
+        const char* s = plist_get_string_ptr(leaf, &length);
+        return s == nullptr || test(std::string_view(s, length));
+      },
+      256);
 }
 
 // Whether an integer's decimal text lies outside what a 64-bit node holds: below -2^63 or above
@@ -175,52 +188,29 @@ BinaryFindings scanBinary(std::string_view bytes) {
 }
 
 // The integer nodes of a tree in the order of a depth-first walk (dictionary members in order).
-void collectIntegers(plist_t node, std::vector<plist_t>& out, int depth = 0) {
-  if (node == nullptr || depth > 300) return;
-  switch (plist_get_node_type(node)) {
-    case PLIST_UINT:
-      out.push_back(node);
-      break;
-    case PLIST_ARRAY:
-      for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-        collectIntegers(plist_array_get_item(node, i), out, depth + 1);
-      }
-      break;
-    case PLIST_DICT:
-      eachMember(node, [&](std::string_view, plist_t item) {
-        collectIntegers(item, out, depth + 1);
+void collectIntegers(plist_t node, std::vector<plist_t>& out) {
+  walk(
+      node, kAnyKey,
+      [&](plist_t leaf) {
+        if (plist_get_node_type(leaf) == PLIST_UINT) out.push_back(leaf);
         return true;
-      });
-      break;
-    default:
-      break;
-  }
+      },
+      300);
 }
 
 // The real nodes of a tree in the order libplist writes them.
-void collectReals(plist_t node, std::vector<double>& out, int depth = 0) {
-  if (node == nullptr || depth > 300) return;
-  switch (plist_get_node_type(node)) {
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      out.push_back(d);
-      break;
-    }
-    case PLIST_ARRAY:
-      for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-        collectReals(plist_array_get_item(node, i), out, depth + 1);
-      }
-      break;
-    case PLIST_DICT:
-      eachMember(node, [&](std::string_view, plist_t item) {
-        collectReals(item, out, depth + 1);
+void collectReals(plist_t node, std::vector<double>& out) {
+  walk(
+      node, kAnyKey,
+      [&](plist_t leaf) {
+        if (plist_get_node_type(leaf) == PLIST_REAL) {
+          double d = 0;
+          plist_get_real_val(leaf, &d);
+          out.push_back(d);
+        }
         return true;
-      });
-      break;
-    default:
-      break;
-  }
+      },
+      300);
 }
 
 // libplist's XML as a strict reader needs it to get every value back: a year before 1000 with
