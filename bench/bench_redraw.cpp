@@ -1,5 +1,8 @@
 // The live window's redraw: the scene read from the world and painted on a raster, for a world
-// of two screens and twenty windows with the program's menu open. A frame at 60 Hz has 16 ms.
+// of two screens and twenty windows with the exceptions window shown. A frame at 60 Hz has
+// 16 ms. BM_Redraw paints the whole picture (with the program's menu open, and without);
+// BM_ClickThatClosesAWindow plays a click on one window's close button and paints what it
+// changed, as the live window does after a click.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -26,14 +29,23 @@ std::string world(bool menu) {
   return script;
 }
 
+// The world above on a runner, its lines read by `parser`, which goes on knowing its handles.
+void build(vespane::scenario::Runner& runner, vespane::scenario::Parser& parser, bool menu) {
+  std::istringstream lines(world(menu));
+  int number = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (auto parsed = parser.parseLine(line, ++number); parsed.command)
+      runner.play(*parsed.command);
+}
+
 void BM_Redraw(benchmark::State& state) {
   std::ostringstream out;
   vespane::scenario::RunOptions options;
   options.out = &out;
   vespane::scenario::Runner runner(options);
-  auto parsed = vespane::scenario::parseScenario("bench.vsc", world(state.range(0) != 0));
-  for (const auto& c : std::get<vespane::scenario::Scenario>(parsed).commands) runner.play(c);
-  // As the live window does: the scene read again, drawn on the raster of the redraw before.
+  vespane::scenario::Parser parser("bench.vsc");
+  build(runner, parser, state.range(0) != 0);
+  // As the live window did: the scene read again, drawn whole on the raster of the one before.
   auto picture = vespane::picture::Picture::draw(runner.scene());
   for (auto _ : state) {
     picture.redraw(runner.scene());
@@ -41,6 +53,31 @@ void BM_Redraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClickThatClosesAWindow(benchmark::State& state) {
+  std::ostringstream out;
+  vespane::scenario::RunOptions options;
+  options.out = &out;
+  vespane::scenario::Runner runner(options);
+  vespane::scenario::Parser parser("bench.vsc");
+  build(runner, parser, false);
+  auto picture = vespane::picture::Picture::draw(runner.scene());
+  int number = 1000;
+  for (auto _ : state) {
+    // One of the twenty opened again where the last one closed (not timed), then closed by a
+    // click on its red button and the picture brought up to date.
+    state.PauseTiming();
+    const std::string window = "c" + std::to_string(number);
+    auto opened = parser.parseLine("window " + window + " A0 frame=300,200,640,420", ++number);
+    runner.play(*opened.command);
+    auto click = parser.parseLine("click " + window + ".close", ++number);
+    picture.update(runner.scene());
+    state.ResumeTiming();
+    runner.play(*click.command);
+    benchmark::DoNotOptimize(picture.update(runner.scene()));
+  }
+}
+BENCHMARK(BM_ClickThatClosesAWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -12,11 +13,13 @@
 #include <memory>
 #include <sstream>
 #include <streambuf>
+#include <variant>
 #include <vector>
 
 #include "cli/Interrupts.hpp"
 #include "cli/LineInput.hpp"
 #include "desktop/Desktop.hpp"
+#include "desktop/appkit/AppKitWorld.hpp"
 #include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
 #include "live/LiveWindow.hpp"
@@ -160,25 +163,47 @@ int runShellCommand(const ShellOptions& shell) {
 
   scenario::Recorder recorder;
   auto& scheduler = runner.desktop().scheduler();
+  auto& kit = runner.desktop().appKit();
+  // The starts of the lines running now, outermost first: a click served during a typed wait
+  // runs inside it.
+  std::vector<Micros> running;
+  Micros modalWaited = 0;  // real time spent in modal alerts waiting for the person
   // Every line played goes through here, typed or done in the window, so a recording holds
   // exactly what ran.
   const auto play = [&](const scenario::Command& command, std::string_view kept) {
     // The line's work is stamped with its start, as a replay stamps it.
     host::Scheduler::Hold still(scheduler);
-    const Micros at = scheduler.now();
+    Micros at = scheduler.now();
+    // An answer given to a waiting alert goes before the line that opened it, where a replay
+    // arranges it: at the start of that line, or after the last line kept within it.
+    const bool answering = command.verb == "alert-answer" && kit.waitingAlert();
+    if (answering) at = std::max(running.empty() ? recorder.end() : running.back(), recorder.end());
+    const std::size_t recordedBefore = recorder.count();
+    const Micros modalBefore = modalWaited;
+    running.push_back(at);
     playing = true;
     if (runner.play(command)) failed = true;
-    playing = false;
+    running.pop_back();
+    playing = !running.empty();
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
       kept.remove_suffix(1);
-    // What the line moved the held clock by (a wait, a slow query), a replay moves it by too.
-    const Micros lasts = scheduler.now() - at;
-    // A wait cut short by Ctrl-C is kept as the time it really waited.
-    if (command.verb == "wait" && lasts < command.time(0)) {
-      recorder.played({scenario::Recorder::waitWords(lasts), at, lasts});
+    const Micros end = scheduler.now();
+    if (command.verb == "wait") {
+      // The lines played during the wait are kept at their times; the wait keeps the rest. A
+      // wait cut short by Ctrl-C is kept as the time it really waited.
+      const Micros from = recorder.count() > recordedBefore ? std::max(at, recorder.end()) : at;
+      if (from > at || end - at < command.time(0)) {
+        if (end > from)
+          recorder.played({scenario::Recorder::waitWords(end - from), from, end - from});
+        return;
+      }
+      recorder.played({std::string(kept), at, end - at});
       return;
     }
-    recorder.played({std::string(kept), at, lasts});
+    // What the line moved the held clock by (a slow query), a replay moves it by too; the time
+    // an alert waited for the person it does not (there it is answered as it runs).
+    recorder.played(
+        {std::string(kept), at, answering ? 0 : end - at - (modalWaited - modalBefore)});
   };
   const auto startRecording = [&](const std::string& path) {
     if (auto failure = recorder.start(path))
@@ -198,68 +223,141 @@ int runShellCommand(const ShellOptions& shell) {
   out << kGreeting << "Defaults: "
       << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
       << kToBegin << std::flush;
+  // One typed line (a verb, help, record, exit); false when it asks to leave. While an alert
+  // waits for the person, only its answer is played: a line of another kind would run inside
+  // the program's modal loop, and a replay could not place it there.
+  bool leaving = false;
+  const auto typedLine = [&](const std::string& line, bool alertWaits) {
+    ++typed;
+    std::string_view word = line;
+    while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r'))
+      word.remove_suffix(1);
+    if (word.starts_with("help ")) {
+      std::string_view topic = word.substr(5);
+      while (!topic.empty() && topic.front() == ' ') topic.remove_prefix(1);
+      auto text = scenario::verbHelp(topic);
+      out << (text ? *text
+                   : "error: no verb '" + scenario::printable(topic) +
+                         "' (type help for the commands)\n")
+          << std::flush;
+    } else if (word == "help") {
+      out << scenario::verbHelp() << "Shell:\n"
+          << "  help                                    this list\n"
+          << "  exit                                    leave (so does the end of input)\n"
+          << "  record FILE                             keep this session in FILE as a "
+             "scenario,\n"
+          << "                                          from its first line on\n"
+          << "  Ctrl-C                                  end a running command (a long wait); at\n"
+          << "                                          the prompt, drop the line being typed\n"
+          << std::flush;
+    } else if (word == "exit") {
+      leaving = true;
+    } else if (word.substr(0, 7) == "record ") {
+      std::string_view path = word.substr(7);
+      while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+      startRecording(std::string(path));
+    } else {
+      auto result = parser.parseLine(line, typed);
+      if (result.error) {
+        unparsed = true;
+        out << "error: " << scenario::printable(result.error->message)
+            << " (type help for the commands)\n"
+            << std::flush;
+      } else if (result.command && alertWaits && result.command->verb != "alert-answer") {
+        failed = true;
+        out << "error: Vespane's alert waits for an answer: click one of its buttons, press "
+               "Return or Escape, or type alert-answer N|escape\n"
+            << std::flush;
+      } else if (result.command && alertWaits &&
+                 !std::holds_alternative<std::int64_t>(result.command->args[0]) &&
+                 !kit.waitingAlert()->cancel) {
+        out << "error: the alert has no Cancel button for Escape to press: it stays up\n"
+            << std::flush;
+      } else if (result.command) {
+        play(*result.command, result.command->source);
+        if (interrupts.take(SIGINT)) out << "interrupted\n" << std::flush;
+      }
+    }
+    if (askedToEnd()) leaving = true;
+    return !leaving;
+  };
+
+  if (window) {
+    // A typed wait serves the window: what the world does shows as it happens, and what the
+    // person does there plays when they do it.
+    scheduler.setIdle([&](Micros until) {
+      const Micros left = until - scheduler.now();
+      const int ms = static_cast<int>(std::clamp<Micros>(left / 1000, 0, 20));
+      if (!window || window->closed()) {
+        poll(nullptr, 0, ms);
+        return;
+      }
+      window->poll(nullptr, 0, ms);
+      runner.printNew();
+      if (!kit.waitingAlert()) window->setHint({});
+      window->refresh();
+    });
+    // A modal alert waits for the person, the world's time going on meanwhile.
+    kit.letPersonAnswer([&]() -> bool {
+      if (!window || window->closed() || leaving || input.ended() || window->open()) {
+        if (window) window->setHint({});
+        return false;
+      }
+      window->setHint(
+          "Vespane's alert waits for an answer: click a button, press Return (its first) or "
+          "Escape (Cancel), or type alert-answer N|escape");
+      const int holds = scheduler.letRun();
+      const Micros before = scheduler.now();
+      int timeout = 50;
+      if (auto next = scheduler.nextDeadline())
+        timeout = static_cast<int>(std::clamp<Micros>((*next - before + 999) / 1000, 0, 50));
+      const bool prompted = running.empty();
+      if (!prompted) input.showPrompt();
+      pollfd fds[2] = {{input.fd(), POLLIN, 0}, {interrupts.fd(), POLLIN, 0}};
+      const int ready = window->poll(fds, 2, timeout);
+      if (interrupts.take(SIGINT)) input.clearLine();
+      if (ready > 0 && fds[0].revents) input.readAvailable();
+      if (!prompted) input.hidePrompt();
+      while (!leaving) {
+        auto line = input.nextLine();
+        if (!line) break;
+        input.hidePrompt();
+        typedLine(*line, true);
+        if (prompted) input.showPrompt();
+      }
+      if (askedToEnd()) leaving = true;
+      scheduler.runDue();
+      runner.printNew();
+      window->refresh();
+      scheduler.keepHolding(holds);
+      modalWaited += scheduler.now() - before;
+      return true;
+    });
+  }
   for (const auto& command : setup) {
     play(command, command.source);
-    if (askedToEnd()) return 128 + endedBy;
+    if (askedToEnd()) break;
   }
   if (shell.record) startRecording(*shell.record);
-  // Opened once the set-up has made the screens, so the window takes their size.
-  if (window) {
+  // Opened once the set-up has played, unless an alert of the set-up opened it to wait there.
+  if (window && !endedBy) {
     if (auto failure = window->open()) {
       std::cerr << "vespane: " << failure->text << "\n";
+      scheduler.setIdle({});
+      kit.letPersonAnswer({});
       return 2;
     }
   }
-  input.showPrompt();
+  if (!endedBy) input.showPrompt();
 
-  while (!input.ended()) {
+  while (!input.ended() && !leaving && !endedBy) {
     while (auto line = input.nextLine()) {
-      ++typed;
       input.hidePrompt();
-      std::string_view word = *line;
-      while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
-      while (!word.empty() && (word.back() == ' ' || word.back() == '\t' || word.back() == '\r'))
-        word.remove_suffix(1);
-      if (word.starts_with("help ")) {
-        std::string_view topic = word.substr(5);
-        while (!topic.empty() && topic.front() == ' ') topic.remove_prefix(1);
-        auto text = scenario::verbHelp(topic);
-        out << (text ? *text
-                     : "error: no verb '" + scenario::printable(topic) +
-                           "' (type help for the commands)\n")
-            << std::flush;
-      } else if (word == "help") {
-        out << scenario::verbHelp() << "Shell:\n"
-            << "  help                                    this list\n"
-            << "  exit                                    leave (so does the end of input)\n"
-            << "  record FILE                             keep this session in FILE as a "
-               "scenario,\n"
-            << "                                          from its first line on\n"
-            << "  Ctrl-C                                  end a running command (a long wait); at\n"
-            << "                                          the prompt, drop the line being typed\n"
-            << std::flush;
-      } else if (word == "exit") {
-        recorder.finish(scheduler.now());
-        return status();
-      } else if (word.substr(0, 7) == "record ") {
-        std::string_view path = word.substr(7);
-        while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
-        startRecording(std::string(path));
-      } else {
-        auto result = parser.parseLine(*line, typed);
-        if (result.error) {
-          unparsed = true;
-          out << "error: " << scenario::printable(result.error->message)
-              << " (type help for the commands)\n"
-              << std::flush;
-        } else if (result.command) {
-          play(*result.command, result.command->source);
-          if (interrupts.take(SIGINT)) out << "interrupted\n" << std::flush;
-        }
-      }
-      if (askedToEnd()) return 128 + endedBy;
+      if (!typedLine(*line, false)) break;
       input.showPrompt();
     }
+    if (leaving) break;
     if (input.ended()) break;
     // Asleep until a key, a signal or the next timer of the world; nothing wakes it otherwise.
     int timeout = -1;
@@ -278,17 +376,24 @@ int runShellCommand(const ShellOptions& shell) {
     if (ready > 0 && fds[0].revents) input.readAvailable();
     if (interrupted && !input.interactive()) input.clearLine();
     if (interrupts.take(SIGWINCH)) input.resize();
-    if (askedToEnd()) return 128 + endedBy;
+    if (askedToEnd()) break;
     runner.pump();
     if (window) {
       // Closing the window leaves the shell as it was without one.
-      if (window->closed())
+      if (window->closed()) {
+        scheduler.setIdle({});
+        kit.letPersonAnswer({});
         window.reset();
-      else
+      } else {
+        window->setHint({});  // no alert waits between lines
         window->refresh();
+      }
     }
   }
   input.hidePrompt();
+  scheduler.setIdle({});
+  kit.letPersonAnswer({});
+  if (endedBy) return 128 + endedBy;
   recorder.finish(scheduler.now());
   return status();
 }

@@ -172,6 +172,12 @@ std::optional<Point> Desktop::partPoint(WindowHandle w, WindowArea area) const {
   return window->tree.partPoint(area);
 }
 
+std::optional<std::uint64_t> Desktop::elementAt(Point p) const {
+  const SimWindow* window = world_->windowAt(p);
+  if (!window) return std::nullopt;
+  return windowNode(window->handle, window->tree.deepestAt(p));
+}
+
 InputVerdict Desktop::press(Point p) {
   return world_->dispatch(Event{.type = kCGEventLeftMouseDown, .location = p});
 }
@@ -348,14 +354,16 @@ std::vector<ShownWindow> Desktop::windowsOnScreen() const {
   std::vector<ShownWindow> shown;
   for (const SimWindow* w : world_->windowsFrontToBack()) {
     if (!world_->isOnScreen(*w)) continue;
-    shown.push_back(ShownWindow{.handle = w->handle,
-                                .app = w->app,
-                                .kind = w->params.kind,
-                                .title = w->params.title,
-                                .frame = w->frame,
-                                .fullscreen = w->params.fullscreen,
-                                .hasCloseButton = w->params.hasCloseButton,
-                                .alpha = w->params.alpha});
+    shown.push_back(
+        ShownWindow{.handle = w->handle,
+                    .app = w->app,
+                    .kind = w->params.kind,
+                    .title = w->params.title,
+                    .frame = w->frame,
+                    .fullscreen = w->params.fullscreen,
+                    .hasCloseButton = w->params.hasCloseButton,
+                    .alpha = w->params.alpha,
+                    .sheet = w->sheet ? std::optional<Rect>(w->sheet->frame) : std::nullopt});
   }
   return shown;
 }

@@ -48,6 +48,7 @@ struct ShownWindow {
   bool fullscreen = false;
   bool hasCloseButton = true;
   double alpha = 1;
+  std::optional<Rect> sheet;  // a save sheet up on it, hung under its title bar
 };
 
 // The simulated macOS desktop: screens, Spaces, processes, windows and the services the
@@ -117,6 +118,9 @@ class Desktop {
   // input (returns whether the event reached the application)
   // Where a person aims at that area of an open window.
   std::optional<Point> partPoint(WindowHandle w, WindowArea area) const;
+  // The element a press at the point would land on, as windowNode(window, node); none on a point
+  // of no window.
+  std::optional<std::uint64_t> elementAt(Point p) const;
   InputVerdict press(Point p);
   InputVerdict release(Point p);
   InputVerdict drag(Point p);

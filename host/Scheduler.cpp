@@ -57,6 +57,11 @@ class SchedulerTimer final : public Timer, public std::enable_shared_from_this<S
  private:
   void fire(Micros deadline) {
     if (!valid_) return;
+    if (scheduler_.timersPaused(owner_)) {
+      scheduler_.deferFiring(owner_,
+                             [self = shared_from_this(), deadline] { self->fire(deadline); });
+      return;
+    }
     if (!repeats_) valid_ = false;
     action_();
     if (!repeats_ || !valid_) return;
@@ -180,9 +185,15 @@ void Scheduler::post(Owner owner, Micros deadline, std::function<void()> work) {
 void Scheduler::dropOwner(Owner owner) {
   if (owner == 0) return;
   std::vector<Entry> doomed;
+  std::vector<std::function<void()>> firings;
   {
     std::lock_guard lock(mutex_);
     live_.erase(owner);
+    paused_.erase(owner);
+    if (auto found = deferred_.find(owner); found != deferred_.end()) {
+      firings = std::move(found->second);
+      deferred_.erase(found);
+    }
     for (auto it = queue_.begin(); it != queue_.end();) {
       if (it->second.owner == owner) {
         doomed.push_back(std::move(it->second));
@@ -292,9 +303,64 @@ void Scheduler::advanceTo(Micros target, bool stopWhenIdle) {
     Micros wake = target;
     if (!queue_.empty()) wake = std::min(wake, queue_.begin()->first.first);
     if (wake <= current) continue;
+    if (idle_) {
+      const auto idle = idle_;
+      lock.unlock();
+      idle(wake);
+      continue;
+    }
     const std::uint64_t seen = wakeups_;
     changed_.wait_until(lock, realTimePoint(wake), [&] { return wakeups_ != seen; });
   }
+}
+
+void Scheduler::setIdle(std::function<void(Micros until)> idle) {
+  std::lock_guard lock(mutex_);
+  idle_ = std::move(idle);
+}
+
+void Scheduler::pauseTimers(Owner owner) {
+  std::lock_guard lock(mutex_);
+  ++paused_[owner];
+}
+
+void Scheduler::resumeTimers(Owner owner) {
+  std::vector<std::function<void()>> firings;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = paused_.find(owner);
+    if (found == paused_.end() || --found->second > 0) return;
+    paused_.erase(found);
+    firings = std::move(deferred_[owner]);
+    deferred_.erase(owner);
+  }
+  for (auto& firing : firings) post(owner, now(), std::move(firing));
+}
+
+bool Scheduler::timersPaused(Owner owner) const {
+  std::lock_guard lock(mutex_);
+  return paused_.count(owner) != 0;
+}
+
+void Scheduler::deferFiring(Owner owner, std::function<void()> firing) {
+  std::lock_guard lock(mutex_);
+  deferred_[owner].push_back(std::move(firing));
+}
+
+int Scheduler::letRun() {
+  if (mode_ == Mode::virtualTime) return 0;
+  const int holds = std::exchange(holds_, 0);
+  // Unheld, the clock may still stand: at the deadline of the work that runs now.
+  const bool stood = standing_.load() >= 0;
+  standStill();
+  return holds > 0 ? holds : stood ? -1 : 0;
+}
+
+void Scheduler::keepHolding(int holds) {
+  if (holds < 0) standAt(now());
+  if (holds <= 0) return;
+  hold();
+  holds_ = holds;
 }
 
 void Scheduler::consume(Micros delta) {

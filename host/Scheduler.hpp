@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/RunLoop.hpp"
 
@@ -68,6 +69,24 @@ class Scheduler {
 
   // Real time: interrupts the driver's sleep (the shell has input).
   void wakeUp();
+  // Real time: what the driver does in place of sleeping while it waits for the clock (the shell
+  // serves its window meanwhile). Called with the time to wake at; it returns by then, or
+  // sooner, and is called again while the wait goes on. Empty: the driver sleeps.
+  void setIdle(std::function<void(Micros until)> idle);
+
+  // The owner's timers wait, as NSTimers of the default mode do while their thread runs a
+  // modal loop; firings due meanwhile run once they resume. Pauses nest.
+  void pauseTimers(Owner owner);
+  void resumeTimers(Owner owner);
+  bool timersPaused(Owner owner) const;
+  // A timer's firing that came due while its owner's timers were paused.
+  void deferFiring(Owner owner, std::function<void()> firing);
+
+  // Real time: a held or standing clock runs until keepHolding (a modal loop inside a line or a
+  // piece of work lets the world's time go on); returns what to give keepHolding, which holds
+  // the clock again at a whole millisecond, as hold does, or stands it where it got to.
+  int letRun();
+  void keepHolding(int holds);
 
   // Real time: stops the clock at now, after running (each at its own time) the work due by
   // then, until the matching release; what runs meanwhile is stamped with that time, moved on
@@ -138,6 +157,9 @@ class Scheduler {
   int externals_ = 0;
   std::uint64_t wakeups_ = 0;  // bumped by post, endExternal and wakeUp
   bool woken_ = false;         // wakeUp since the driver last looked
+  std::function<void(Micros)> idle_;
+  std::map<Owner, int> paused_;  // owner → pauses
+  std::map<Owner, std::vector<std::function<void()>>> deferred_;
 };
 
 }  // namespace vespane::host

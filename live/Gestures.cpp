@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "desktop/Desktop.hpp"
 #include "formats/QuotedText.hpp"
+#include "picture/DesktopPainter.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
 
@@ -84,8 +86,21 @@ void Gestures::inProgramWindow(std::uint32_t window) {
   if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
 }
 
+bool Gestures::rest(Point p) {
+  const auto revealing = [this](std::optional<Point> at) {
+    if (!at) return false;
+    for (const auto& w : runner_.desktop().windowsOnScreen())
+      if (w.fullscreen && picture::revealsTitleBar(w.frame, *at)) return true;
+    return false;
+  };
+  const bool before = revealing(resting_);
+  resting_ = p;
+  return revealing(resting_) != before;
+}
+
 picture::Scene Gestures::scene() {
   picture::Scene scene = runner_.scene();
+  scene.resting = resting_;
   for (auto& look : scene.windows)
     if (auto found = scrolled_.find(static_cast<std::uint32_t>(look.window.handle));
         found != scrolled_.end())
@@ -119,6 +134,15 @@ void Gestures::clickAt(Point p) {
     const std::string k = runner_.keyOf(title);
     return k.empty() ? formats::quotedText(title) : k;
   };
+  if (scene.moment.alert && scene.moment.alert->waits) {
+    // The program is in its modal loop: only the alert's buttons answer a click.
+    if (hit.kind != Kind::alertButton) return;
+    const auto& buttons = scene.moment.alert->buttons;
+    const auto found = std::find(buttons.begin(), buttons.end(), hit.title);
+    const long button = buttons.empty() ? 1 : found - buttons.begin() + 1;
+    if (buttons.empty() || found != buttons.end()) play_("alert-answer " + std::to_string(button));
+    return;
+  }
   if (scene.moment.openPanel) {
     // The panel is modal: a click elsewhere does nothing.
     const auto& items = scene.moment.openPanel->items;
@@ -131,18 +155,27 @@ void Gestures::clickAt(Point p) {
     if (hit.kind == Kind::panelCancel) answerPanel("cancel");
     return;
   }
+  if (scene.moment.statusMenu) {
+    // An open menu takes the click: a row is chosen, a disabled one does nothing, and a click
+    // anywhere else closes the menu and reaches no application.
+    const auto& rows = *scene.moment.statusMenu;
+    if (hit.kind == Kind::menuRow) {
+      const auto index = static_cast<std::size_t>(hit.index);
+      const bool enabled = index < rows.size() && rows[index].enabled && !rows[index].separator;
+      const std::string row = enabled ? runner_.menuRowKey(hit.index) : std::string();
+      if (!row.empty()) play_("menu choose " + row);
+      return;
+    }
+    if (hit.kind != Kind::menuOther) runner_.dismissMoment();
+    return;
+  }
   switch (hit.kind) {
     case Kind::statusItem:
       play_("menu");
       return;
-    case Kind::menuRow: {
-      const std::string row = runner_.menuRowKey(hit.index);
-      if (row.empty()) return;
-      play_("menu choose " + row);
-      return;
-    }
+    case Kind::menuRow:
     case Kind::menuOther:
-      return;
+      return;  // a menu no longer shown
     case Kind::alertButton:
     case Kind::alertOther:
       // A modal alert has had its answer the moment it ran; a click puts it away.
@@ -170,17 +203,20 @@ void Gestures::clickAt(Point p) {
         play_("view-toggle " + *control);
       }
       return;
+    case Kind::sheetButton: {
+      // The document's answer, as the scenario lines that do the same: Cancel puts the sheet
+      // away; Save and Don't Save both end in the window closing.
+      const std::string window = runner_.windowHandle(hit.window);
+      if (window.empty()) break;
+      play_((hit.title == "cancel" ? "dismiss-sheet " : "close ") + window);
+      return;
+    }
     case Kind::panelItem:
     case Kind::panelCancel:
     case Kind::panelOther:  // a panel no longer shown
     case Kind::listRow:
     case Kind::world:
       break;
-  }
-  // A click outside an open menu closes it, and goes no further.
-  if (runner_.scene().moment.statusMenu) {
-    runner_.dismissMoment();
-    return;
   }
   if (auto part = runner_.partAt(p)) {
     play_("click " + *part);
@@ -191,9 +227,22 @@ void Gestures::clickAt(Point p) {
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
+  const picture::Moment moment = runner_.scene().moment;
+  // A modal alert has the keys: Return presses its first button, Escape its Cancel button
+  // when it has one; the rest go nowhere.
+  if (moment.alert && moment.alert->waits) {
+    if (modifiers == 0 && key == "return") play_("alert-answer 1");
+    if (modifiers == 0 && key == "escape" && moment.alert->cancel) play_("alert-answer escape");
+    return;
+  }
   // The open panel has the keys: Escape cancels it, the rest go nowhere.
-  if (runner_.scene().moment.openPanel) {
+  if (moment.openPanel) {
     if (modifiers == 0 && key == "escape") answerPanel("cancel");
+    return;
+  }
+  // So has an open menu: Escape closes it, and reaches no application.
+  if (moment.statusMenu) {
+    if (key == "escape") runner_.dismissMoment();
     return;
   }
   play_("key " + combo(modifiers, key));

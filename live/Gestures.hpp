@@ -28,6 +28,9 @@ class Gestures {
   // The wheel turned by `dy` points (down: more than 0) with the pointer at `p`: a list there
   // scrolls. False when nothing there scrolls.
   bool scroll(Point p, double dy);
+  // The pointer rests at `p` with no button down; whether that shows or hides something (a
+  // full-screen window's title bar shows while it rests in the top of the screen).
+  bool rest(Point p);
   // The scene as the person sees it: the world's, with the lists as they scrolled them.
   picture::Scene scene();
   // A key typed with kModifier… flags; `key` is a character or return, escape, tab, space,
@@ -53,6 +56,7 @@ class Gestures {
   // How far each window's list is scrolled (by the window's handle): the person's side only,
   // as a scroll view's position is, so nothing of it is played or recorded.
   std::map<std::uint32_t, double> scrolled_;
+  std::optional<Point> resting_;
 };
 
 // A point as scenario words, to the tenth of a point (what a scaled window can aim at).

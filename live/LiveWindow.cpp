@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "live/Gestures.hpp"
@@ -20,11 +23,20 @@ struct LiveWindow::State {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* status = nullptr;
-  // The picture shown, and the one drawn over at the next redraw: two rasters, kept.
-  std::unique_ptr<picture::Picture> shown, spare;
+  // The picture shown, drawn over where the world changed.
+  std::unique_ptr<picture::Picture> shown;
+  std::optional<picture::PictureFailure> failure;  // why nothing is shown
   bool closed = false;
   bool acted = false;  // the person did something since poll began
   Point hover;         // where the pointer is over the drawing, in the window's pixels
+  // One window pixel is this many points: 1 when the screens fit on the display, else the
+  // least whole number that makes them fit, so that a pixel's point is exact.
+  int pointsPerPixel = 1;
+  Size drawn;  // the picture's size in points the window was last sized for
+  // What the person did, played once the toolkit's handler has returned: a line may run a
+  // modal alert, which serves the window from inside.
+  std::deque<std::function<void()>> pending;
+  std::string hint;  // the status line's words besides the keys'
 
   State(scenario::Runner& r, Options o, Play play)
       : runner(r), options(std::move(o)), gestures(r, [this, play](const std::string& line) {
@@ -32,19 +44,25 @@ struct LiveWindow::State {
           acted = true;
         }) {}
 
-  // The picture's scale in the window: 1 when it fits, else smaller to fit.
-  double scale() const {
-    if (!shown || !area) return 1;
-    const double w = shown->size().width, h = shown->size().height;
-    const double aw = gtk_widget_get_width(area), ah = gtk_widget_get_height(area);
-    if (aw <= 0 || ah <= 0) return 1;
-    return std::min({1.0, aw / w, ah / h});
-  }
   Point toWorld(double x, double y) const {
-    const double s = scale();
     const Point origin = shown ? shown->origin() : Point{};
-    return {origin.x + x / s, origin.y + y / s};
+    return {origin.x + std::floor(x) * pointsPerPixel, origin.y + std::floor(y) * pointsPerPixel};
   }
+  void later(std::function<void()> act) {
+    pending.push_back(std::move(act));
+    acted = true;
+  }
+  // Plays what the person did, in order.
+  void playPending() {
+    while (!pending.empty()) {
+      auto act = std::move(pending.front());
+      pending.pop_front();
+      act();
+    }
+  }
+  // The window follows the screens: their bounding box at one scale, plus the status line.
+  void fit();
+  void showStatus();
 };
 
 namespace {
@@ -55,8 +73,8 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* s = static_cast<State*>(data);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
   cairo_paint(cr);
-  if (!s->shown) return;
-  const double scale = s->scale();
+  if (!s->shown || !s->shown->surface()) return;
+  const double scale = 1.0 / s->pointsPerPixel;
   cairo_scale(cr, scale, scale);
   cairo_set_source_surface(cr, s->shown->surface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr),
@@ -66,16 +84,14 @@ void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 
 void pressed(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
-  s->gestures.press(s->toWorld(x, y));
-  // Nothing is played until the button comes up, but the pointer has moved: drawn at once.
-  s->acted = true;
+  const Point p = s->toWorld(x, y);
+  s->later([s, p] { s->gestures.press(p); });
 }
 
 void released(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* s = static_cast<State*>(data);
-  s->gestures.release(s->toWorld(x, y));
-  // A click may show something without playing a line (the open panel): drawn at once.
-  s->acted = true;
+  const Point p = s->toWorld(x, y);
+  s->later([s, p] { s->gestures.release(p); });
 }
 
 void moved(GtkEventControllerMotion* motion, double x, double y, gpointer data) {
@@ -83,7 +99,12 @@ void moved(GtkEventControllerMotion* motion, double x, double y, gpointer data) 
   s->hover = {x, y};
   const GdkModifierType mods =
       gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion));
-  if (mods & GDK_BUTTON1_MASK) s->gestures.motion(s->toWorld(x, y));
+  const Point p = s->toWorld(x, y);
+  if (mods & GDK_BUTTON1_MASK) {
+    s->later([s, p] { s->gestures.motion(p); });
+  } else if (s->gestures.rest(p)) {
+    s->acted = true;  // something shows or hides where it rests (a full-screen title bar)
+  }
 }
 
 gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpointer data) {
@@ -92,7 +113,7 @@ gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpoin
   double points = dy * 40;
 #if GTK_CHECK_VERSION(4, 8, 0)
   if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_SURFACE)
-    points = dy / s->scale();
+    points = dy * s->pointsPerPixel;
 #else
   (void)controller;
 #endif
@@ -137,7 +158,7 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
   if (state & GDK_CONTROL_MASK) mods |= commandByCtrl ? kModifierCommand : kModifierControl;
   if (state & GDK_ALT_MASK) mods |= commandByCtrl ? kModifierOption : kModifierCommand;
   if (state & GDK_SHIFT_MASK) mods |= kModifierShift;
-  s->gestures.key(mods, key);
+  s->later([s, mods, key] { s->gestures.key(mods, key); });
   return TRUE;
 }
 
@@ -146,7 +167,60 @@ gboolean closeRequested(GtkWindow*, gpointer data) {
   return FALSE;
 }
 
+// The room the display leaves for the window: its first monitor, less what a desktop's panels
+// and the window's own frame take.
+Size displayRoom(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GListModel* monitors = display ? gdk_display_get_monitors(display) : nullptr;
+  if (!monitors || g_list_model_get_n_items(monitors) == 0) return {1280, 800};
+  auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  g_object_unref(monitor);
+  return {std::max(320.0, geometry.width - 16.0), std::max(240.0, geometry.height - 64.0)};
+}
+
+constexpr double kStatusLineHeight = 24;
+
 }  // namespace
+
+void State::fit() {
+  if (!window) return;
+  const Size size = shown && shown->surface() ? shown->size() : Size{640, 400};
+  if (size.width == drawn.width && size.height == drawn.height) return;
+  drawn = size;
+  const Size room = displayRoom(window);
+  pointsPerPixel = 1;
+  while (size.width / pointsPerPixel > room.width ||
+         size.height / pointsPerPixel + kStatusLineHeight > room.height)
+    ++pointsPerPixel;
+  const int w = static_cast<int>(std::ceil(size.width / pointsPerPixel));
+  const int h = static_cast<int>(std::ceil(size.height / pointsPerPixel));
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), w);
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), h);
+  gtk_widget_set_size_request(area, w, h);
+  gtk_window_set_default_size(GTK_WINDOW(window), w, h + static_cast<int>(kStatusLineHeight));
+  showStatus();
+}
+
+void State::showStatus() {
+  if (!status) return;
+  std::string text;
+  if (failure) {
+    text = "Cannot draw: " + failure->text;
+  } else if (!hint.empty()) {
+    text = hint;
+  } else {
+    const std::string fallback = options.commandKey == "ctrl" ? "Ctrl" : "Alt";
+    const std::string option = options.commandKey == "ctrl" ? "Alt" : "none";
+    text = "Keys go to the front-most application: Super or " + fallback + " = ⌘ Command, " +
+           option + " = ⌥ Option, Shift = ⇧ Shift  (vespane shell --command-key ctrl|alt)";
+  }
+  if (pointsPerPixel > 1)
+    text = "Scale 1/" + std::to_string(pointsPerPixel) + " (a pixel is " +
+           std::to_string(pointsPerPixel) + " points): " + text;
+  gtk_label_set_text(GTK_LABEL(status), text.c_str());
+}
 
 LiveWindow::LiveWindow(scenario::Runner& runner, Options options, Play play)
     : state_(std::make_unique<State>(runner, std::move(options), std::move(play))) {}
@@ -158,8 +232,17 @@ LiveWindow::~LiveWindow() {
 }
 
 scenario::Outcome LiveWindow::open() {
-  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
   State& s = *state_;
+  if (s.window) return {};
+  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
+  // Without a window manager's frame GTK draws its own edge around the window; a window pixel
+  // is to be a point of the picture from the window's corner on.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(
+      css, "window.csd, window.solid-csd { padding: 0; border-width: 0; box-shadow: none; }", -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
   s.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(s.window), "Vespane — simulated Mac");
   // The picture fills the window: no header bar of GTK's own over it.
@@ -175,16 +258,13 @@ scenario::Outcome LiveWindow::open() {
   s.status = gtk_label_new(nullptr);
   gtk_label_set_xalign(GTK_LABEL(s.status), 0);
   gtk_label_set_ellipsize(GTK_LABEL(s.status), PANGO_ELLIPSIZE_END);
+  // The picture sets the window's width; the line is cut to it.
+  gtk_label_set_max_width_chars(GTK_LABEL(s.status), 1);
+  gtk_widget_set_hexpand(s.status, FALSE);
   gtk_widget_set_margin_start(s.status, 8);
   gtk_widget_set_margin_top(s.status, 3);
   gtk_widget_set_margin_bottom(s.status, 3);
-  const std::string fallback = s.options.commandKey == "ctrl" ? "Ctrl" : "Alt";
-  const std::string option = s.options.commandKey == "ctrl" ? "Alt" : "none";
-  gtk_label_set_text(
-      GTK_LABEL(s.status),
-      ("Keys go to the front-most application: Super or " + fallback + " = ⌘ Command, " + option +
-       " = ⌥ Option, Shift = ⇧ Shift" + "  (vespane shell --command-key ctrl|alt)")
-          .c_str());
+  s.showStatus();
   gtk_box_append(GTK_BOX(box), s.area);
   gtk_box_append(GTK_BOX(box), s.status);
   gtk_window_set_child(GTK_WINDOW(s.window), box);
@@ -205,10 +285,9 @@ scenario::Outcome LiveWindow::open() {
   gtk_widget_add_controller(s.window, keys);
   g_signal_connect(s.window, "close-request", G_CALLBACK(closeRequested), &s);
 
+  // Sized by the picture, as the screens change.
+  gtk_window_set_resizable(GTK_WINDOW(s.window), FALSE);
   refresh();
-  const double w = s.shown ? s.shown->size().width : 640;
-  const double h = s.shown ? s.shown->size().height : 400;
-  gtk_window_set_default_size(GTK_WINDOW(s.window), static_cast<int>(w), static_cast<int>(h) + 24);
   gtk_window_present(GTK_WINDOW(s.window));
   gtk_widget_grab_focus(s.area);
   return {};
@@ -218,14 +297,25 @@ void LiveWindow::refresh() {
   State& s = *state_;
   if (!s.window || s.closed) return;
   const picture::Scene scene = s.gestures.scene();
-  if (s.spare)
-    s.spare->redraw(scene);
-  else
-    s.spare = std::make_unique<picture::Picture>(picture::Picture::draw(scene));
-  // Unchanged pixels: the window is left alone.
-  if (s.shown && s.spare->samePixels(*s.shown)) return;
-  std::swap(s.shown, s.spare);
+  if (!s.shown) s.shown = std::make_unique<picture::Picture>(picture::Picture::draw({}));
+  // Only what changed is drawn again; nothing changed, the window is left alone.
+  auto updated = s.shown->update(scene);
+  const bool failed = updated.failure.has_value();
+  if (failed != s.failure.has_value() || (failed && updated.failure->text != s.failure->text)) {
+    s.failure = std::move(updated.failure);
+    s.showStatus();
+    gtk_widget_queue_draw(s.area);
+  }
+  if (updated.damage.empty()) return;
+  s.fit();
   gtk_widget_queue_draw(s.area);
+}
+
+void LiveWindow::setHint(const std::string& hint) {
+  State& s = *state_;
+  if (s.hint == hint) return;
+  s.hint = hint;
+  s.showStatus();
 }
 
 bool LiveWindow::closed() const {
@@ -258,7 +348,8 @@ int LiveWindow::poll(pollfd* fds, nfds_t count, int timeoutMs) {
   s.acted = false;
   while (!done && !s.acted && !s.closed) g_main_context_iteration(nullptr, TRUE);
   for (guint id : sources) g_source_remove(id);
-  return ::poll(fds, count, 0);
+  s.playPending();
+  return count == 0 ? 0 : ::poll(fds, count, 0);
 }
 
 }  // namespace vespane::live

@@ -28,13 +28,18 @@ class LiveWindow {
   LiveWindow(const LiveWindow&) = delete;
   LiveWindow& operator=(const LiveWindow&) = delete;
 
-  // Opens the window; a failure when there is no display to open it on.
+  // Opens the window (once; again does nothing); a failure when there is no display to open it
+  // on.
   scenario::Outcome open();
   // As poll(2), serving the window until a descriptor is ready, the timeout passes or the
-  // person has done something there (then 0 may come back early).
+  // person has done something there (then 0 may come back early); what they did is played
+  // before it returns.
   int poll(pollfd* fds, nfds_t count, int timeoutMs);
-  // Draws the world again when it looks different; nothing at all when it does not.
+  // Draws the world again when it looks different; nothing at all when it does not. The window
+  // takes the screens' size, one pixel a point when that fits on the display.
   void refresh();
+  // Words for the status line (an alert waiting for an answer); empty: the keys' legend.
+  void setHint(const std::string& hint);
   bool closed() const;
 
   struct State;

@@ -15,7 +15,8 @@ constexpr Font kMessageFont{13, true};
 constexpr Font kInformativeFont{11, false};
 constexpr Font kButtonFont{13, false};
 
-void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault) {
+void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault,
+                 const std::string& mark) {
   if (isDefault) {
     canvas.fillRounded(frame, 6, colours::accent);
   } else {
@@ -27,10 +28,45 @@ void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDe
               {frame.origin.x + (frame.size.width - t.width) / 2,
                frame.origin.y + (frame.size.height - t.height) / 2},
               isDefault ? Colour{1, 1, 1} : colours::label);
-  canvas.mark("alert-button:" + title, frame);
+  canvas.mark(mark, frame);
+}
+
+void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault) {
+  paintButton(canvas, title, frame, isDefault, "alert-button:" + title);
 }
 
 }  // namespace
+
+void paintSheet(Canvas& canvas, const std::string& document, Rect frame) {
+  canvas.save();
+  canvas.clip(
+      {{frame.origin.x - 20, frame.origin.y}, {frame.size.width + 40, frame.size.height + 30}});
+  canvas.shadow(frame, 10, 12, 0.3);
+  canvas.restore();
+  canvas.fillRounded(frame, 10, {0.95, 0.95, 0.95});
+  canvas.strokeRounded(frame, 10, {0, 0, 0, 0.15}, 0.5);
+  canvas.mark("sheet", frame);
+  canvas.save();
+  canvas.clip(frame);
+  const double left = frame.origin.x + 20, width = std::max(0.0, frame.size.width - 40);
+  double y = frame.origin.y + 18;
+  const std::string question =
+      "Do you want to save the changes made to the document \u201C" + document + "\u201D?";
+  y += canvas.text(question, kMessageFont, {left, y}, colours::label, width).size.height + 6;
+  canvas.text("Your changes will be lost if you don\u2019t save them.", kInformativeFont, {left, y},
+              colours::secondaryLabel, width);
+  const double bottom = frame.origin.y + frame.size.height - 16 - kButtonHeight;
+  const double buttonWidth = 86;
+  double right = frame.origin.x + frame.size.width - 20;
+  paintButton(canvas, "Save", {{right - buttonWidth, bottom}, {buttonWidth, kButtonHeight}}, true,
+              "sheet-button:save");
+  right -= buttonWidth + kButtonGap;
+  paintButton(canvas, "Cancel", {{right - buttonWidth, bottom}, {buttonWidth, kButtonHeight}},
+              false, "sheet-button:cancel");
+  paintButton(canvas, "Don\u2019t Save", {{left, bottom}, {buttonWidth + 10, kButtonHeight}}, false,
+              "sheet-button:dontSave");
+  canvas.restore();
+}
 
 Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, const std::string& mark) {
   const Rect card{{over.origin.x + (over.size.width - size.width) / 2, top}, size};

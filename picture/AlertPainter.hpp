@@ -13,6 +13,11 @@ namespace vespane::picture {
 Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
                 const std::string& iconFile);
 
+// A document's save sheet on its window, in the world's frame for it (hung under the title
+// bar): the question, then Don't Save at the left, Cancel and Save (the default) at the right.
+// Marks "sheet-button:save", "sheet-button:dontSave" and "sheet-button:cancel", and "sheet".
+void paintSheet(Canvas& canvas, const std::string& document, Rect frame);
+
 // The floating card alerts and the open panel are drawn on: `size`, centred across `over`,
 // its top at `top`, with a shadow and a hairline edge, marked `mark` for the hit map. Returns
 // its frame.

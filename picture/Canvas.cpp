@@ -241,16 +241,22 @@ bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tin
   const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS;
   if (ok) {
     const double w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    // A template image is tinted on a raster of its own first, then laid on as any image is:
+    // Cairo's SVG writer places a scaled mask at the wrong place and size.
+    SurfacePtr tinted;
+    if (tint) {
+      tinted.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
+                                              static_cast<int>(h)));
+      const ContextPtr paint(cairo_create(tinted.get()));
+      cairo_set_source_rgba(paint.get(), tint->r, tint->g, tint->b, tint->a);
+      cairo_mask_surface(paint.get(), png, 0, 0);
+      cairo_surface_flush(tinted.get());
+    }
     cairo_save(cr_);
     cairo_translate(cr_, into.origin.x, into.origin.y);
     cairo_scale(cr_, into.size.width / w, into.size.height / h);
-    if (tint) {
-      setColour(*tint);
-      cairo_mask_surface(cr_, png, 0, 0);
-    } else {
-      cairo_set_source_surface(cr_, png, 0, 0);
-      cairo_paint(cr_);
-    }
+    cairo_set_source_surface(cr_, tinted ? tinted.get() : png, 0, 0);
+    cairo_paint(cr_);
     cairo_restore(cr_);
   }
   return ok;

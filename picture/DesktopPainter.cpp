@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "picture/AlertPainter.hpp"
+#include "picture/CairoPtr.hpp"
 #include "picture/PanelPainter.hpp"
 #include "picture/ViewPainter.hpp"
 
@@ -52,6 +56,20 @@ void paintTrafficLight(Canvas& canvas, Point centre, Colour fill) {
 void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   const Rect f = look.window.frame;
   const bool full = look.window.fullscreen;
+  // A full-screen window's title bar hides until the pointer comes to rest at its top.
+  const auto reveals = [&](const std::optional<Point>& p) { return p && revealsTitleBar(f, *p); };
+  if (full && !reveals(scene.pointer) && !reveals(scene.resting)) {
+    if (look.window.alpha < 1) canvas.beginGroup();
+    canvas.save();
+    canvas.fillRect(f, look.isProgram ? colours::windowBackground : colours::contentBackground);
+    canvas.clip(f);
+    if (look.content) paintView(canvas, *look.content, f, scene.appIconFile, look.listScroll);
+    if (look.window.sheet) paintSheet(canvas, look.window.title, *look.window.sheet);
+    canvas.restore();
+    if (look.window.alpha < 1) canvas.paintGroup(look.window.alpha);
+    canvas.mark("window:" + std::to_string(look.window.handle), f);
+    return;
+  }
   const double radius = full ? 0 : kWindowRadius;
   const bool translucent = look.window.alpha < 1;
   if (translucent) canvas.beginGroup();
@@ -96,6 +114,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
                {f.size.width, std::max(0.0, f.size.height - kTitleBarHeight)}},
               scene.appIconFile, look.listScroll);
   }
+  if (look.window.sheet) paintSheet(canvas, look.window.title, *look.window.sheet);
   canvas.restore();
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
   if (translucent) canvas.paintGroup(look.window.alpha);
@@ -279,6 +298,11 @@ void paintStatusMenu(Canvas& canvas, const Scene& scene, const std::vector<deskt
 
 }  // namespace
 
+bool revealsTitleBar(Rect frame, Point p) {
+  return p.x >= frame.origin.x && p.x < frame.origin.x + frame.size.width &&
+         p.y >= frame.origin.y && p.y < frame.origin.y + kTitleBarHeight;
+}
+
 Colour wallpaperAt(Rect screen, Point p) {
   const double t = screen.size.height > 0
                        ? std::clamp((p.y - screen.origin.y) / screen.size.height, 0.0, 1.0)
@@ -288,12 +312,46 @@ Colour wallpaperAt(Rect screen, Point p) {
           kWallpaperTop.b + (kWallpaperBottom.b - kWallpaperTop.b) * t};
 }
 
-void paintScene(Canvas& canvas, const Scene& scene) {
-  for (const Rect& screen : scene.screens) {
-    canvas.fillRoundedGradient(
-        screen, 0, wallpaperAt(screen, screen.origin),
-        wallpaperAt(screen, {screen.origin.x, screen.origin.y + screen.size.height}));
+namespace {
+
+// A screen's desktop picture. On a raster it is made once per size and copied: a gradient
+// computed pixel by pixel over two screens was a good part of a whole redraw.
+void paintWallpaper(Canvas& canvas, Rect screen) {
+  const Colour top = wallpaperAt(screen, screen.origin);
+  const Colour bottom =
+      wallpaperAt(screen, {screen.origin.x, screen.origin.y + screen.size.height});
+  cairo_t* cr = canvas.cairo();
+  if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+    canvas.fillRoundedGradient(screen, 0, top, bottom);
+    return;
   }
+  const int width = static_cast<int>(std::ceil(screen.size.width));
+  const int height = static_cast<int>(std::ceil(screen.size.height));
+  thread_local std::vector<std::pair<std::pair<int, int>, SurfacePtr>> kept;
+  cairo_surface_t* picture = nullptr;
+  for (const auto& [size, made] : kept)
+    if (size == std::pair{width, height}) picture = made.get();
+  if (!picture) {
+    if (kept.size() >= 4) kept.clear();
+    SurfacePtr made(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    const ContextPtr paint(cairo_create(made.get()));
+    Canvas(paint.get(), nullptr).fillRoundedGradient({{0, 0}, screen.size}, 0, top, bottom);
+    cairo_surface_flush(made.get());
+    picture = made.get();
+    kept.emplace_back(std::pair{width, height}, std::move(made));
+  }
+  canvas.save();
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, picture, screen.origin.x, screen.origin.y);
+  cairo_rectangle(cr, screen.origin.x, screen.origin.y, screen.size.width, screen.size.height);
+  cairo_fill(cr);
+  canvas.restore();
+}
+
+}  // namespace
+
+void paintScene(Canvas& canvas, const Scene& scene) {
+  for (const Rect& screen : scene.screens) paintWallpaper(canvas, screen);
   // Nothing shows outside the screens, however far a window reaches.
   cairo_t* cr = canvas.cairo();
   canvas.save();

@@ -84,6 +84,8 @@ HitTarget HitMap::at(Point p) const {
       if (startsWith(n, "alert-button:"))
         return {Kind::button, std::string(n.substr(13)), 0, window};
       if (n == "alert") return {Kind::alertOther, {}, 0, window};
+      if (startsWith(n, "sheet-button:"))
+        return {Kind::sheetButton, std::string(n.substr(13)), 0, window};
       if (found.kind != Kind::world) continue;
       if (startsWith(n, "button:")) found = {Kind::button, std::string(n.substr(7)), 0, window};
       if (startsWith(n, "checkbox:")) found = {Kind::checkbox, std::string(n.substr(9)), 0, window};

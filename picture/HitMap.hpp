@@ -28,6 +28,7 @@ struct HitTarget {
     panelItem,    // a bundle of the open panel (index, from 0, as its items)
     panelCancel,  // the open panel's Cancel button
     panelOther,   // the open panel, off its rows and button
+    sheetButton,  // a button of a save sheet (title: save, dontSave or cancel)
   };
   Kind kind = Kind::world;
   std::string title;         // a control's title, a row's identity

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "host/FileContent.hpp"
+#include "picture/Damage.hpp"
 #include "picture/DesktopPainter.hpp"
 
 namespace vespane::picture {
@@ -74,22 +76,67 @@ Picture::Picture(SurfacePtr surface, Point origin)
 
 Picture Picture::draw(const Scene& scene) {
   Picture picture(nullptr, {});
-  picture.redraw(scene);
+  // A raster that cannot be made leaves the picture empty; writePng says why.
+  picture.failure_ = picture.redraw(scene);
   return picture;
 }
 
-void Picture::redraw(const Scene& scene) {
+std::optional<PictureFailure> Picture::redraw(const Scene& scene) {
   const Rect area = canvasOf(scene);
+  origin_ = area.origin;
+  marks_.clear();
+  // Cairo's rasters end at 32767 pixels a side; screens arranged far apart span more.
+  constexpr double kLargest = 32767;
+  if (area.size.width > kLargest || area.size.height > kLargest) {
+    surface_.reset();
+    drawn_.reset();
+    char span[64];
+    std::snprintf(span, sizeof span, "%.0fx%.0f", area.size.width, area.size.height);
+    return PictureFailure{std::string("the screens span ") + span +
+                          " points, more than a picture holds (32767 a side)"};
+  }
   const int width = static_cast<int>(area.size.width);
   const int height = static_cast<int>(area.size.height);
   if (!surface_ || cairo_image_surface_get_width(surface_.get()) != width ||
       cairo_image_surface_get_height(surface_.get()) != height)
     surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  origin_ = area.origin;
-  marks_.clear();
+  if (const cairo_status_t status = cairo_surface_status(surface_.get());
+      status != CAIRO_STATUS_SUCCESS) {
+    surface_.reset();
+    drawn_.reset();
+    return PictureFailure{cairo_status_to_string(status)};
+  }
   // The whole area is painted over (its first fill covers it), so what was there goes.
   paint(ContextPtr(cairo_create(surface_.get())).get(), scene, area, &marks_);
   cairo_surface_flush(surface_.get());
+  drawn_ = std::make_shared<const SceneParts>(partsOf(scene));
+  return std::nullopt;
+}
+
+Picture::Updated Picture::update(const Scene& scene) {
+  const Rect area = canvasOf(scene);
+  const bool sameArea = surface_ && area.origin.x == origin_.x && area.origin.y == origin_.y &&
+                        cairo_image_surface_get_width(surface_.get()) == area.size.width &&
+                        cairo_image_surface_get_height(surface_.get()) == area.size.height;
+  if (!sameArea || !drawn_) {
+    auto failure = redraw(scene);
+    if (failure) return {{}, std::move(failure)};
+    return {{area}, std::nullopt};
+  }
+  auto parts = std::make_shared<const SceneParts>(partsOf(scene));
+  std::vector<Rect> damage = damageBetween(*drawn_, *parts, area);
+  drawn_ = std::move(parts);
+  if (damage.empty()) return {};
+  const ContextPtr cr(cairo_create(surface_.get()));
+  for (const Rect& r : damage)
+    cairo_rectangle(cr.get(), r.origin.x - area.origin.x, r.origin.y - area.origin.y, r.size.width,
+                    r.size.height);
+  cairo_clip(cr.get());
+  // Everything is laid out again, so the marks are whole; only the damage is painted.
+  marks_.clear();
+  paint(cr.get(), scene, area, &marks_);
+  cairo_surface_flush(surface_.get());
+  return {std::move(damage), std::nullopt};
 }
 
 bool Picture::samePixels(const Picture& other) const {
@@ -105,6 +152,7 @@ bool Picture::samePixels(const Picture& other) const {
 }
 
 Picture::Rgb Picture::pixel(Point p) const {
+  if (!surface_) return {};
   const int x = static_cast<int>(std::floor(p.x - origin_.x));
   const int y = static_cast<int>(std::floor(p.y - origin_.y));
   if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface_.get()) ||
@@ -125,11 +173,15 @@ std::optional<Rect> Picture::mark(std::string_view name) const {
 }
 
 Size Picture::size() const {
+  if (!surface_) return {};
   return {static_cast<double>(cairo_image_surface_get_width(surface_.get())),
           static_cast<double>(cairo_image_surface_get_height(surface_.get()))};
 }
 
 std::optional<PictureFailure> Picture::writePng(const std::string& path) const {
+  if (!surface_)
+    return PictureFailure{"cannot draw " + path + ": " +
+                          (failure_ ? failure_->text : std::string("nothing drawn"))};
   std::string bytes;
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), appendTo, &bytes);
   if (status != CAIRO_STATUS_SUCCESS)

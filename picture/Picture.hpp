@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ struct PictureFailure {
 
 // A scene drawn on a raster, one pixel per point, covering the screens' bounding box; for
 // whoever checks what was drawn where.
+struct SceneParts;
+
 class Picture {
  public:
+  // A scene whose raster cannot be made gives an empty picture (see redraw).
   static Picture draw(const Scene& scene);
   Picture(Picture&&) noexcept = default;
   Picture& operator=(Picture&&) = delete;
@@ -35,11 +39,22 @@ class Picture {
   // None when written.
   std::optional<PictureFailure> writePng(const std::string& path) const;
   // Draws the scene anew on this picture's raster, which is kept when the screens' extent has
-  // not changed (a window redrawn again and again does not make a raster each time).
-  void redraw(const Scene& scene);
+  // not changed (a window redrawn again and again does not make a raster each time). The
+  // failure when no raster that large can be made (screens far apart): the picture then holds
+  // none, and shows nothing.
+  std::optional<PictureFailure> redraw(const Scene& scene);
+  // Draws only what changed since this picture was last drawn (redraw or update): the parts of
+  // the raster the change touched, the rest kept, so that a click that closes one window
+  // costs that window's area. The rectangles painted, in points (empty: nothing changed), or
+  // the failure redraw gives.
+  struct Updated {
+    std::vector<Rect> damage;
+    std::optional<PictureFailure> failure;
+  };
+  Updated update(const Scene& scene);
   // Whether both show the same pixels at the same place.
   bool samePixels(const Picture& other) const;
-  // The raster, for whoever shows it; its top-left is origin().
+  // The raster, for whoever shows it; its top-left is origin(). Null when none could be made.
   cairo_surface_t* surface() const { return surface_.get(); }
   Point origin() const { return origin_; }
 
@@ -49,6 +64,8 @@ class Picture {
   SurfacePtr surface_;
   Point origin_;
   std::vector<Mark> marks_;
+  std::optional<PictureFailure> failure_;    // why draw made no raster
+  std::shared_ptr<const SceneParts> drawn_;  // what the raster shows
 };
 
 // Whether the path names a file a picture can be written to (.png or .svg).

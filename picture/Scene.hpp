@@ -19,6 +19,10 @@ struct AlertLook {
   std::string message;
   std::string informative;
   std::vector<std::string> buttons;  // none: AppKit's single "OK"
+  // Up and waiting for the person's answer (the live window), Escape pressing that button (from
+  // 1) when it has one; else answered already and only still in view.
+  bool waits = false;
+  std::optional<int> cancel;
 };
 
 // The open panel as a person sees it while they pick: the application bundles where it starts.
@@ -66,6 +70,9 @@ struct Scene {
   std::optional<StatusItemLook> statusItem;
   std::string appIconFile;       // the program's icon artwork for its About window and alerts
   std::optional<Point> pointer;  // where the last mouse event happened (the driver knows)
+  // Where the pointer rests between events, when someone follows it (the live window): a
+  // full-screen window's title bar shows there as at the pointer.
+  std::optional<Point> resting;
   Moment moment;
 };
 

@@ -28,9 +28,12 @@ void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
   s.moment = {};
   if (c.verb == "menu") s.moment.statusMenu = s.kit->statusMenuRows();
   // A modal alert is answered the moment it runs; the picture after its line shows the last.
+  // One a person answered has gone; one a window presents is drawn in its window (it has no
+  // answer yet).
+  if (s.kit->personAnswers()) return;
   for (std::size_t i = happeningsBefore; i < s.desktop->happeningCount(); ++i) {
     const desktop::Happening* h = s.desktop->happening(i);
-    if (!h || h->kind != desktop::Happening::Kind::alertShown) continue;
+    if (!h || h->kind != desktop::Happening::Kind::alertShown || h->answer == 0) continue;
     s.moment.alert = picture::AlertLook{h->text, h->detail, h->items};
   }
 }

@@ -26,6 +26,9 @@ class Recorder {
   // started); the failure, if any.
   Outcome start(const std::string& path);
   bool recording() const { return !files_.empty(); }
+  // Where the clock was when the last line noted ended (0 before any); how many were noted.
+  Micros end() const { return history_.empty() ? 0 : history_.back().at + history_.back().lasts; }
+  std::size_t count() const { return history_.size(); }
   // The session ends at `at`: a last wait keeps what happened after the last line.
   void finish(Micros at);
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
+#include "desktop/ElementTree.hpp"
 #include "host/MemoryLogSink.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Session.hpp"
@@ -98,7 +100,8 @@ Session::~Session() {
 }
 
 Outcome Session::play(const Command& c) {
-  current = &c;
+  // A line may run inside another (the person's click served during a typed wait).
+  const Command* outer = std::exchange(current, &c);
   const std::size_t before = desktop->happeningCount();
   // Only the parser makes commands, and it gives each its row.
   Outcome failure =
@@ -106,7 +109,7 @@ Outcome Session::play(const Command& c) {
   settle();
   noteMoment(*this, c, before);
   if (!failure) failure = picturesAfter(*this, c);
-  current = nullptr;
+  current = outer;
   if (failure) transcript.failure(desktop->now(), c.where() + ": " + failure->text);
   letGo();
   return failure;
@@ -266,6 +269,9 @@ void Runner::narrate(const std::string& text) {
 Outcome Runner::picture(const std::string& path) {
   return session_->takePicture(path);
 }
+void Runner::printNew() {
+  session_->printNew();
+}
 void Runner::pump() {
   session_->settle();
   session_->letGo();
@@ -302,28 +308,24 @@ picture::Scene Runner::scene() {
 
 std::optional<std::string> Runner::partAt(Point p) {
   Session& s = *session_;
-  const auto hit = s.desktop->windowsOnScreen();
-  for (const auto& w : hit) {
-    if (!w.frame.contains(p)) continue;
-    std::string name;
-    if (const std::string* handle = s.windows.handle(w.handle)) name = *handle;
-    if (name.empty()) name = programWindowName(static_cast<std::uint32_t>(w.handle));
-    if (name.empty()) return std::nullopt;
-    struct Part {
-      desktop::WindowArea area;
-      const char* word;
-    };
-    for (const Part part : {Part{desktop::WindowArea::close, "close"},
-                            Part{desktop::WindowArea::minimize, "minimize"},
-                            Part{desktop::WindowArea::zoom, "zoom"}}) {
-      const auto centre = s.desktop->partPoint(w.handle, part.area);
-      if (centre && Rect{{centre->x - 7, centre->y - 7}, {14, 14}}.contains(p))
-        return name + "." + part.word;
-    }
-    const Rect f = w.frame;
-    if (Rect{{f.origin.x + 70, f.origin.y + 6}, {f.size.width - 140, 16}}.contains(p))
-      return name + ".title";
-    return std::nullopt;  // the front-most window under the point, elsewhere
+  // A part is named only when the point the world aims at for it lands where the click did: a
+  // title half covered by another window is aimed at by its point, not by its name.
+  const auto clicked = s.desktop->elementAt(p);
+  if (!clicked) return std::nullopt;
+  const auto window = static_cast<desktop::WindowHandle>(*clicked >> desktop::kNodeBits);
+  std::string name;
+  if (const std::string* handle = s.windows.handle(window)) name = *handle;
+  if (name.empty()) name = programWindowName(static_cast<std::uint32_t>(window));
+  if (name.empty()) return std::nullopt;
+  struct Part {
+    desktop::WindowArea area;
+    const char* word;
+  };
+  for (const Part part :
+       {Part{desktop::WindowArea::close, "close"}, Part{desktop::WindowArea::minimize, "minimize"},
+        Part{desktop::WindowArea::zoom, "zoom"}, Part{desktop::WindowArea::title, "title"}}) {
+    const auto aimed = s.desktop->partPoint(window, part.area);
+    if (aimed && s.desktop->elementAt(*aimed) == clicked) return name + "." + part.word;
   }
   return std::nullopt;
 }
@@ -360,6 +362,11 @@ std::string Runner::keyProgramWindowName() const {
 
 void Runner::dismissMoment() {
   session_->moment = {};
+}
+
+std::string Runner::windowHandle(std::uint32_t window) const {
+  const std::string* handle = session_->windows.handle(window);
+  return handle ? *handle : std::string();
 }
 
 std::string Runner::programWindowName(std::uint32_t window) const {

@@ -71,6 +71,8 @@ class Runner {
   // Runs what is due now and prints what happened since the last call (the shell, between
   // commands).
   void pump();
+  // Prints what happened since the last print, while a line still runs (a long wait).
+  void printNew();
 
   desktop::Desktop& desktop();
 
@@ -78,14 +80,17 @@ class Runner {
   // what they aimed at, so that what they do can be played and kept as scenario lines.
   // What is in view for the moment (the open menu, the last alert), as the last line left it.
   picture::Scene scene();
-  // `W.PART` when the point lies on the close, minimize or zoom button or the title of a window
-  // the scenario has a handle for (the program's windows included); else none.
+  // `W.PART` when a click at the point lands on the close, minimize or zoom button or the title
+  // of a window the scenario has a handle for (the program's windows included), and the point
+  // the world aims at for that part lands on the same element; else none.
   std::optional<std::string> partAt(Point p);
   // The catalogue key of a text the program shows now; empty when no key gives that text.
   std::string keyOf(const std::string& shown) const;
   // The key of the status menu's row at that place (from 0, separators counted) as the open
   // menu shows it; empty when none.
   std::string menuRowKey(int index);
+  // The scenario's handle of a window of the world; empty when it has none.
+  std::string windowHandle(std::uint32_t window) const;
   // The program window's reserved handle ("exceptions", "about"); empty for another window.
   std::string programWindowName(std::uint32_t window) const;
   // The reserved handle of the program's key window; empty when none.

@@ -99,11 +99,12 @@ ProgramAppKit* AppKitWorld::current() const {
 }
 
 void AppKitWorld::answerNextAlert(int button) {
-  if (!answerShownAlert(button)) alertAnswers_.push_back(button);
+  // A modal alert waiting for the person comes before a window's.
+  if (!waiting_.empty() || !answerShownAlert(button)) alertAnswers_.push_back(button);
 }
 
 void AppKitWorld::answerNextAlertWithEscape() {
-  if (!answerShownAlert(std::nullopt)) alertAnswers_.push_back(std::nullopt);
+  if (!waiting_.empty() || !answerShownAlert(std::nullopt)) alertAnswers_.push_back(std::nullopt);
 }
 
 bool AppKitWorld::keyToShownAlert(std::uint64_t modifierFlags, const std::string& character) {
@@ -349,10 +350,35 @@ void AppKitWorld::display() {
   }
 }
 
+std::optional<AppKitWorld::ModalAlert> AppKitWorld::waitingAlert() const {
+  if (waiting_.empty()) return std::nullopt;
+  return waiting_.back();
+}
+
+void AppKitWorld::waitForPerson(ModalAlert alert) {
+  const SimProcess* process = programApp() ? world_.process(*programApp()) : nullptr;
+  const host::Scheduler::Owner owner = process ? process->owner : 0;
+  if (owner) world_.scheduler().pauseTimers(owner);
+  const bool escapes = alert.cancel.has_value();
+  waiting_.push_back(std::move(alert));
+  for (;;) {
+    if (!alertAnswers_.empty()) {
+      if (alertAnswers_.front() || escapes) break;
+      alertAnswers_.pop_front();  // Escape, with no button to take it: the alert stays up
+      continue;
+    }
+    if (!serve_()) break;
+  }
+  waiting_.pop_back();
+  if (owner) world_.scheduler().resumeTimers(owner);
+}
+
 ModalResponse AppKitWorld::runAlert(const Alert& alert) {
   std::vector<std::string> buttons = alert.buttons();
   if (buttons.empty()) buttons.push_back("OK");  // NSAlert's own default button
   const int count = static_cast<int>(buttons.size());
+  if (alertAnswers_.empty() && serve_)
+    waitForPerson({alert.messageText, alert.informativeText, buttons, cancelButton(buttons)});
   int answer = count;
   bool byDefault = true;
   bool byEscape = false;

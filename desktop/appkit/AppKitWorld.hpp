@@ -64,6 +64,21 @@ class AppKitWorld {
   // Escape as answerNextAlertWithEscape, Return presses the alert's first button. Whether the
   // key answered one.
   bool keyToShownAlert(std::uint64_t modifierFlags, const std::string& character);
+  // A person answers the modal alerts (the live window): an alert with no answer arranged stays
+  // up, the program inside its modal loop (its timers wait), and `serve` is called again and
+  // again until an answer is arranged; false from it stops waiting, and the alert takes its
+  // default. An Escape arranged for an alert without a Cancel button leaves it up. Empty: no
+  // one waits, as in a scenario.
+  void letPersonAnswer(std::function<bool()> serve) { serve_ = std::move(serve); }
+  bool personAnswers() const { return static_cast<bool>(serve_); }
+  struct ModalAlert {
+    std::string message;
+    std::string informative;
+    std::vector<std::string> buttons;
+    std::optional<int> cancel;  // the button Escape presses, from 1
+  };
+  // The modal alert waiting for the person now; none when none is.
+  std::optional<ModalAlert> waitingAlert() const;
   // A path, or none for cancel. A path the panel does not let be chosen (see OpenPanel's
   // settings) cancels the panel.
   void answerNextPanel(std::optional<std::string> path);
@@ -149,11 +164,15 @@ class AppKitWorld {
   // The AppKit of the program process now running; null when none is.
   ProgramAppKit* current() const;
   ProgramAppKit* latest() const;
+  // Serves the person until they answer the alert (see letPersonAnswer).
+  void waitForPerson(ModalAlert alert);
   // Answers the alert a shown program window presents now; false when none is up.
   bool answerShownAlert(std::optional<int> button);
 
   World& world_;
   std::deque<std::optional<int>> alertAnswers_;  // buttons from 1; none: the Escape key
+  std::function<bool()> serve_;
+  std::vector<ModalAlert> waiting_;  // alerts run inside others' modal loops come last
   std::deque<std::optional<std::string>> panelAnswers_;
   LoginItem::Status loginStatus_ = LoginItem::Status::notRegistered;
   std::optional<std::string> loginFailure_;

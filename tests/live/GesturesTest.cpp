@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/appkit/AppKitWorld.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
 #include "scenario/Parser.hpp"
@@ -139,6 +140,156 @@ TEST(GesturesTest, TheMouseOnTheWorldIsClicksAndDrags) {
     Person person(kDesk);
     c.act(person);
     EXPECT_EQ(person.lines, c.want);
+  }
+}
+
+// A part is named only where its own point lands on what the click landed on: here B's window
+// covers the middle of A's title bar and the right half of A's close button.
+TEST(GesturesTest, APartHalfCoveredIsClickedAtItsPoint) {
+  struct Case {
+    const char* name;
+    Point at;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"the title's visible end", {500, 112}, "click 500,112"},
+      {"the close button's visible half", {110, 114}, "click 110,114"},
+      {"B's own title, whole", {300, 62}, "click b.title"},
+      {"the minimize button, under B", {135, 114}, "click 135,114"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(std::string(kDesk) + "app B\nwindow b B frame=114,50,336,400\n");
+    person.click(c.at);
+    EXPECT_EQ(person.lines, std::vector<std::string>{c.want});
+  }
+}
+
+// A save sheet's buttons: Cancel puts the sheet away, Save and Don't Save close the window.
+TEST(GesturesTest, ASaveSheetIsAnsweredByItsButtons) {
+  struct Case {
+    const char* button;
+    std::string want;
+    int windows;
+  };
+  const Case cases[] = {{"sheet-button:cancel", "dismiss-sheet s", 1},
+                        {"sheet-button:save", "close s", 0},
+                        {"sheet-button:dontSave", "close s", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Person person(std::string(kDesk) +
+                  "app S on-close=sheet\nwindow s S frame=700,300,500,300\n"
+                  "key cmd+w\n");
+    person.click(person.centreOf(c.button));
+    EXPECT_EQ(person.lines, std::vector<std::string>{c.want});
+    EXPECT_EQ(person.type("expect windows S " + std::to_string(c.windows)), "");
+  }
+}
+
+TEST(GesturesTest, AnOpenMenuTakesEscapeAndClicksAround) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&)> act;
+    bool stillOpen;
+  };
+  const Case cases[] = {
+      {"Escape", [](Person& p) { p.gestures().key(0, "escape"); }, false},
+      {"a click on a window's close button",
+       [](Person& p) {
+         p.click({115, 114});
+       },
+       false},
+      {"a click on the status item", [](Person& p) { p.click(p.centreOf("status-item")); }, false},
+      {"another key", [](Person& p) { p.gestures().key(kModifierCommand, "w"); }, true},
+      {"a click on a disabled row", [](Person& p) { p.click(p.centreOf("menu-row:0")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(kDesk);
+    person.click(person.centreOf("status-item"));
+    const auto rows = person.runner().scene().moment.statusMenu;
+    ASSERT_TRUE(rows && !rows->empty());
+    ASSERT_FALSE((*rows)[0].enabled);  // the status row
+    c.act(person);
+    // Nothing reached an application, and no line was played that a replay would fail on.
+    EXPECT_EQ(person.lines, std::vector<std::string>{"menu"});
+    EXPECT_EQ(person.runner().scene().moment.statusMenu.has_value(), c.stillOpen);
+    EXPECT_EQ(person.type("expect running A"), "");
+  }
+}
+
+// With someone to answer, a modal alert waits: the program stays inside it, drawn, until a
+// click on one of its buttons, Return or Escape answers it.
+TEST(GesturesTest, AnAlertWaitsForThePersonsAnswer) {
+  struct Case {
+    const char* name;
+    const char* setup;  // before the line that opens the alert
+    const char* opens;
+    std::vector<std::function<void(Person&)>> acts;  // one each time the person is served
+    std::vector<std::string> want;
+    const char* answered;
+  };
+  const auto click = [](const char* mark) {
+    return [mark](Person& p) { p.click(p.centreOf(mark)); };
+  };
+  const auto key = [](std::uint64_t mods, const char* k) {
+    return [mods, k](Person& p) { p.gestures().key(mods, k); };
+  };
+  const char* accessibility = "menu choose menu.enable";
+  const char* loginFails = "login-item not-registered fail=\"Operation not permitted\"\n";
+  const Case cases[] = {
+      {"its second button",
+       "",
+       accessibility,
+       {click("alert-button:Cancel")},
+       {"alert-answer 2"},
+       "answered Cancel"},
+      {"Return",
+       "",
+       accessibility,
+       {key(0, "return")},
+       {"alert-answer 1"},
+       "answered Open System Settings"},
+      {"Escape, Cancel",
+       "",
+       accessibility,
+       {key(0, "escape")},
+       {"alert-answer escape"},
+       "answered Cancel (by Escape)"},
+      {"beside it, Command-W, its text: nothing, then its first button",
+       "",
+       accessibility,
+       {[](Person& p) {
+          p.click({20, 800});
+        },
+        key(kModifierCommand, "w"), click("alert"), click("alert-button:Open System Settings")},
+       {"alert-answer 1"},
+       "answered Open System Settings"},
+      {"Escape with no Cancel button: it stays, then Return",
+       loginFails,
+       "menu choose menu.login",
+       {key(0, "escape"), key(0, "return")},
+       {"alert-answer 1"},
+       "answered OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(std::string("screen 1440x900\nlaunch\n") + c.setup);
+    std::size_t served = 0;
+    person.runner().desktop().appKit().letPersonAnswer([&] {
+      // The alert is drawn, and the program has not gone on.
+      const auto alert = person.runner().scene().moment.alert;
+      EXPECT_TRUE(alert && alert->waits);
+      if (served == c.acts.size()) return false;
+      c.acts[served++](person);
+      return true;
+    });
+    EXPECT_EQ(person.type(c.opens), "");
+    EXPECT_EQ(served, c.acts.size());
+    EXPECT_EQ(person.lines, c.want);
+    EXPECT_NE(person.transcript().find(c.answered), std::string::npos) << person.transcript();
+    EXPECT_EQ(person.transcript().find("no answer was arranged"), std::string::npos);
+    EXPECT_FALSE(person.runner().scene().moment.alert);
   }
 }
 

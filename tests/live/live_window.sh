@@ -150,13 +150,48 @@ typed "expect rules 9"
 within 50 grep -q "expected 9" "$dir/out" || fail "the shell did not answer"
 ! grep -qE "typed:[0-9]+: expected 1" "$dir/out" || fail "the pick did not add Notes"
 
+# A modal alert waits for the person, drawn, the program inside it; Return answers it with its
+# first button.
+typed 'login-item not-registered fail="Operation not permitted"'
+typed "menu choose menu.login"
+within 50 transcript_has 'menu   chose "Open at Login"' || fail "the login row was not chosen"
+sleep 0.5
+shot alert
+transcript_has "answered" && fail "the alert was answered for the person: $(grep answered "$dir/out")"
+xdotool key Return
+within 50 transcript_has "[OK] answered OK" || fail "Return did not answer the alert"
+transcript_has "no answer was arranged" && fail "the alert took its default"
+
+# A typed wait serves the window: a click made during it plays at once, and the recording
+# keeps it between the two parts of the wait.
+typed "app Radio"
+typed "window r1 Radio frame=100,700,300,150"
+sleep 0.5
+typed "wait 4"
+sleep 0.5
+click 115 714
+within 20 transcript_has "quit requested: source=redButton kind=standard pid=503" ||
+  fail "a click during a wait was not played until it ended"
+
+# The window takes the screens' size: a second screen makes it too wide for the display, so one
+# window pixel is three points, and a click there is played at exactly that point.
+typed "screen 1920x1080"
+size() { xdotool getwindowgeometry --shell "$win" | awk -F= '$1 == "WIDTH" { print $2 }'; }
+within 50 bash -c "[ \"\$(xdotool getwindowgeometry --shell $win | awk -F= '\$1 == \"WIDTH\" { print \$2 }')\" = 1120 ]" ||
+  fail "the window did not follow the screens: $(size) wide, not (1440 + 1920) / 3"
+sleep 0.3
+shot scaled
+click 400 250
+within 50 transcript_has "delivered" || sleep 0.5
+sleep 0.3
+
 # What the person did is in the recording, as scenario lines.
 typed "exit"
 exec 3>&-
 within 100 bash -c "! kill -0 $shell" || fail "the shell did not end"
 shell=
 for line in "click n1.close" "key cmd+w" "menu" "menu choose menu.exceptions" \
-  "view-click settings.remove row=1"; do
+  "view-click settings.remove row=1" "click 1200,750"; do
   grep -qxF "$line" "$dir/recorded.vsc" || fail "not recorded: $line: $(cat "$dir/recorded.vsc")"
 done
 # The pick goes before the click that runs the panel, so the recording replays on its own.
@@ -165,5 +200,12 @@ awk '/^panel-answer "\/Applications\/Notes.app"$/ { picked = 1; next }
   picked && /^wait / { next }
   picked { ok = $0 == "view-click settings.addApp"; exit }
   END { exit !ok }' "$dir/recorded.vsc" || fail "the pick is not recorded before its click: $(cat "$dir/recorded.vsc")"
+awk 'clicked { ok = /^wait /; exit } /^wait / { waited = 1; next }
+  waited && $0 == "click r1.close" { clicked = 1; next } { waited = 0 } END { exit !ok }' "$dir/recorded.vsc" ||
+  fail "the click is not kept inside the wait: $(cat "$dir/recorded.vsc")"
+# The answer the person gave goes before the line that opened the alert, where a replay
+# arranges it.
+grep -A1 -xF "alert-answer 1" "$dir/recorded.vsc" | tail -1 | grep -qxF "menu choose menu.login" ||
+  fail "the answer is not recorded before its alert's line: $(cat "$dir/recorded.vsc")"
 [ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/
 exit 0

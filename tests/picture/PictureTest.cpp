@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "host/FileContent.hpp"
 #include "picture/DesktopPainter.hpp"
+#include "picture/HitMap.hpp"
 #include "picture/Picture.hpp"
 #include "picture/Scene.hpp"
 #include "scenario/Demo.hpp"
@@ -32,7 +35,7 @@ namespace fs = std::filesystem;
 // A world built by scenario lines, with the program's resources at hand.
 class World {
  public:
-  explicit World(const std::string& script, scenario::RunOptions options = {}) {
+  explicit World(const std::string& script, scenario::RunOptions options = {}) : script_(script) {
     options.out = &transcript_;
     options.resources = VESPANE_BUNDLE_DIR;
     runner_ = std::make_unique<scenario::Runner>(options);
@@ -52,6 +55,19 @@ class World {
     return scene;
   }
   Picture picture(Moment moment = {}) { return Picture::draw(scene(std::move(moment))); }
+  // The scene as the runner has it, with what its lines left in view.
+  Scene runnerScene() { return runner_->scene(); }
+  // Plays one more line, which may name the handles of the script's lines.
+  void play(const std::string& line) {
+    script_ += line + "\n";
+    auto parsed = scenario::parseScenario("world.vsc", script_);
+    if (auto error = std::get_if<scenario::ParseError>(&parsed)) {
+      ADD_FAILURE() << error->text();
+      return;
+    }
+    if (auto failure = runner_->play(std::get<scenario::Scenario>(parsed).commands.back()))
+      ADD_FAILURE() << failure->text;
+  }
   // The windows of the application with that pid, front to back.
   std::vector<desktop::WindowHandle> windowsOf(std::int32_t pid) {
     auto app = desktop().appWithPid(pid);
@@ -59,6 +75,7 @@ class World {
   }
 
  private:
+  std::string script_;
   std::ostringstream transcript_;
   std::unique_ptr<scenario::Runner> runner_;
 };
@@ -157,10 +174,10 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
       {"a window on the second screen",
        desk + "screen 1024x768\nwindow a A frame=1600,200,400,300\n",
        {closeButton(colours::closeRed), offset("the content", 200, 150, kWhite)}},
-      {"a full-screen window fills its screen, over the menu bar",
+      {"a full-screen window fills its screen, over the menu bar, its title bar hidden",
        desk + "window a A fullscreen\n",
-       {closeButton(colours::closeRed), offset("the bottom right corner", 1435, 895, kWhite),
-        offset("where the menu bar would be", 1000, 4, kLightGrey)}},
+       {closeButton(kWhite), offset("the bottom right corner", 1435, 895, kWhite),
+        offset("where the menu bar would be", 1000, 4, kWhite)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +195,240 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
       EXPECT_TRUE(looksLike(picture.pixel(p), want, probe.wallpaper ? 3 : 10));
     }
   }
+}
+
+// A full-screen window's title bar shows only while the pointer rests at the top of its screen.
+TEST(PictureTest, AFullScreenTitleBarShowsWhereThePointerRests) {
+  struct Case {
+    const char* name;
+    std::optional<Point> resting;
+    Colour close;
+  };
+  const Case cases[] = {
+      {"nowhere", std::nullopt, kWhite},
+      {"in the top 28 points", Point{900, 20}, colours::closeRed},
+      {"just below them", Point{900, 28}, kWhite},
+  };
+  World world("screen 1440x900\napp A\nwindow a A fullscreen\n");
+  const auto windows = world.windowsOf(501);
+  ASSERT_EQ(windows.size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene = world.scene();
+    scene.resting = c.resting;
+    const Picture picture = Picture::draw(scene);
+    EXPECT_TRUE(
+        looksLike(picture.pixel(part(world, windows[0], desktop::WindowArea::close)), c.close, 10));
+  }
+}
+
+// A document's save sheet, drawn where the world has it: below the title bar, inside the
+// window, with its three buttons; no sheet, none drawn.
+TEST(PictureTest, ASaveSheetHangsUnderItsTitleBar) {
+  struct Case {
+    const char* name;
+    const char* onClose;
+    bool sheet;
+  };
+  const Case cases[] = {{"on-close=sheet", "sheet", true}, {"on-close=keep", "keep", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(std::string("screen 1440x900\napp A on-close=") + c.onClose +
+                "\nwindow a A frame=100,100,600,400\nclick a.close\n");
+    const Picture picture = world.picture();
+    const auto sheet = picture.mark("sheet");
+    ASSERT_EQ(sheet.has_value(), c.sheet);
+    if (!sheet) continue;
+    EXPECT_EQ(sheet->origin.y, 128);  // right under the 28-point title bar
+    EXPECT_TRUE(inside(*sheet, {{100, 128}, {600, 372}}));
+    for (const char* button :
+         {"sheet-button:save", "sheet-button:dontSave", "sheet-button:cancel"}) {
+      SCOPED_TRACE(button);
+      const auto frame = picture.mark(button);
+      ASSERT_TRUE(frame);
+      EXPECT_TRUE(inside(*frame, *sheet));
+    }
+    const Rect save = *picture.mark("sheet-button:save");
+    EXPECT_TRUE(looksLike(picture.pixel({save.origin.x + 4, save.origin.y + save.size.height / 2}),
+                          colours::accent));
+    // The title bar's buttons stay clear of it (the pointer is on the close button).
+    EXPECT_TRUE(looksLike(picture.pixel({155, 114}), colours::zoomGreen, 10));
+  }
+}
+
+// An alert is drawn once: a window's alert in its window, a modal one over the screen.
+TEST(PictureTest, OneCardPerAlert) {
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const std::string program =
+      "screen 1440x900\nstrings none\ndefaults set applicationRules data '[]'\n";
+  const Case cases[] = {
+      {"the exceptions window's alert",
+       program + "bundle /Applications/Broken.app info=bad\npermission accessibility on\nlaunch\n"
+                 "menu choose menu.exceptions\npanel-answer /Applications/Broken.app\n"
+                 "view-click settings.addApp\n"},
+      {"a modal alert", program + "launch\nmenu choose menu.enable\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(c.script);
+    int cards = 0;
+    const HitMap map = HitMap::of(world.runnerScene());
+    for (const auto& m : map.marks()) cards += m.name == "alert";
+    EXPECT_EQ(cards, 1);
+  }
+}
+
+// In an SVG picture the status item's image lies where the PNG draws it, at its own size (a
+// template image was once laid at twice its size over the Apple menu).
+TEST(PictureTest, TheSvgStatusIconIsWhereThePngHasIt) {
+  World world("screen 800x600\nlaunch\n");
+  const Scene scene = world.scene();
+  ASSERT_TRUE(scene.statusItem && !scene.statusItem->imageFile.empty());
+  const auto item = Picture::draw(scene).mark("status-item");
+  ASSERT_TRUE(item);
+  const test::TempDir temp;
+  const std::string svg = (temp.path() / "icon.svg").string();
+  ASSERT_FALSE(writePicture(scene, svg));
+  xmlDocPtr doc = xmlReadFile(svg.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING);
+  ASSERT_TRUE(doc);
+  // Each image is defined once and laid where a <use> puts it: the transform of every <use> of
+  // an image, with that image's size.
+  std::map<std::string, Size> images;
+  std::vector<std::pair<std::string, std::string>> uses;  // image id, transform
+  const std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr node) {
+    for (; node; node = node->next) {
+      if (node->type == XML_ELEMENT_NODE) {
+        const auto attribute = [&](const char* name, const char* ns = nullptr) {
+          xmlChar* v =
+              ns ? xmlGetNsProp(node, BAD_CAST name, BAD_CAST ns) : xmlGetProp(node, BAD_CAST name);
+          std::string text = v ? reinterpret_cast<const char*>(v) : "";
+          xmlFree(v);
+          return text;
+        };
+        const std::string element = reinterpret_cast<const char*>(node->name);
+        if (element == "image")
+          images[attribute("id")] = {std::stod(attribute("width")), std::stod(attribute("height"))};
+        if (element == "use")
+          uses.emplace_back(attribute("href", "http://www.w3.org/1999/xlink").substr(1),
+                            attribute("transform"));
+      }
+      walk(node->children);
+    }
+  };
+  walk(xmlDocGetRootElement(doc));
+  xmlFreeDoc(doc);
+  int found = 0;
+  for (const auto& [id, transform] : uses) {
+    if (!images.count(id)) continue;
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    ASSERT_EQ(
+        std::sscanf(transform.c_str(), "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &a, &b, &c, &d, &e, &f),
+        6)
+        << transform;
+    const Rect drawn{{e, f}, {a * images[id].width, d * images[id].height}};
+    // (to the rounding of the six digits the transform is written with)
+    const Rect slack{{item->origin.x - 0.01, item->origin.y - 0.01},
+                     {item->size.width + 0.02, item->size.height + 0.02}};
+    EXPECT_TRUE(inside(drawn, slack)) << transform;
+    EXPECT_NEAR(drawn.size.width, scene.statusItem->imageSize.width, 0.01);
+    EXPECT_NEAR(drawn.size.height, scene.statusItem->imageSize.height, 0.01);
+    ++found;
+  }
+  EXPECT_EQ(found, 1);
+}
+
+// A picture brought up to date by painting what a change touched shows what one drawn whole
+// shows; a change to one window touches little of the screen, and no change touches nothing.
+TEST(PictureTest, WhatChangedIsRedrawnAsAWholeDrawingWouldShowIt) {
+  struct Case {
+    const char* name;
+    const char* line;
+    double mostDamaged;     // of the whole picture's area
+    bool secondScreenKept;  // below its menu bar: nothing there changed
+  };
+  const Case cases[] = {
+      {"a click that closes a window", "click b.close", 0.75, true},
+      {"a window to the front", "focus a", 0.75, true},
+      {"a window minimized", "minimize c", 0.5, true},
+      {"a save sheet", "click s.close", 0.5, false},
+      {"the pointer moves", "click 1300,800", 0.01, true},
+      {"the menu opens", "menu", 1, false},
+      {"a row goes from the exceptions list", "view-click settings.remove row=1", 0.5, true},
+      {"nothing changes", "expect running A", 0, true},
+  };
+  const std::string desk =
+      "screen 1440x900\nscreen 1024x768\napp A bundle=com.example.A\napp S on-close=sheet\n"
+      "window s S frame=1500,100,500,300\nwindow a A frame=100,100,600,400\n"
+      "window b A frame=300,200,600,400\nwindow c A frame=200,420,500,300\n"
+      "defaults set applicationRules data "
+      "'[{\"match\":\"bundleID\",\"value\":\"com.example.A\"}]'\n"
+      "permission accessibility on\nlaunch\nmenu choose menu.exceptions\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(desk);
+    Picture kept = Picture::draw(world.runnerScene());
+    world.play(c.line);
+    const auto updated = kept.update(world.runnerScene());
+    ASSERT_FALSE(updated.failure);
+    // Antialiasing under a clip may differ by a level or two at an edge, never more.
+    const Picture drawnWhole = Picture::draw(world.runnerScene());
+    int differing = 0;
+    for (double y = 0; y < drawnWhole.size().height; ++y)
+      for (double x = 0; x < drawnWhole.size().width; ++x) {
+        const auto a = kept.pixel({x, y}), b = drawnWhole.pixel({x, y});
+        differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 3;
+      }
+    EXPECT_EQ(differing, 0);
+    // The area painted, where rectangles overlap counted once.
+    cairo_region_t* region = cairo_region_create();
+    for (const Rect& r : updated.damage) {
+      const cairo_rectangle_int_t ri{static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                                     static_cast<int>(r.size.width),
+                                     static_cast<int>(r.size.height)};
+      cairo_region_union_rectangle(region, &ri);
+    }
+    double damaged = 0;
+    for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+      cairo_rectangle_int_t ri;
+      cairo_region_get_rectangle(region, i, &ri);
+      damaged += static_cast<double>(ri.width) * ri.height;
+    }
+    cairo_region_destroy(region);
+    const double whole = kept.size().width * kept.size().height;
+    EXPECT_LE(damaged, c.mostDamaged * whole);
+    EXPECT_EQ(updated.damage.empty(), c.mostDamaged == 0);
+    const Rect second{{1440, kMenuBarHeight}, {1024, 768 - kMenuBarHeight}};
+    bool touched = false;
+    for (const Rect& r : updated.damage)
+      touched = touched || (r.origin.x < second.origin.x + second.size.width &&
+                            second.origin.x < r.origin.x + r.size.width &&
+                            r.origin.y < second.origin.y + second.size.height &&
+                            second.origin.y < r.origin.y + r.size.height);
+    EXPECT_EQ(touched, !c.secondScreenKept);
+  }
+}
+
+// Screens arranged far apart span more than a raster holds: the picture says so and draws
+// nothing, where it would read memory that was never made.
+TEST(PictureTest, AFarScreenIsAReasonNotACrash) {
+  World world("screen 1440x900\nscreen 800x600 at=40000,0\napp A\nwindow a A\n");
+  Picture picture = world.picture();
+  EXPECT_EQ(picture.size().width, 0);
+  const auto failure = picture.redraw(world.scene());
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->text.find("40800x900"), std::string::npos) << failure->text;
+  EXPECT_FALSE(picture.samePixels(picture));
+  const test::TempDir temp;
+  const auto written = picture.writePng((temp.path() / "far.png").string());
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->text.find("cannot draw"), std::string::npos);
+  // Back within reach, it draws again.
+  World near("screen 1440x900\nscreen 800x600 at=2000,0\n");
+  EXPECT_FALSE(picture.redraw(near.scene()));
+  EXPECT_EQ(picture.size().width, 2800);
 }
 
 const char* const kProgramDesk =
