@@ -264,7 +264,7 @@ void Runner::narrate(const std::string& text) {
   session_->transcript.narration(text);
 }
 Outcome Runner::picture(const std::string& path) {
-  return session_->takePicture(path);
+  return session_->takePicture(path, /*makeFolders=*/true);
 }
 void Runner::pump() {
   session_->settle();

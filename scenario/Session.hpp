@@ -67,8 +67,8 @@ class Session {
   std::string simulatedPath(const std::string& path) const;
 
   // Writes a picture of the world as it is now, with what is in view for the moment; the
-  // failure, if any.
-  Outcome takePicture(const std::string& path);
+  // failure, if any. With makeFolders, the folders on the way are made when missing.
+  Outcome takePicture(const std::string& path, bool makeFolders = false);
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
   std::optional<Point> pointer;  // where the last press, drag or release was
   // The scene as a person sees it now.
