@@ -39,6 +39,8 @@ class Session {
   Outcome play(const Command& command);
   // After every command: run what is due, start relaunched instances of the program, print.
   void settle();
+  // Draws the program's shown windows, as the screen would.
+  void drawShownWindows();
   void printNew();
 
   // Names.
