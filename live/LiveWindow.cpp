@@ -231,10 +231,15 @@ LiveWindow::~LiveWindow() {
   }
 }
 
+scenario::Outcome LiveWindow::connect() {
+  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
+  return {};
+}
+
 scenario::Outcome LiveWindow::open() {
+  if (auto failure = connect()) return failure;
   State& s = *state_;
   if (s.window) return {};
-  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
   // Without a window manager's frame GTK draws its own edge around the window; a window pixel
   // is to be a point of the picture from the window's corner on.
   GtkCssProvider* css = gtk_css_provider_new();

@@ -51,6 +51,29 @@ a window list that is a device|zero-list.vsc|cannot read /dev/zero: not a regula
 EOF
 [ ! -e huge.png ] || fail "the huge screen was drawn"
 
+# Text that is not text: a file holding a NUL (a program, random bytes) is reported once; a file
+# of text with bad lines reports each, at most 20 and then how many more; nothing of it plays.
+head -c 3000000 /dev/urandom >random.bin
+printf 'screen 800x600\napp A\x00\n' >nul.vsc
+for i in $(seq 25); do printf 'app A%s caf\351\n' "$i"; done >latin1.vsc
+for i in $(seq 20); do printf 'frobnicate%s\n' "$i"; done >twenty.vsc
+while IFS='|' read -r name file lines last; do
+  "$vespane" run --quiet "$file" >out 2>err
+  status=$?
+  [ $status -eq 2 ] || fail "$name: exit $status, expected 2"
+  [ "$(wc -l <err)" -eq "$lines" ] || fail "$name: $(wc -l <err) lines of errors, expected $lines: $(head -c 2000 err)"
+  tail -n 1 err | grep -qF -- "$last" || fail "$name: the last line is $(tail -n 1 err)"
+done <<EOF
+a program|$(command -v ls)|1|: not a text file: a NUL byte at line
+random bytes|random.bin|1|random.bin: not a text file: a NUL byte at line
+a NUL in a line of text|nul.vsc|1|nul.vsc: not a text file: a NUL byte at line 2, column 6
+25 lines that are not UTF-8|latin1.vsc|21|latin1.vsc: 5 more lines with errors
+20 bad lines, all shown|twenty.vsc|20|twenty.vsc:20: unknown verb 'frobnicate20'
+EOF
+"$vespane" run latin1.vsc >out 2>err
+grep -qx "latin1.vsc:1: column 11: not UTF-8 text (the byte 0xE9)" err ||
+  fail "a line that is not UTF-8 does not name its column: $(head -3 err)"
+
 # Several files with errors in one: every file is read and checked first, every bad line is
 # reported (and only those: the line that failed still makes its handle), the others play, and
 # 2 wins over 1.
@@ -77,6 +100,17 @@ a line that does not parse|screen 800x600\nfrobnicate\n|2
 both, the parse error wins|frobnicate\napp A\nexpect terminated A\n|2
 the same, ended by exit|app A\nexpect terminated A\nexit\n|1
 EOF
+
+# A shell whose window cannot be shown refuses before anything plays: FILE changes no defaults
+# and nothing is recorded.
+printf 'screen 800x600\ndefaults set keyboardEnabled bool true\nlaunch\n' >setup.vsc
+env -u DISPLAY -u WAYLAND_DISPLAY "$vespane" shell --window setup.vsc --defaults "$dir/window.plist" \
+  --record "$dir/window.vsc" </dev/null >out 2>err
+status=$?
+[ $status -eq 2 ] || fail "--window without a display: exit $status: $(cat out err)"
+grep -qx "vespane: cannot open a window: no display" err || fail "--window without a display: $(cat err)"
+[ ! -e "$dir/window.plist" ] && [ ! -e "$dir/window.vsc" ] || fail "--window without a display changed files"
+! grep -q "vespane starts" out || fail "--window without a display played FILE: $(cat out)"
 
 # Output that cannot be written is a failure with a message, not a silent success.
 while IFS='|' read -r name args; do
@@ -121,6 +155,32 @@ wait $run
 status=$?
 [ $status -eq 130 ] || fail "run after SIGINT: exit $status"
 [ "$(sandboxes)" -eq 0 ] || fail "SIGINT to run left $(ls "$TMPDIR")"
+
+# A FIFO with no writer, as a scenario or as a window list, waits for one; every signal that ends
+# a run ends it while it waits.
+mkfifo fifo.vsc fifo.plist
+printf 'screen 800x600\nwindowlist load fifo.plist\n' >fifo-list.vsc
+while IFS='|' read -r name file signal status; do
+  "$vespane" run --quiet "$file" >out 2>&1 &
+  run=$!
+  sleep 0.5
+  kill -"$signal" $run
+  for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.05; done
+  kill -0 $run 2>/dev/null && { kill -9 $run; fail "$name: SIG$signal did not end the run"; }
+  wait $run
+  got=$?
+  [ $got -eq "$status" ] || fail "$name: SIG$signal: exit $got, expected $status: $(cat out)"
+done <<'EOF'
+a scenario|fifo.vsc|INT|130
+a scenario|fifo.vsc|TERM|143
+a window list|fifo-list.vsc|TERM|143
+a window list|fifo-list.vsc|HUP|129
+EOF
+[ "$(sandboxes)" -eq 0 ] || fail "a run ended while waiting left $(ls "$TMPDIR")"
+# With a writer it reads what comes.
+printf 'screen 800x600\napp A\nexpect running A\n' >fifo.vsc &
+"$vespane" run --quiet fifo.vsc >out 2>&1 || fail "a FIFO with a writer: $(cat out)"
+grep -qx '1 passed, 0 failed' out || fail "a FIFO with a writer: $(cat out)"
 
 mkfifo in
 "$vespane" shell --memory <in >out 2>&1 &
