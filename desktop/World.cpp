@@ -58,9 +58,7 @@ void World::attachScreen(Size size, std::optional<Point> at) {
     comeBack(Rect{origin, size});
     return;
   }
-  int space = nextSpace_;
-  while (spaces_.count(space)) ++space;
-  nextSpace_ = space + 1;
+  const int space = newSpaceNumber();
   spaces_.emplace(space, Space{.display = displays_.size()});
   displays_.push_back(
       Display{.frame = Rect{origin, size}, .desktopSpace = space, .current = space});
@@ -107,9 +105,7 @@ void World::rehome(const std::vector<Rehoming>& moving) {
     const Rect frame{{w.frame.origin.x - m.from.origin.x, w.frame.origin.y - m.from.origin.y},
                      w.frame.size};
     if (m.newSpace && m.ownSpace) {
-      int space = nextSpace_;
-      while (spaces_.count(space)) ++space;
-      nextSpace_ = space + 1;
+      const int space = newSpaceNumber();
       spaces_.emplace(space, Space{.display = 0, .fullScreenWindow = m.window, .previous = 0});
       windows_.at(m.window).space = space;
     } else if (m.newSpace) {
@@ -163,10 +159,11 @@ void World::moveOntoFirst(WindowHandle handle, const Rect& from, bool fullScreen
   if (!d.frame) return;
   const Rect& screen = *d.frame;
   if (fullScreenSpace) {
-    w.frame = fullScreenFrame(w, screen);
+    const Rect frame = fullScreenFrame(w, screen);
     if (w.toolbarStrip)
       w.toolbarStrip->frame =
-          Rect{screen.origin, {screen.size.width, w.frame.origin.y - screen.origin.y}};
+          Rect{screen.origin, {screen.size.width, frame.origin.y - screen.origin.y}};
+    placeAt(w, frame);
   } else {
     Rect frame{{screen.origin.x + from.origin.x, screen.origin.y + from.origin.y}, from.size};
     // A window that would pass the screen's right or bottom edge ends at it.
@@ -174,18 +171,38 @@ void World::moveOntoFirst(WindowHandle handle, const Rect& from, bool fullScreen
     const double bottom = screen.origin.y + screen.size.height;
     if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
     if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
-    w.frame = frame;
+    placeAt(w, frame);
   }
-  const bool sheetUp = w.sheet.has_value();
-  w.tree = ElementTree(w.frame, w.params);
-  if (sheetUp) {
-    const std::uint32_t number = w.sheet->number;
-    const Rect& f = w.frame;
+}
+
+void World::placeAt(SimWindow& w, const Rect& frame) {
+  w.frame = frame;
+  if (w.sheet) {
     const Size size = w.sheet->frame.size;
-    w.sheet->frame = Rect{{f.origin.x + (f.size.width - size.width) / 2, f.origin.y + 28}, size};
-    w.sheet->number = number;
-    w.tree.showSheet(w.sheet->frame);
+    w.sheet->frame = Rect{
+        {frame.origin.x + (frame.size.width - size.width) / 2, frame.origin.y + kTitleBarHeight},
+        size};
   }
+  w.tree.layOut(frame, w.params, w.sheet ? std::optional<Rect>(w.sheet->frame) : std::nullopt);
+}
+
+int World::newSpaceNumber() {
+  int space = nextSpace_;
+  while (spaces_.count(space)) ++space;
+  nextSpace_ = space + 1;
+  return space;
+}
+
+int World::desktopSpaceShownOn(std::size_t display) const {
+  int space = displays_[display].current;
+  // Full-screen Spaces lead back, each to the Space current before it, to a desktop Space.
+  for (std::size_t steps = 0; steps <= spaces_.size(); ++steps) {
+    auto it = spaces_.find(space);
+    if (it == spaces_.end() || it->second.display != display) break;
+    if (it->second.fullScreenWindow == 0) return space;
+    space = it->second.previous;
+  }
+  return displays_[display].desktopSpace;
 }
 
 std::vector<Rect> World::screenFrames() const {
@@ -293,6 +310,7 @@ Status World::change(AppHandle app, const AppChange& change) {
   if (change.closeDelay) s.closeDelay = *change.closeDelay;
   if (change.axLatency) s.axLatency = *change.axLatency;
   if (change.axDead) s.axDead = *change.axDead;
+  if (change.closeItem) s.closeItem = *change.closeItem;
   return Done{};
 }
 
@@ -300,6 +318,13 @@ Status World::setCloseHandler(AppHandle app, std::function<void(WindowHandle)> h
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   p->params.onCloseRequest = std::move(handler);
+  return Done{};
+}
+
+Status World::setCloseItemQuery(AppHandle app, std::function<bool()> query) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  p->params.hasCloseItem = std::move(query);
   return Done{};
 }
 
@@ -317,6 +342,17 @@ bool World::terminate(AppHandle app) {
       return true;
     case QuitAnswer::accept:
       break;
+  }
+  // The review of an unsaved document is on screen already: the application stays for it.
+  for (WindowHandle h : p->windows) {
+    const SimWindow& w = windows_.at(h);
+    if (!w.sheet) continue;
+    record(Happening{.kind = Happening::Kind::quitCancelled,
+                     .app = app,
+                     .window = h,
+                     .pid = p->pid(),
+                     .windowNumber = w.number});
+    return true;
   }
   // The application ends a moment later, as a real one winds down; its own work is dropped
   // with it, so a quit it already began cannot run twice.
@@ -437,9 +473,7 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   if (params.fullscreen) {
     Display& d = displays_[display];
     if (d.frame) w.frame = fullScreenFrame(w, *d.frame);
-    int space = nextSpace_;
-    while (spaces_.count(space)) ++space;
-    nextSpace_ = space + 1;
+    const int space = newSpaceNumber();
     spaces_.emplace(space,
                     Space{.display = display, .fullScreenWindow = w.handle, .previous = d.current});
     d.current = space;
@@ -593,6 +627,10 @@ Status World::focus(WindowHandle handle) {
 Status World::setMinimized(WindowHandle handle, bool minimized) {
   SimWindow* w = mutableWindow(handle);
   if (!w) return noWindow(handle);
+  if (minimized && w->minimized) return Refusal{"the window is minimized already"};
+  if (minimized && w->params.fullscreen) return Refusal{"a full-screen window cannot be minimized"};
+  if (minimized && !isButtonEnabled(*w, ElementNode::Part::minimize))
+    return Refusal{"its minimize button is disabled"};
   if (w->minimized == minimized) return Done{};
   w->minimized = minimized;
   SimProcess* p = mutableProcess(w->app);
@@ -604,6 +642,41 @@ Status World::setMinimized(WindowHandle handle, bool minimized) {
     p->focused = handle;
   }
   return Done{};
+}
+
+void World::enterFullScreen(SimWindow& w) {
+  const std::size_t display = displayOf(w.space);
+  Display& d = displays_[display];
+  const int space = newSpaceNumber();
+  spaces_.emplace(space,
+                  Space{.display = display, .fullScreenWindow = w.handle, .previous = d.current});
+  d.current = space;
+  w.space = space;
+  w.frameBeforeFullScreen = w.frame;
+  w.params.fullscreen = true;
+  if (d.frame) placeAt(w, fullScreenFrame(w, *d.frame));
+}
+
+void World::leaveFullScreen(SimWindow& w) {
+  const std::size_t display = displayOf(w.space);
+  const Rect screen = displays_[display].frame.value_or(displays_[display].lastFrame);
+  // A window opened full screen has had no frame of its own: it gets the first default place.
+  const Rect frame = w.frameBeforeFullScreen.value_or(
+      Rect{{screen.origin.x + kDefaultFrame.origin.x, screen.origin.y + kDefaultFrame.origin.y},
+           kDefaultFrame.size});
+  auto own = spaces_.find(w.space);
+  const int before = own != spaces_.end() ? own->second.previous : 0;
+  leaveSpace(w);
+  auto back = spaces_.find(before);
+  const bool backThere = back != spaces_.end() && back->second.display == display &&
+                         back->second.fullScreenWindow == 0;
+  w.space = backThere ? before : desktopSpaceShownOn(display);
+  displays_[display].current = w.space;
+  w.params.fullscreen = false;
+  w.params.toolbar.reset();
+  w.toolbarStrip.reset();
+  w.frameBeforeFullScreen.reset();
+  placeAt(w, frame);
 }
 
 void World::setVisible(WindowHandle handle, bool visible) {
@@ -756,7 +829,8 @@ void World::refocus(SimProcess& p) {
   p.focused = 0;
   for (WindowHandle h : zOrder_) {
     const SimWindow& w = windows_.at(h);
-    if (w.app == p.handle && isShown(w) && !w.minimized) {
+    // Never one that is off screen on a Space not shown.
+    if (w.app == p.handle && isShown(w) && !w.minimized && isOnCurrentSpace(w)) {
       p.focused = h;
       return;
     }
@@ -770,7 +844,8 @@ void World::takeAway(WindowHandle handle) {
   leaveSpace(it->second);
   windows_.erase(it);
   std::erase(zOrder_, handle);
-  if (pressedClose_ == handle) pressedClose_ = 0;
+  if (pressedButton_ && pressedButton_->window == handle) pressedButton_.reset();
+  if (titleDrag_ && titleDrag_->window == handle) titleDrag_.reset();
   if (SimProcess* p = mutableProcess(app)) {
     std::erase(p->windows, handle);
     if (p->focused == handle) refocus(*p);
