@@ -24,6 +24,8 @@ class Interrupts {
   int fd() const { return pipe_[0]; }
   // True when `signal` came since the last call for it; empties fd().
   bool take(int signal);
+  // True when `signal` came and has not been taken yet; changes nothing.
+  bool pending(int signal) const { return signal > 0 && signal < NSIG && counts_[signal] > 0; }
   // The last signal that came, whether taken or not; 0 when none did.
   int last() const { return last_; }
 

@@ -105,6 +105,7 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
   host::FileDefaults defaults(
       request.defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
       err);
+  if (!request.defaultsPath) defaults.makeFolderWhenMissing();
   NoBundles bundles;
 
   // Says why the stored list cannot be read: the file, the key and the reason.

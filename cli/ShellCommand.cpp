@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "live/LiveWindow.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Completion.hpp"
+#include "scenario/Lexer.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Recorder.hpp"
 #include "scenario/Runner.hpp"
@@ -73,14 +75,8 @@ constexpr const char* kToBegin =
 // Reads and checks a whole file before anything of it is played.
 bool readFile(const std::string& file, scenario::Parser& parser,
               std::vector<scenario::Command>& commands) {
-  auto content = host::FileContent::read(file, scenario::kMaxScenarioBytes);
-  if (!content.bytes) {
-    std::cerr << scenario::printable(file.empty() ? "''" : file) << ": " << content.error << "\n";
-    return false;
-  }
-  parser.setFile(file);
-  auto errors = scenario::parseLines(parser, *content.bytes, commands);
-  for (const auto& error : errors) std::cerr << scenario::printable(error.text()) << "\n";
+  const auto errors = scenario::readScenarioFile(file, parser, commands);
+  for (const auto& error : errors) std::cerr << error << "\n";
   return errors.empty();
 }
 
@@ -112,6 +108,7 @@ int runShellCommand(const ShellOptions& shell) {
     defaults = std::make_unique<host::FileDefaults>(
         defaultsPath.value_or(host::FileDefaults::defaultPath(kVespaneBundleIdentifier)),
         std::cerr);
+    if (!defaultsPath) defaults->makeFolderWhenMissing();
     // One shell's program per file, and no `vespane rules` edit under it, which its next write
     // of the rules would undo.
     if (auto refusal = defaults->hold()) {
@@ -144,6 +141,11 @@ int runShellCommand(const ShellOptions& shell) {
   Interrupts interrupts({SIGINT, SIGWINCH, SIGHUP, SIGTERM}, [&](int signal) {
     if (signal != SIGWINCH && playing && clock) clock->wakeUp();
   });
+  // A `windowlist load` of a FIFO without a writer waits no longer than the command would.
+  host::FileContent::Interruption fifoWaits(interrupts.fd(), [&] {
+    interrupts.take(0);
+    return interrupts.pending(SIGINT) || interrupts.pending(SIGHUP) || interrupts.pending(SIGTERM);
+  });
   int endedBy = 0;
   auto askedToEnd = [&] {
     for (int signal : {SIGHUP, SIGTERM})
@@ -162,27 +164,45 @@ int runShellCommand(const ShellOptions& shell) {
   auto& scheduler = runner.desktop().scheduler();
   // Every line played goes through here, typed or done in the window, so a recording holds
   // exactly what ran.
+  // A recording that cannot be written says why, once, and the session goes on without it.
+  const auto recordingSays = [&](const scenario::Outcome& failure) {
+    if (!failure) return;
+    failed = true;
+    out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;
+  };
   const auto play = [&](const scenario::Command& command, std::string_view kept) {
     // The line's work is stamped with its start, as a replay stamps it.
     host::Scheduler::Hold still(scheduler);
     const Micros at = scheduler.now();
     playing = true;
-    if (runner.play(command)) failed = true;
+    const bool lineFailed = runner.play(command).has_value();
     playing = false;
+    if (lineFailed) failed = true;
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r'))
       kept.remove_suffix(1);
     // What the line moved the held clock by (a wait, a slow query), a replay moves it by too.
     const Micros lasts = scheduler.now() - at;
+    scenario::Recorder::Played line{std::string(kept), at, lasts};
+    line.failed = lineFailed;
     // A wait cut short by Ctrl-C is kept as the time it really waited.
-    if (command.verb == "wait" && lasts < command.time(0)) {
-      recorder.played({scenario::Recorder::waitWords(lasts), at, lasts});
-      return;
+    if (command.verb == "wait" && lasts < command.time(0))
+      line.text = scenario::Recorder::waitWords(lasts);
+    // A file named on the line is where this line found it: beside a played FILE, or in the
+    // shell's folder.
+    if (command.verb == "picture" || command.verb == "windowlist load") {
+      std::error_code ec;
+      const auto file = std::filesystem::absolute(
+          std::filesystem::path(command.file).parent_path() / command.text(0), ec);
+      line.verb = command.verb;
+      if (!ec) line.file = file.lexically_normal().string();
     }
-    recorder.played({std::string(kept), at, lasts});
+    recordingSays(recorder.played(std::move(line)));
   };
   const auto startRecording = [&](const std::string& path) {
     if (auto failure = recorder.start(path))
       out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;
+    else
+      out << "recording to " << scenario::printable(path) << "\n" << std::flush;
   };
   int typed = 0;
   std::unique_ptr<live::LiveWindow> window;
@@ -239,12 +259,26 @@ int runShellCommand(const ShellOptions& shell) {
             << "                                          the prompt, drop the line being typed\n"
             << std::flush;
       } else if (word == "exit") {
-        recorder.finish(scheduler.now());
+        recordingSays(recorder.finish(scheduler.now()));
         return status();
-      } else if (word.substr(0, 7) == "record ") {
-        std::string_view path = word.substr(7);
-        while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
-        startRecording(std::string(path));
+      } else if (word == "record" || word.starts_with("record ") || word.starts_with("record\t")) {
+        // Read as every other line: quotes, escapes and a comment.
+        const auto lexed = scenario::lex(word);
+        if (lexed.error) {
+          unparsed = true;
+          out << "error: " << scenario::printable(lexed.error->text) << "\n";
+        } else if (lexed.tokens.size() == 1) {
+          const auto paths = recorder.paths();
+          if (paths.empty()) out << "not recording; record FILE keeps this session in FILE\n";
+          for (const auto& path : paths)
+            out << "recording to " << scenario::printable(path) << "\n";
+        } else if (lexed.tokens.size() > 2 || lexed.tokens[1].key) {
+          unparsed = true;
+          out << "error: record takes one file (usage: record FILE)\n";
+        } else {
+          startRecording(lexed.tokens[1].text);
+        }
+        out << std::flush;
       } else {
         auto result = parser.parseLine(*line, typed);
         if (result.error) {
@@ -289,7 +323,7 @@ int runShellCommand(const ShellOptions& shell) {
     }
   }
   input.hidePrompt();
-  recorder.finish(scheduler.now());
+  recordingSays(recorder.finish(scheduler.now()));
   return status();
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -48,6 +49,34 @@ int checkOutput(int status) {
   return status != 0 ? status : 1;
 }
 
+// A file named on the command line, which the command may make but not its folder: an empty name
+// or one in a folder that is not there is refused before anything is done.
+const CLI::Validator kFileInAFolder(
+    [](std::string& path) -> std::string {
+      if (path.empty()) return "an empty file name";
+      const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      std::error_code ec;
+      if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "the folder " + folder.string() + " does not exist";
+      return {};
+    },
+    "", "a file in a folder that exists");
+
+// A folder to write pictures into, made when missing (with the folders on the way, as for an
+// output folder): one that cannot be made or written is refused before anything plays.
+const CLI::Validator kFolderToWriteIn(
+    [](std::string& path) -> std::string {
+      if (path.empty()) return "an empty folder name";
+      std::error_code ec;
+      std::filesystem::create_directories(path, ec);
+      if (ec) return "cannot make the folder " + path + ": " + ec.message();
+      if (!std::filesystem::is_directory(path, ec)) return path + " is not a folder";
+      if (access(path.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + path + ": " + std::strerror(errno);
+      return {};
+    },
+    "DIR", "a folder to write in");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +94,8 @@ int main(int argc, char** argv) {
 
   CLI::App* rules = app.add_subcommand("rules", "List, add or remove exception rules");
   std::string defaultsPath;
-  rules->add_option("--defaults", defaultsPath, "Defaults file to use instead of the program's");
+  rules->add_option("--defaults", defaultsPath, "Defaults file to use instead of the program's")
+      ->check(kFileInAFolder);
   rules->require_subcommand(0, 1);
   std::string ruleID;
   CLI::App* add = rules->add_subcommand("add", "Add a rule: bundleID:ID or applicationName:NAME");
@@ -89,7 +119,8 @@ int main(int argc, char** argv) {
   run->add_option("--pictures", runPictures,
                   "Write a picture of the screens after each menu, view, click and key line into "
                   "DIR (FILE-LINE-VERB.png); `picture` lines write there too")
-      ->option_text("DIR");
+      ->option_text("DIR")
+      ->check(kFolderToWriteIn);
 
   CLI::App* demo = app.add_subcommand("demo", "Watch Vespane at work on a simulated Mac");
   bool demoFast = false;
@@ -97,19 +128,23 @@ int main(int argc, char** argv) {
   std::string demoPictures;
   demo->add_option("--pictures", demoPictures,
                    "Write a picture of the screens after each step into DIR (demo-01.png, …)")
-      ->option_text("DIR");
+      ->option_text("DIR")
+      ->check(kFolderToWriteIn);
 
   CLI::App* shell = app.add_subcommand("shell", "Drive a simulated Mac by hand, in real time");
   std::string shellFile, shellDefaults;
   bool shellMemory = false;
   shell->add_option("FILE", shellFile, "A scenario to play first");
-  auto* shellDefaultsOption = shell->add_option("--defaults", shellDefaults,
-                                                "Defaults file to use instead of the program's");
+  auto* shellDefaultsOption =
+      shell
+          ->add_option("--defaults", shellDefaults, "Defaults file to use instead of the program's")
+          ->check(kFileInAFolder);
   shell->add_flag("--memory", shellMemory, "Keep the defaults in memory only")
       ->excludes(shellDefaultsOption);
   vespane::ShellOptions shellOptions;
   std::string shellRecord;
-  shell->add_option("--record", shellRecord, "Write the session to FILE as a scenario as it goes");
+  shell->add_option("--record", shellRecord, "Write the session to FILE as a scenario as it goes")
+      ->check(kFileInAFolder);
   shell->add_flag("--window", shellOptions.window,
                   "Show the simulated Mac in a window too: click and type at it");
   shell

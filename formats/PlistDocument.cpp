@@ -334,7 +334,8 @@ Dictionary PlistDocument::values() const {
 
 bool PlistDocument::set(const std::string& key, const Value& value) {
   PlistPtr node = nodeFromValue(value);
-  if (!node) return false;
+  // The key is text the file holds like any other.
+  if (!node || !nodeFromValue(Value(key))) return false;
   plist_dict_set_item(root_.get(), key.c_str(), node.release());
   std::erase(inexact_, key);
   return true;

@@ -33,7 +33,7 @@ class PlistDocument {
   bool contains(const std::string& key) const;
   // Every entry as a Value (dates as ISO 8601 text), for reading, not for writing back.
   Dictionary values() const;
-  // False, and nothing changes, when a property list cannot hold the value.
+  // False, and nothing changes, when a property list cannot hold the value or the key whole.
   bool set(const std::string& key, const Value& value);
   void remove(const std::string& key);
   // A document of the same format holding only `key`'s entry, exactly as read; empty when absent.

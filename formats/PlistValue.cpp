@@ -163,6 +163,12 @@ std::optional<Value> toValue(plist_t node, int depth) {
   }
 }
 
+// Text a property list holds whole: libplist keeps a string up to its first NUL, and text that is
+// not UTF-8 makes a file no reader takes back.
+bool writableText(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && isWellFormedUtf8(text);
+}
+
 plist_t toPlist(const Value& value, int depth) {
   if (depth > kMaxDepth) return nullptr;
   switch (value.kind()) {
@@ -174,6 +180,7 @@ plist_t toPlist(const Value& value, int depth) {
     case Value::Kind::real:
       return plist_new_real(*value.asReal());
     case Value::Kind::string:
+      if (!writableText(*value.asString())) return nullptr;
       return plist_new_string(value.asString()->c_str());
     case Value::Kind::data: {
       const Data& d = *value.asData();
@@ -193,6 +200,7 @@ plist_t toPlist(const Value& value, int depth) {
     case Value::Kind::dictionary: {
       PlistPtr dict(plist_new_dict());
       for (const auto& [key, item] : *value.asDictionary()) {
+        if (!writableText(key.str())) return nullptr;
         plist_t node = toPlist(item, depth + 1);
         if (node == nullptr) return nullptr;
         plist_dict_set_item(dict.get(), key.str().c_str(), node);
@@ -243,6 +251,22 @@ bool binaryHasNulInKeys(std::string_view bytes) {
   return false;
 }
 
+// libplist 2.2 refuses a whole binary property list holding empty UTF-16 text (the marker 0x60),
+// which other writers make; it reads the same text written as empty ASCII (0x50). The bytes with
+// each such marker changed so; none when there is none.
+std::optional<std::string> emptyUtf16AsAscii(std::string_view bytes) {
+  const auto opened = BinaryPlistTable::open(bytes);
+  if (!opened) return std::nullopt;
+  std::optional<std::string> changed;
+  for (std::uint64_t i = 0; i < opened->objectCount(); ++i) {
+    std::uint64_t offset = 0;
+    if (!opened->offsetOf(i, offset) || opened->byteAt(offset) != 0x60) continue;
+    if (!changed) changed.emplace(bytes);
+    (*changed)[offset] = static_cast<char>(0x50);
+  }
+  return changed;
+}
+
 // UTF-16 text as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16(std::string_view bytes, bool bigEndian) {
   std::string out;
@@ -267,8 +291,9 @@ std::optional<std::string> xmlAsUtf8(std::string_view bytes) {
 }  // namespace
 
 PlistPtr parsePlist(std::string_view bytes) {
-  const std::optional<std::string> utf8 = xmlAsUtf8(bytes);
-  if (utf8) bytes = *utf8;
+  std::optional<std::string> readable = xmlAsUtf8(bytes);
+  if (!readable) readable = emptyUtf16AsAscii(bytes);
+  if (readable) bytes = *readable;
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
   if (binaryHasNulInKeys(bytes)) return nullptr;
   plist_t root = nullptr;

@@ -17,7 +17,8 @@ namespace vespane::formats {
 std::optional<Value> readPlist(std::string_view bytes);
 
 // The XML form of `value`; none when it holds something a property list cannot (none, an
-// Accessibility element).
+// Accessibility element) or text it cannot hold whole (a NUL character, bytes that are not UTF-8),
+// rather than a part of it.
 std::optional<std::string> writePlistXml(const Value& value);
 
 }  // namespace vespane::formats

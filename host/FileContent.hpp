@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,20 @@ struct FileContent {
   // More than any file this program reads needs; a caller with a reason passes its own.
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
+  // A FIFO is waited on (for its writer, then its data) in a way a signal can end: see
+  // Interruption.
   static FileContent read(const std::string& path, std::size_t maxBytes = kMaxBytes);
+
+  // For the whole process, while it lives: when a read waits on a FIFO, `fd` becoming readable (a
+  // command's signal pipe) calls `interrupted`, which empties it and says whether to give the read
+  // up. Without one, a read waits for ever.
+  class Interruption {
+   public:
+    Interruption(int fd, std::function<bool()> interrupted);
+    ~Interruption();
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+  };
 
   // How `write` puts the bytes in place.
   struct WriteOptions {
@@ -47,6 +61,9 @@ struct FileContent {
                                                    const WriteOptions& options);
   // With the usual permissions, replacing what is there, without waiting for the disk.
   static std::variant<Written, WriteFailure> write(const std::string& path, std::string_view bytes);
+  // Removes the temporary files that writes of `path` by processes that have ended left beside it
+  // (a writer killed in the middle), and no other file: not those of a process still running.
+  static void removeLeftovers(const std::string& path);
 };
 
 }  // namespace vespane::host

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/PlistValue.hpp"
+#include "formats/QuotedText.hpp"
 #include "host/FileContent.hpp"
 
 namespace vespane::host {
@@ -86,53 +87,6 @@ Loaded load(const std::string& path) {
   return loaded;
 }
 
-// Holds an advisory lock on `path` (made if missing) while it lives.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ < 0) {
-      error_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
-      return;
-    }
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      error_ = "cannot lock " + path + ": " + std::strerror(errno);
-      break;
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  const std::optional<std::string>& error() const { return error_; }
-
- private:
-  int fd_;
-  std::optional<std::string> error_;
-};
-
-// Writes `bytes` to `path` for good (flushed, the rename too), with the permissions `mode`, or a
-// new file's private to the user. With `taken` given, an existing `path` is never replaced:
-// *taken is set and nothing is written. Returns an error description, or none on success.
-std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes,
-                                           std::optional<mode_t> mode, bool* taken = nullptr) {
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return "cannot create " + folder.string() + ": " + ec.message();
-  FileContent::WriteOptions options;
-  options.mode = mode.value_or(0600);
-  options.keepExisting = taken != nullptr;
-  options.durable = true;
-  const auto result = FileContent::write(path, bytes, options);
-  if (const auto* failure = std::get_if<FileContent::WriteFailure>(&result)) return failure->text();
-  if (taken) *taken = std::get<FileContent::Written>(result) == FileContent::Written::taken;
-  return std::nullopt;
-}
-
 // The one byte of the lock file a holder locks: an open-file-description lock, which neither the
 // writers' flock() nor the holder's own closing of other descriptors disturbs.
 struct flock holderRange(short type) {
@@ -142,6 +96,105 @@ struct flock holderRange(short type) {
   range.l_start = 0;
   range.l_len = 1;
   return range;
+}
+
+// Whether a shell holds the lock file open on `fd` (this process's own hold counts).
+bool isHeld(int fd) {
+  struct flock range = holderRange(F_WRLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// Opens the lock file at `path`, or says why not. It is never followed when it is a symbolic
+// link, never waited on when it is a FIFO or a device, and a file with a second name is not taken
+// for one: the pid a shell writes into it would land in whatever file the name leads to. `access`
+// is O_RDONLY (to look), O_RDWR, or O_RDWR | O_CREAT (to make it when missing); without O_CREAT
+// a missing file gives -1 and no error.
+int openLockFile(const std::string& path, int access, std::string& error) {
+  auto refuse = [&](const std::string& what) {
+    error = "cannot lock " + path + ": " + what;
+    return -1;
+  };
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return refuse("it is a symbolic link, which a lock never follows");
+    if (!S_ISREG(info.st_mode)) return refuse("it is not a regular file");
+  }
+  const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return refuse("it is a symbolic link, which a lock never follows");
+    if (errno == ENOENT && (access & O_CREAT) == 0) return -1;
+    error = "cannot open the lock file " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    ::close(fd);
+    return refuse(S_ISREG(info.st_mode) ? "it has another name (a hard link) besides this one"
+                                        : "it is not a regular file");
+  }
+  return fd;
+}
+
+// Holds an advisory lock on `path` (made if missing) while it lives, and removes the file when it
+// lets go unless a shell holds it (its pid is written there). A writer that opened the file just
+// before another removed it holds a lock on nothing: it finds the name gone or another file's,
+// and opens it again.
+class FileLock {
+ public:
+  explicit FileLock(std::string path) : path_(std::move(path)) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string error;
+      fd_ = openLockFile(path_, O_RDWR | O_CREAT, error);
+      if (fd_ < 0) {
+        error_ = std::move(error);
+        return;
+      }
+      while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        error_ = "cannot lock " + path_ + ": " + std::strerror(errno);
+        return;
+      }
+      struct stat locked {
+      }, named{};
+      if (::fstat(fd_, &locked) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+        return;
+      }
+      ::close(fd_);
+      fd_ = -1;
+    }
+    error_ = "cannot lock " + path_ + ": it keeps being replaced";
+  }
+  ~FileLock() {
+    if (fd_ < 0) return;
+    // Removed while still locked, so that nobody locks it after its removal believing it current.
+    if (!error_ && !isHeld(fd_)) ::unlink(path_.c_str());
+    ::close(fd_);  // releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  const std::optional<std::string>& error() const { return error_; }
+  int fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::optional<std::string> error_;
+};
+
+// Writes `bytes` to `path` for good (flushed, the rename too), with the permissions `mode`, or a
+// new file's private to the user. With `taken` given, an existing `path` is never replaced:
+// *taken is set and nothing is written. Returns an error description, or none on success.
+std::optional<std::string> writeAtomically(const std::string& path, const std::string& bytes,
+                                           std::optional<mode_t> mode, bool* taken = nullptr) {
+  FileContent::WriteOptions options;
+  options.mode = mode.value_or(0600);
+  options.keepExisting = taken != nullptr;
+  options.durable = true;
+  const auto result = FileContent::write(path, bytes, options);
+  if (const auto* failure = std::get_if<FileContent::WriteFailure>(&result)) return failure->text();
+  if (taken) *taken = std::get<FileContent::Written>(result) == FileContent::Written::taken;
+  return std::nullopt;
 }
 
 std::string holderText(int fd) {
@@ -154,13 +207,14 @@ std::string holderText(int fd) {
   return "the vespane shell of process " + pid;
 }
 
-// Who holds the file whose lock file is `lockPath`; none when nobody does. Never makes the file.
+// Who holds the file whose lock file is `lockPath`; none when nobody does (or the lock file is not
+// one, which the writer's lock then refuses). Never makes the file.
 std::optional<std::string> holderOf(const std::string& lockPath) {
-  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string refusal;  // said by the writer's lock that follows
+  const int fd = openLockFile(lockPath, O_RDONLY, refusal);
   if (fd < 0) return std::nullopt;
-  struct flock range = holderRange(F_WRLCK);
   std::optional<std::string> holder;
-  if (::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK) holder = holderText(fd);
+  if (isHeld(fd)) holder = holderText(fd);
   ::close(fd);
   return holder;
 }
@@ -175,11 +229,11 @@ bool isReadOnly(const std::string& path) {
 FileDefaults::FileDefaults(std::string path) : FileDefaults(std::move(path), std::cerr) {}
 
 FileDefaults::~FileDefaults() {
-  if (holdFd_ >= 0) {
-    // Nobody is named once the shell has gone.
-    [[maybe_unused]] const int emptied = ::ftruncate(holdFd_, 0);
-    ::close(holdFd_);
-  }
+  if (holdFd_ < 0) return;
+  ::close(holdFd_);  // lets go of the hold
+  // The lock file goes with the hold, under the writers' lock, unless another shell holds it
+  // already.
+  FileLock remove(holdPath_);
 }
 
 FileDefaults::FileDefaults(std::string path, std::ostream& diagnostics)
@@ -208,9 +262,11 @@ void FileDefaults::set(const std::string& key, const Value& value) {
     remove(key);
     return;
   }
-  if (!formats::writePlistXml(value)) {
-    diagnostics_ << "vespane: the default " << key
-                 << " was not set: a property list cannot hold its value\n";
+  const bool keyFits = formats::writePlistXml(Value(key)).has_value();
+  if (!keyFits || !formats::writePlistXml(value)) {
+    diagnostics_ << "vespane: the default " << formats::shownQuoted(key)
+                 << " was not set: a property list cannot hold its " << (keyFits ? "value" : "name")
+                 << " whole\n";
     return;
   }
   if (editing_) {
@@ -275,13 +331,11 @@ std::optional<std::string> FileDefaults::commit(const Change& change, bool setAs
     }
   }
   if (isReadOnly(target)) return path_ + " is read-only; nothing was changed";
-  const fs::path folder =
-      fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return "cannot create " + folder.string() + ": " + ec.message();
+  if (auto error = makeFolder(target)) return error;
   FileLock lock(target + ".lock");
   if (lock.error()) return lock.error();
+  // Under the lock, so that no writer's file in the making is taken for one left behind.
+  FileContent::removeLeftovers(target);
 
   Loaded current = load(target);
   if (!setAsideUnreadable) {
@@ -294,6 +348,7 @@ std::optional<std::string> FileDefaults::commit(const Change& change, bool setAs
   if (current.problem) {
     // Never overwrite an earlier copy set aside: it may be the only one of the user's settings.
     std::string candidate = target + ".unreadable";
+    std::error_code ec;
     for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
       candidate = target + "." + std::to_string(n) + ".unreadable";
     }
@@ -365,14 +420,17 @@ std::optional<std::string> FileDefaults::keepAside(const std::string& key) {
 }
 
 std::optional<std::string> FileDefaults::hold() {
-  const std::string lockPath = resolveLinks(path_) + ".lock";
-  std::error_code ec;
-  fs::create_directories(fs::path(lockPath).parent_path(), ec);
+  const std::string target = resolveLinks(path_);
+  if (auto error = makeFolder(target)) return error;
+  const std::string lockPath = target + ".lock";
   // Under the writers' lock, so that an edit sees either no holder or this one named.
   FileLock lock(lockPath);
   if (lock.error()) return lock.error();
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return "cannot open the lock file " + lockPath + ": " + std::strerror(errno);
+  // A description of its own, which outlives the writers' lock; the lock file cannot change
+  // while that lock is held, so it is the same file.
+  std::string error;
+  const int fd = openLockFile(lockPath, O_RDWR, error);
+  if (fd < 0) return error.empty() ? "cannot open the lock file " + lockPath : error;
   struct flock range = holderRange(F_WRLCK);
   if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
     const std::string holder = holderText(fd);
@@ -384,6 +442,21 @@ std::optional<std::string> FileDefaults::hold() {
   [[maybe_unused]] const bool named =
       ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
   holdFd_ = fd;
+  holdPath_ = lockPath;
+  return std::nullopt;
+}
+
+void FileDefaults::makeFolderWhenMissing() {
+  makesFolder_ = true;
+}
+
+std::optional<std::string> FileDefaults::makeFolder(const std::string& target) const {
+  if (!makesFolder_) return std::nullopt;
+  const fs::path file(target);
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot create " + folder.string() + ": " + ec.message();
   return std::nullopt;
 }
 

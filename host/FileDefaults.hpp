@@ -16,10 +16,13 @@ namespace vespane::host {
 // read, in the file's own format (XML or binary; a new file is binary).
 //
 // Reading changes nothing on disk. Every write takes an advisory lock on a file beside the domain
-// (its name with ".lock"), reads the file's current content, applies only its own change and
-// replaces the file atomically (a temporary sibling, flushed, renamed over it), keeping the file's
-// mode; a symbolic link is written through to its target. So two writers lose nothing of each
-// other's, and a crash leaves either the old file or the new one.
+// (its name with ".lock", removed again when nobody holds it), reads the file's current content,
+// applies only its own change and replaces the file atomically (a temporary sibling, flushed,
+// renamed over it), keeping the file's mode; a symbolic link is written through to its target. So
+// two writers lose nothing of each other's, and a crash leaves either the old file or the new one;
+// the next write removes the temporary files of writers that have ended. The lock file is never
+// followed when it is a link nor waited on when it is not a regular file: the write is refused,
+// saying why. Nothing but the file, its lock file and its temporary files is ever written.
 //
 // A missing file is empty defaults. A file that cannot be read is reported by problem() and the
 // domain starts empty; the file is kept aside (renamed with a ".unreadable" suffix, said once on
@@ -71,6 +74,10 @@ class FileDefaults : public UserDefaults {
   // property list, how to start afresh).
   std::optional<std::string> edit(const std::function<void(UserDefaults& current)>& change);
 
+  // The file's folder is made on the first write when missing (the program's own location); else
+  // a missing folder fails the write with the system's reason.
+  void makeFolderWhenMissing();
+
   const std::string& path() const { return path_; }
   // Why the file could not be read when this object was made; none when it was read or absent.
   const std::optional<Problem>& problem() const { return problem_; }
@@ -88,6 +95,8 @@ class FileDefaults : public UserDefaults {
   // Locks, reads the current file and writes it with `change` applied. An unreadable file is
   // kept aside first when `setAsideUnreadable`, else refused. None on success.
   std::optional<std::string> commit(const Change& change, bool setAsideUnreadable);
+  // Makes the folder of `target` when allowed; the failure, if any.
+  std::optional<std::string> makeFolder(const std::string& target) const;
 
   std::string path_;
   std::ostream& diagnostics_;
@@ -98,7 +107,9 @@ class FileDefaults : public UserDefaults {
   // While edit() runs its change: the document being edited and what was changed.
   formats::PlistDocument* editing_ = nullptr;
   bool edited_ = false;
+  bool makesFolder_ = false;
   int holdFd_ = -1;
+  std::string holdPath_;  // the lock file held
 };
 
 }  // namespace vespane::host

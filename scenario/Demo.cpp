@@ -133,7 +133,7 @@ bool playDemo(RunOptions options) {
       std::snprintf(name, sizeof name, "demo-%02d.png", number);
       const Outcome failure =
           runner.picture((std::filesystem::path(options.pictures) / name).string());
-      if (failure) std::cerr << *failure << "\n";
+      if (failure) std::cerr << "vespane: " << failure->text << "\n";
       return !failure;
     };
     for (; next < commands.size() && commands[next].line <= line; ++next) {

@@ -1,5 +1,9 @@
 #include "scenario/Lexer.hpp"
 
+#include <cstdio>
+
+#include "platform/Utf8.hpp"
+
 namespace vespane::scenario {
 
 namespace {
@@ -53,10 +57,35 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& out,
   return false;
 }
 
+// The column (from 1, in characters) of byte `at` of a line that is UTF-8 up to there.
+std::size_t columnOf(std::string_view line, std::size_t at) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+// Why a line is not text, naming where: a byte that is no part of UTF-8, or a NUL, which would
+// cut a name or a value where it stands.
+std::optional<Failure> notText(std::string_view line) {
+  const auto nul = line.find('\0');
+  const auto invalid = firstInvalidUtf8(line.substr(0, nul));
+  if (invalid) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[*invalid]));
+    return Failure{"column " + std::to_string(columnOf(line, *invalid)) +
+                   ": not UTF-8 text (the byte " + byte + ")"};
+  }
+  if (nul != std::string_view::npos)
+    return Failure{"column " + std::to_string(columnOf(line, nul)) + ": a NUL byte"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 LexResult lex(std::string_view line) {
   LexResult result;
+  if ((result.error = notText(line))) return result;
   std::size_t i = 0;
   while (true) {
     while (i < line.size() && isBlank(line[i])) ++i;

@@ -23,7 +23,8 @@ struct LexResult {
 };
 
 // Splits one line. `"..."` holds blanks and the escapes \" \\ \n \t; `'...'` is taken as it
-// stands; a `#` that starts a token starts a comment.
+// stands; a `#` that starts a token starts a comment. A line that is not UTF-8 text, or holds a
+// NUL, is refused whole, naming the column of the first such byte.
 LexResult lex(std::string_view line);
 
 }  // namespace vespane::scenario

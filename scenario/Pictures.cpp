@@ -35,10 +35,13 @@ void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
   }
 }
 
-Outcome Session::takePicture(const std::string& path) {
-  std::error_code ec;
-  const auto folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+Outcome Session::takePicture(const std::string& path, bool makeFolders) {
+  // A mistyped folder is reported, not made.
+  if (makeFolders) {
+    std::error_code ec;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  }
   if (auto failure = picture::writePicture(scene(), path)) return Failure{std::move(failure->text)};
   return {};
 }
@@ -57,7 +60,7 @@ Outcome picturesAfter(Session& s, const Command& c) {
   const std::string stem = std::filesystem::path(c.file).stem().string();
   const auto path =
       std::filesystem::path(s.options.pictures) / (stem + "-" + number + "-" + c.verb + ".png");
-  return s.takePicture(path.string());
+  return s.takePicture(path.string(), /*makeFolders=*/true);
 }
 
 Outcome playPicture(Session& s, const Command& c) {
@@ -67,7 +70,11 @@ Outcome playPicture(Session& s, const Command& c) {
                                            ? std::filesystem::path(s.options.pictures)
                                            : std::filesystem::path(c.file).parent_path();
   const std::filesystem::path path = folder / c.text(0);
-  if (auto failure = s.takePicture(path.string())) return failure;
+  // Folders are made on the way to a picture inside its folder (as `shots/a.png`), never to one
+  // the shell's person names elsewhere.
+  const std::filesystem::path named(c.text(0));
+  const bool inside = named.is_relative() && named.lexically_normal().begin()->string() != "..";
+  if (auto failure = s.takePicture(path.string(), inside)) return failure;
   std::error_code ec;
   const auto shown = std::filesystem::absolute(path, ec);
   s.transcript.line(s.desktop->now(), "picture written to " + (ec ? path : shown).string());

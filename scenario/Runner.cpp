@@ -115,6 +115,18 @@ Outcome Session::play(const Command& c) {
 void Session::settle() {
   desktop->runDue();
   printNew();
+  drawShownWindows();
+}
+
+void Session::drawShownWindows() {
+  // A shown window is drawn, as a Mac's window server displays it and the live window draws it:
+  // its texts are looked up then, not first when a line looks at it. So looking (`view`,
+  // `expect view-text`, `picture`) finds what was drawn, and changes nothing.
+  for (const auto& pw : kit->programWindows()) {
+    if (!pw.window || !pw.handle || !desktop->isOpen(pw.handle)) continue;
+    kit->content(*pw.window);
+    kit->presentedAlert(*pw.window);
+  }
 }
 
 void Session::printNew() {
@@ -264,7 +276,7 @@ void Runner::narrate(const std::string& text) {
   session_->transcript.narration(text);
 }
 Outcome Runner::picture(const std::string& path) {
-  return session_->takePicture(path);
+  return session_->takePicture(path, /*makeFolders=*/true);
 }
 void Runner::pump() {
   session_->settle();

@@ -65,8 +65,8 @@ class Runner {
   Outcome play(const Command& command);
   // Prints a line of plain words between the transcript lines (the demo's story).
   void narrate(const std::string& text);
-  // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg); the failure,
-  // if any.
+  // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg), making its
+  // folders; the failure, if any.
   Outcome picture(const std::string& path);
   // Runs what is due now and prints what happened since the last call (the shell, between
   // commands).
@@ -110,6 +110,15 @@ bool playScenario(const Scenario& scenario, RunOptions options);
 
 // The largest scenario file read: far above any written by hand or generated for a long run.
 inline constexpr std::size_t kMaxScenarioBytes = 64u << 20;
+
+class Parser;
+
+// Reads and checks a whole scenario file with `parser`, adding its commands to `commands`. Gives
+// back what to tell the person, one line each, empty when every line was read: `FILE: reason`
+// when it cannot be read or is not text at all (a NUL byte, as in a program or random bytes), else
+// `FILE:LINE: message` for each bad line, the first 20 of them, then how many more.
+std::vector<std::string> readScenarioFile(const std::string& file, Parser& parser,
+                                          std::vector<Command>& commands);
 
 // Reads every file, then plays each that could be read and parsed on its own desktop; prints the
 // transcripts and a summary line "N passed, M failed". Returns 2 when a file could not be read

@@ -39,6 +39,8 @@ class Session {
   Outcome play(const Command& command);
   // After every command: run what is due, start relaunched instances of the program, print.
   void settle();
+  // Draws the program's shown windows, as the screen would.
+  void drawShownWindows();
   void printNew();
 
   // Names.
@@ -67,8 +69,8 @@ class Session {
   std::string simulatedPath(const std::string& path) const;
 
   // Writes a picture of the world as it is now, with what is in view for the moment; the
-  // failure, if any.
-  Outcome takePicture(const std::string& path);
+  // failure, if any. With makeFolders, the folders on the way are made when missing.
+  Outcome takePicture(const std::string& path, bool makeFolders = false);
   picture::Moment moment;  // the open status menu, the last alert: in view until the next action
   std::optional<Point> pointer;  // where the last press, drag or release was
   // The scene as a person sees it now.

@@ -51,6 +51,29 @@ a window list that is a device|zero-list.vsc|cannot read /dev/zero: not a regula
 EOF
 [ ! -e huge.png ] || fail "the huge screen was drawn"
 
+# Text that is not text: a file holding a NUL (a program, random bytes) is reported once; a file
+# of text with bad lines reports each, at most 20 and then how many more; nothing of it plays.
+head -c 3000000 /dev/urandom >random.bin
+printf 'screen 800x600\napp A\x00\n' >nul.vsc
+for i in $(seq 25); do printf 'app A%s caf\351\n' "$i"; done >latin1.vsc
+for i in $(seq 20); do printf 'frobnicate%s\n' "$i"; done >twenty.vsc
+while IFS='|' read -r name file lines last; do
+  "$vespane" run --quiet "$file" >out 2>err
+  status=$?
+  [ $status -eq 2 ] || fail "$name: exit $status, expected 2"
+  [ "$(wc -l <err)" -eq "$lines" ] || fail "$name: $(wc -l <err) lines of errors, expected $lines: $(head -c 2000 err)"
+  tail -n 1 err | grep -qF -- "$last" || fail "$name: the last line is $(tail -n 1 err)"
+done <<EOF
+a program|$(command -v ls)|1|: not a text file: a NUL byte at line
+random bytes|random.bin|1|random.bin: not a text file: a NUL byte at line
+a NUL in a line of text|nul.vsc|1|nul.vsc: not a text file: a NUL byte at line 2, column 6
+25 lines that are not UTF-8|latin1.vsc|21|latin1.vsc: 5 more lines with errors
+20 bad lines, all shown|twenty.vsc|20|twenty.vsc:20: unknown verb 'frobnicate20'
+EOF
+"$vespane" run latin1.vsc >out 2>err
+grep -qx "latin1.vsc:1: column 11: not UTF-8 text (the byte 0xE9)" err ||
+  fail "a line that is not UTF-8 does not name its column: $(head -3 err)"
+
 # Several files with errors in one: every file is read and checked first, every bad line is
 # reported (and only those: the line that failed still makes its handle), the others play, and
 # 2 wins over 1.

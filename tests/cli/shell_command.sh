@@ -16,12 +16,12 @@ for command in run shell; do
   ! grep -q '^[1-9][0-9]* passed' "$dir/out" || fail "$command DIR reported a pass"
 done
 
-# A NUL in a typed line is shown escaped, and the next message starts on a line of its own.
-# (Lines that do not parse: a script's shell ends with 2.)
+# A line that is not text is refused where the first such byte stands, and the next message starts
+# on a line of its own. (Lines that do not parse: a script's shell ends with 2.)
 printf 'a\000b\nzzz\n' | "$vespane" shell --memory >"$dir/out" 2>&1
 status=$?
 [ $status -eq 2 ] || fail "shell exit $status on lines that do not parse"
-grep -qxF "error: unknown verb 'a\\x00b' (type help for the commands)" "$dir/out" ||
+grep -qxF "error: column 2: a NUL byte (type help for the commands)" "$dir/out" ||
   fail "NUL line: $(od -c "$dir/out" | tail -5)"
 grep -qxF "error: unknown verb 'zzz' (type help for the commands)" "$dir/out" ||
   fail "the next line ran into the NUL line"
@@ -50,7 +50,10 @@ sed -n '/^To begin/,$p' "$dir/greeting" | tail -n +2 >"$dir/paste"
 
 # help VERB shows the verb's options and an example; `picture` in the shell writes where the
 # person says, absolute too, and tells where.
-printf '%s\n' 'help window' 'screen 800x600' "picture $dir/shots/desk.png" 'picture ../up.png' "picture $dir/desk.jpg" |
+# A picture in a folder that is not there is refused with the reason, no folder made.
+mkdir "$dir/shots"
+printf '%s\n' 'help window' 'screen 800x600' "picture $dir/shots/desk.png" 'picture ../up.png' "picture $dir/desk.jpg" \
+  "picture $dir/missing/deeper/x.png" |
   (mkdir "$dir/here" && cd "$dir/here" && "$vespane" shell --memory) >"$dir/out" 2>&1
 grep -qF 'example: window ' "$dir/out" || fail "help window: $(cat "$dir/out")"
 grep -qF '  kind=standard|dialog|floating|system-dialog' "$dir/out" || fail "help window options: $(cat "$dir/out")"
@@ -58,6 +61,9 @@ grep -qF '  kind=standard|dialog|floating|system-dialog' "$dir/out" || fail "hel
 grep -qF "picture written to $dir/shots/desk.png" "$dir/out" || fail "picture did not say where: $(cat "$dir/out")"
 [ -s "$dir/up.png" ] || fail "picture ../up.png: $(cat "$dir/out")"
 grep -qF "error: a picture is a .png or .svg file" "$dir/out" || fail "picture .jpg: $(cat "$dir/out")"
+grep -qF "cannot write $dir/missing/deeper/x.png" "$dir/out" && grep -q "No such file or directory" "$dir/out" ||
+  fail "picture in a missing folder: $(cat "$dir/out")"
+[ ! -e "$dir/missing" ] || fail "picture made the folders on the way to it"
 
 # Ctrl-C (SIGINT) ends a long wait and the shell goes on; at the prompt it drops the line being
 # typed. Only `exit` ends the shell.

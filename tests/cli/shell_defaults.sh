@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shell and `vespane rules` as separate processes on one defaults file: while a shell's
 # program uses the file, edits refuse naming it and a second shell does not start; a scenario
-# given to the shell plays on defaults in memory; the shell says which defaults it uses.
+# given to the shell plays on defaults in memory; the shell says which defaults it uses; what
+# stands beside the file (a planted lock, a writer's leftovers) is never followed nor kept.
 set -uo pipefail
 vespane=$1
 dir=$(mktemp -d)
@@ -50,8 +51,75 @@ grep -q 'not saved.*File too large' "$dir/out" || fail "no reason under a size l
 ls -A "$dir" | diff - "$dir/before" >/dev/null || fail "files were left: $(ls -A "$dir")"
 cmp -s "$file" "$dir/saved" || fail "the file changed under a size limit"
 
-# Once the shell has ended, edits go through.
+# Once the shell has ended, edits go through, and no lock file is left beside the defaults.
 "$vespane" rules --defaults "$file" add bundleID:com.example.After || fail "edit after the shell"
+[ ! -e "$file.lock" ] || fail "a lock file was left behind"
+
+# Whatever stands where the lock file goes, nothing but the defaults file is written, nothing
+# waits for ever, and both commands say why they refuse. A plain file is a lock file.
+echo precious >"$dir/precious.txt"
+while IFS='|' read -r name plant reason; do
+  rm -rf "$file.lock"
+  eval "$plant"
+  cp "$file" "$dir/saved"
+  timeout 20 "$vespane" rules --defaults "$file" add bundleID:com.example.Planted >/dev/null 2>"$dir/err"
+  status=$?
+  timeout 20 "$vespane" shell --defaults "$file" </dev/null >"$dir/out" 2>&1
+  shell_status=$?
+  if [ -z "$reason" ]; then
+    [ $status -eq 0 ] && [ $shell_status -eq 0 ] ||
+      fail "$name: exit $status, $shell_status: $(cat "$dir/err" "$dir/out")"
+    [ ! -e "$file.lock" ] || fail "$name: the lock file was left"
+    continue
+  fi
+  [ $status -eq 1 ] || fail "$name: rules add exit $status: $(cat "$dir/err")"
+  grep -qF "$file.lock: $reason" "$dir/err" || fail "$name: $(cat "$dir/err")"
+  [ $shell_status -eq 1 ] || fail "$name: shell exit $shell_status: $(cat "$dir/out")"
+  grep -qF "$file.lock: $reason" "$dir/out" || fail "$name: the shell said $(cat "$dir/out")"
+  cmp -s "$file" "$dir/saved" || fail "$name: the defaults changed"
+  [ "$(cat "$dir/precious.txt")" = precious ] || fail "$name: precious.txt became '$(cat "$dir/precious.txt")'"
+done <<EOF
+a link to another file|ln -s "$dir/precious.txt" "$file.lock"|it is a symbolic link
+a dangling link|ln -s "$dir/nowhere" "$file.lock"|it is a symbolic link
+a second name of another file|ln "$dir/precious.txt" "$file.lock"|it has another name
+a FIFO|mkfifo "$file.lock"|it is not a regular file
+an empty file|: >"$file.lock"|
+EOF
+rm -rf "$file.lock"
+[ ! -e "$dir/nowhere" ] || fail "a dangling link's target was made"
+
+# An edit killed in the middle of its write leaves its temporary file; the next edit removes the
+# ones of writers that have ended, and only those.
+sleep 0 &
+ended=$!
+wait $ended
+base=$(basename "$file")
+for name in ".$base.$ended-0.tmp" ".$base.$$-0.tmp" ".other.plist.$ended-0.tmp" ".$base.$ended-x.tmp"; do
+  head -c 100000 /dev/zero >"$dir/$name"
+done
+"$vespane" rules --defaults "$file" add bundleID:com.example.Cleaner || fail "edit beside leftovers"
+[ ! -e "$dir/.$base.$ended-0.tmp" ] || fail "the ended writer's temporary file is still there"
+for kept in ".$base.$$-0.tmp" ".other.plist.$ended-0.tmp" ".$base.$ended-x.tmp"; do
+  [ -e "$dir/$kept" ] || fail "$kept, not an ended writer's of this file, was removed"
+done
+
+# An explicit defaults file must have a name and be in a folder that is there: refused before
+# anything is done. Only the program's own location is made.
+mkdir "$dir/here"
+for command in "rules" "rules add bundleID:a" "shell"; do
+  for path in "" "$dir/missing/deeper/d.plist"; do
+    # shellcheck disable=SC2086
+    (cd "$dir/here" && "$vespane" $command --defaults "$path" </dev/null >"$dir/out" 2>&1)
+    status=$?
+    [ $status -eq 2 ] || fail "$command --defaults '$path': exit $status: $(cat "$dir/out")"
+    grep -q "^vespane: --defaults: " "$dir/out" || fail "$command --defaults '$path': $(cat "$dir/out")"
+    ! grep -q "^Defaults:" "$dir/out" || fail "$command --defaults '$path' started"
+  done
+done
+[ ! -e "$dir/missing" ] || fail "a missing folder was made"
+[ -z "$(ls -A "$dir/here")" ] || fail "files were made in the current folder: $(ls -A "$dir/here")"
+XDG_CONFIG_HOME="$dir/fresh" "$vespane" rules add bundleID:com.example.Own || fail "the program's own folder"
+[ -f "$dir/fresh/vespane/app.vespane.Vespane.plist" ] || fail "the program's own folder was not made"
 
 # A scenario given to the shell acts on defaults in memory; without one, the person's file is used.
 "$vespane" rules add bundleID:com.example.Mine || fail "setting up the person's file"

@@ -8,9 +8,12 @@
 
 #include <plist/plist.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "formats/PlistValue.hpp"
@@ -61,6 +64,7 @@ TEST(DefaultsTest, EveryValueKindSurvivesARoundTrip) {
   const auto path = (dir / "nested" / "domain.plist").string();  // folders are made on demand
   {
     FileDefaults defaults(path);
+    defaults.makeFolderWhenMissing();
     for (const auto& [key, value] : everyKind()) defaults.set(key.str(), value);
     EXPECT_TRUE(defaults.lastWriteSucceeded());
   }
@@ -102,8 +106,7 @@ TEST(DefaultsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaries) {
   defaults.set("enabled", Value(false));
   EXPECT_EQ(slurp(dir / "old-link"), before) << "the file was rewritten in place, not replaced";
   EXPECT_NE(slurp(path), before);
-  // The lock file stays: removing it would let two writers lock two different files.
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.plist", "d.plist.lock", "old-link"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.plist", "old-link"}));
 }
 
 TEST(DefaultsTest, FailedWriteKeepsValuesInMemoryAndLeavesNoFile) {
@@ -374,6 +377,65 @@ TEST(DefaultsTest, ReadsFilesOfAnotherWriterInBothFormats) {
   }
 }
 
+TEST(DefaultsTest, EmptyUtf16TextInABinaryFileIsRead) {
+  // {"enabled": false, "name": ""} with the empty text marked UTF-16, as other writers make it;
+  // Python's plistlib reads it as ''.
+  const std::string bytes(
+      "bplist00\xd2\x01\x02\x03\x04\x57\x65\x6e\x61\x62\x6c\x65\x64\x54\x6e\x61"
+      "\x6d\x65\x08\x60\x08\x0d\x15\x1a\x1b\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00"
+      "\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x1c",
+      65);
+  TempDir dir;
+  spit(dir / "d.plist", bytes);
+  FileDefaults defaults((dir / "d.plist").string());
+  ASSERT_FALSE(defaults.problem()) << defaults.problem()->reason;
+  EXPECT_EQ(defaults.object("name"), Value(""));
+  EXPECT_EQ(defaults.object("enabled"), Value(false));
+  defaults.set("k", Value(1));
+  EXPECT_FALSE(defaults.setAsidePath());
+  EXPECT_EQ(FileDefaults((dir / "d.plist").string()).object("name"), Value(""));
+}
+
+TEST(DefaultsTest, TextAPropertyListCannotHoldWholeIsRefusedNotCut) {
+  struct Case {
+    const char* name;
+    std::string key;
+    Value value;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"a NUL in a value", "k", Value(std::string("caf\0x", 5)), false},
+      {"a byte that is not UTF-8", "k", Value("caf\xE9"), false},
+      {"a lone surrogate as UTF-8 bytes", "k", Value("a\xED\xA0\x80"), false},
+      {"inside an array", "k", Value(Array{Value("ok"), Value("caf\xE9")}), false},
+      {"a NUL in a key", std::string("k\0x", 3), Value("v"), false},
+      {"a key that is not UTF-8", "k\xE9", Value("v"), false},
+      {"UTF-8 text", "k", Value("caf\xC3\xA9 \xE4\xB8\xAD\xF0\x9F\x98\x80"), true},
+      {"a UTF-8 key", "caf\xC3\xA9", Value("v"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = (dir / "d.plist").string();
+    FileDefaults(path).set("k", Value("before"));
+    const std::string before = slurp(path);
+    std::ostringstream diagnostics;
+    FileDefaults defaults(path, diagnostics);
+    defaults.set(c.key, c.value);
+    FileDefaults(path).edit([&](UserDefaults& current) { current.set(c.key, c.value); });
+    FileDefaults reread(path);
+    EXPECT_FALSE(reread.problem());
+    if (c.stored) {
+      EXPECT_EQ(reread.object(c.key), c.value);
+      continue;
+    }
+    EXPECT_NE(diagnostics.str().find("was not set"), std::string::npos) << diagnostics.str();
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(reread.object("k"), Value("before"));
+  }
+}
+
 TEST(DefaultsTest, IntegersBeyondTheSignedRangeAreNotReadAsNegative) {
   const auto value = formats::readPlist(
       "<plist version=\"1.0\"><array><integer>18446744073709551615</integer>"
@@ -628,6 +690,132 @@ TEST(DefaultsTest, AHeldFileRefusesOtherEditsNamingTheHolder) {
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->find(holder), std::string::npos) << *refused;
   EXPECT_EQ(slurp(path), before);
+}
+
+TEST(DefaultsTest, NoLockFileOutlivesItsWriterOrItsHolder) {
+  TempDir dir;
+  const auto path = (dir / "d.plist").string();
+  const std::vector<std::string> alone{"d.plist"};
+  FileDefaults(path).set("k", Value(1));
+  EXPECT_EQ(dir.names(), alone) << "after a write";
+  EXPECT_FALSE(FileDefaults(path).edit([](UserDefaults& current) { current.set("k", Value(2)); }));
+  EXPECT_EQ(dir.names(), alone) << "after an edit";
+  // An empty one an older version left is taken as it is, and goes.
+  spit(dir / "d.plist.lock", "");
+  FileDefaults(path).set("k", Value(3));
+  EXPECT_EQ(dir.names(), alone) << "after a write over an old lock file";
+  {
+    FileDefaults shell(path);
+    ASSERT_EQ(shell.hold(), std::nullopt);
+    shell.set("k", Value(4));
+    // While held it names the holder, and a refused edit leaves it so.
+    EXPECT_EQ(slurp(dir / "d.plist.lock"), std::to_string(getpid()));
+    EXPECT_TRUE(FileDefaults(path).edit([](UserDefaults& current) { current.set("k", Value(5)); }));
+    EXPECT_EQ(slurp(dir / "d.plist.lock"), std::to_string(getpid()));
+  }
+  EXPECT_EQ(dir.names(), alone) << "after the holder ended";
+  EXPECT_EQ(FileDefaults(path).object("k"), Value(4));
+}
+
+TEST(DefaultsTest, ALockFileThatIsNotOneIsNeitherFollowedNorWaitedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& lock, const fs::path& precious)> plant;
+    const char* reason;  // empty: the write goes through
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [](const fs::path& lock, const fs::path& precious) { fs::create_symlink(precious, lock); },
+       "symbolic link"},
+      {"a link to nowhere",
+       [](const fs::path& lock, const fs::path&) { fs::create_symlink("nowhere", lock); },
+       "symbolic link"},
+      {"a second name of another file",
+       [](const fs::path& lock, const fs::path& precious) { fs::create_hard_link(precious, lock); },
+       "hard link"},
+      {"a FIFO", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0600); },
+       "not a regular file"},
+      {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+       "not a regular file"},
+      {"a regular file of its own", [](const fs::path& lock, const fs::path&) { spit(lock, ""); },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = (dir / "d.plist").string();
+    const auto precious = dir / "precious.txt";
+    spit(precious, "keep me");
+    spit(path, xmlDomain("<key>k</key><true/>\n"));
+    c.plant(dir / "d.plist.lock", precious);
+    std::ostringstream diagnostics;
+    FileDefaults shell(path, diagnostics);
+    const auto held = shell.hold();
+    const auto edited =
+        FileDefaults(path).edit([](UserDefaults& current) { current.set("k", Value(false)); });
+    shell.set("k", Value(false));
+    if (*c.reason == 0) {
+      EXPECT_EQ(held, std::nullopt);
+      EXPECT_TRUE(shell.lastWriteSucceeded()) << diagnostics.str();
+      continue;
+    }
+    for (const auto& refusal : {held, edited}) {
+      ASSERT_TRUE(refusal);
+      EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+      EXPECT_NE(refusal->find("d.plist.lock"), std::string::npos) << *refusal;
+    }
+    EXPECT_FALSE(shell.lastWriteSucceeded());
+    EXPECT_NE(diagnostics.str().find(c.reason), std::string::npos) << diagnostics.str();
+    EXPECT_EQ(slurp(precious), "keep me");
+    EXPECT_EQ(slurp(path), xmlDomain("<key>k</key><true/>\n"));
+  }
+}
+
+TEST(DefaultsTest, AWriteRemovesTheTemporaryFilesOfEndedWritersOnly) {
+  // The pid of a process that has ended (and been waited for).
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended), alive = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".d.plist." + gone + "-0.tmp", true},   {".d.plist." + gone + "-17.tmp", true},
+      {".d.plist." + alive + "-0.tmp", false},  // a writer still running
+      {".e.plist." + gone + "-0.tmp", false},   // another file's
+      {".d.plist." + gone + "-x.tmp", false},   // not a writer's name
+      {".d.plist." + gone + ".tmp", false},     // no count
+      {"d.plist." + gone + "-0.tmp", false},    // not hidden
+      {".d.plist." + gone + "-0.tmp~", false},  // another ending
+      {".d.plist.x" + gone + "-0.tmp", false},  // not a pid
+  };
+  TempDir dir;
+  const auto path = (dir / "d.plist").string();
+  for (const Case& c : cases) spit(dir / c.name, std::string(1000, 'x'));
+  FileDefaults(path).set("k", Value(1));
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+}
+
+TEST(DefaultsTest, AnExplicitFileInAMissingFolderMakesNoFolder) {
+  TempDir dir;
+  const auto path = (dir / "missing" / "deeper" / "d.plist").string();
+  std::ostringstream diagnostics;
+  FileDefaults named(path, diagnostics);
+  EXPECT_TRUE(named.hold());
+  named.set("k", Value(1));
+  EXPECT_FALSE(named.lastWriteSucceeded());
+  EXPECT_NE(diagnostics.str().find("No such file or directory"), std::string::npos)
+      << diagnostics.str();
+  EXPECT_TRUE(FileDefaults(path).edit([](UserDefaults& current) { current.set("k", Value(2)); }));
+  EXPECT_TRUE(dir.names().empty());
+  FileDefaults own(path);
+  own.makeFolderWhenMissing();
+  own.set("k", Value(3));
+  EXPECT_TRUE(own.lastWriteSucceeded());
+  EXPECT_EQ(FileDefaults(path).object("k"), Value(3));
 }
 
 TEST(DefaultsTest, SetGetRemove) {

@@ -117,6 +117,43 @@ TEST(ParserTest, ReportsEveryLineWrongInItself) {
   EXPECT_FALSE(typed.parseLine("app A", 2).error);
 }
 
+// A line is text or it is refused whole, where the first byte that is not stands: a value cut at a
+// NUL or holding bytes no reader takes back would be stored as it never was typed.
+TEST(ParserTest, ALineThatIsNotTextIsRefusedNamingItsColumn) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* message;  // empty: read
+  };
+  const Case cases[] = {
+      {"a Latin-1 byte", "defaults set k string \"caf\xE9\"",
+       "column 27: not UTF-8 text (the byte 0xE9)"},
+      {"a lone surrogate", "defaults set k string \"a\xED\xA0\x80\"", "column 25: not UTF-8"},
+      {"an overlong form", "app A\xC0\xAF", "column 6: not UTF-8"},
+      {"a sequence cut short", "app A\xE4\xB8", "column 6: not UTF-8"},
+      {"columns count characters", "expect log \"\xE4\xB8\xAD\xE6\x96\x87\xFF\"",
+       "column 15: not UTF-8 text (the byte 0xFF)"},
+      {"a NUL", "defaults set \"k\0x\" string v"s, "column 16: a NUL byte"},
+      {"a NUL in a comment", "app A # \0"s, "column 9: a NUL byte"},
+      {"UTF-8 of every length",
+       "defaults set k string \"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\"", ""},
+      {"a control byte that is text", "expect log \"a\x01\"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parser parser("s.vsc");
+    const auto line = parser.parseLine(c.line, 4);
+    if (*c.message == 0) {
+      EXPECT_FALSE(line.error) << line.error->text();
+      continue;
+    }
+    ASSERT_TRUE(line.error);
+    EXPECT_EQ(line.error->text().find("s.vsc:4: "), 0u) << line.error->text();
+    EXPECT_NE(line.error->message.find(c.message), std::string::npos) << line.error->message;
+  }
+}
+
 TEST(ParserTest, ReadsTypedArgumentsOptionsAndFlags) {
   auto s = parsed(
       "# a comment line\n"

@@ -223,20 +223,23 @@ TEST(RunnerTest, TheExceptionsWindowAlertCountsAsAnAlert) {
 }
 
 TEST(RunnerTest, ControlBytesAreShownEscaped) {
-  // A NUL printed raw cuts a line short on a terminal and the next message runs into it.
+  // A control byte printed raw can cut a line short on a terminal and the next message runs
+  // into it. (A NUL is refused where it enters: no line holds one.)
   using namespace std::string_literals;
-  auto p = play("expect log \"a\0b\tc\"\n"s);
+  auto p = play(
+      "expect log \"a\x01"
+      "b\tc\"\n"s);
   EXPECT_FALSE(p.passed);
-  EXPECT_NE(p.transcript.find("t.vsc:1: expected log \"a\\x00b\\tc\", got no record\n"),
+  EXPECT_NE(p.transcript.find("t.vsc:1: expected log \"a\\x01b\\tc\", got no record\n"),
             std::string::npos)
       << p.transcript;
 
   const test::TempDir dir;
-  const auto file = dir.write("nul.vsc", "wait 1\na\0b\n"s);
+  const auto file = dir.write("control.vsc", "wait 1\na\x1b[2Jb\n"s);
   std::ostringstream out, err;
   EXPECT_EQ(runScenarioFiles({file}, options(out), out, err), 2);
-  EXPECT_NE(err.str().find(":2: unknown verb 'a\\x00b'\n"), std::string::npos) << err.str();
-  EXPECT_EQ(err.str().find('\0'), std::string::npos);
+  EXPECT_NE(err.str().find(":2: unknown verb 'a\\x1b[2Jb'\n"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
 }
 
 TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
