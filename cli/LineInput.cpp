@@ -25,6 +25,8 @@ LineInput* active = nullptr;
 // invalid next size", or SIGSEGV). A typed line is kept short enough never to outgrow that first
 // buffer: no key (a yank, a line from the history) can then more than double the longest line.
 constexpr int kLongestLine = 480;  // bytes
+// While the rest of a line too long is typed.
+const std::string kDroppingPrompt = "(dropped to the end of the line) ";
 }  // namespace
 
 LineInput::LineInput(std::string prompt) : prompt_(std::move(prompt)) {
@@ -73,6 +75,14 @@ void LineInput::onLine(char* line) {
     std::fputs("\n", stdout);
     return;
   }
+  if (active->dropping_) {
+    // The end of a line dropped for its length: none of it runs. The usual prompt comes back
+    // once libedit is done with this key.
+    active->dropping_ = false;
+    active->droppedLineEnded_ = true;
+    std::free(line);
+    return;
+  }
   if (*line) add_history(line);
   active->lines_.emplace_back(line);
   std::free(line);
@@ -81,14 +91,21 @@ void LineInput::onLine(char* line) {
 void LineInput::readAvailable() {
   if (interactive_) {
     rl_callback_read_char();
+    if (droppedLineEnded_) {
+      droppedLineEnded_ = false;
+      restartLine(prompt_);
+    }
     if (promptShown_ && rl_end > kLongestLine) {
-      rl_callback_handler_remove();
-      std::printf(
-          "\nvespane: a typed line is at most %d bytes (a file takes longer ones); this one "
-          "was dropped\n",
-          kLongestLine);
-      std::fflush(stdout);
-      rl_callback_handler_install(prompt_.c_str(), &LineInput::onLine);
+      // What is typed after the limit belongs to the same line: it is dropped too, up to the
+      // line's end, never run as a line of its own.
+      if (!dropping_) {
+        std::printf(
+            "\nvespane: a typed line is at most %d bytes (a file takes longer ones); this one is "
+            "dropped, up to its end\n",
+            kLongestLine);
+      }
+      dropping_ = true;
+      restartLine(kDroppingPrompt);
     }
     return;
   }
@@ -128,8 +145,16 @@ void LineInput::printAbovePrompt(const std::string& text) {
   rl_forced_update_display();
 }
 
+void LineInput::restartLine(const std::string& prompt) {
+  if (!promptShown_) return;
+  rl_callback_handler_remove();
+  std::fflush(stdout);
+  rl_callback_handler_install(prompt.c_str(), &LineInput::onLine);
+}
+
 void LineInput::clearLine() {
   partial_.clear();
+  dropping_ = false;
   if (!interactive_ || !promptShown_) return;
   // libedit's readline layer cannot empty a line: rl_replace_line ignores "", rl_delete_text keeps
   // the last character, and rl_redisplay feeds a ^R to the editor, which starts a history search

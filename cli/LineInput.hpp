@@ -43,12 +43,16 @@ class LineInput {
 
  private:
   static void onLine(char* line);
+  // Starts an empty line afresh at the prompt shown, with `prompt`.
+  void restartLine(const std::string& prompt);
   static char** complete(const char* word, int start, int end);
 
   std::string prompt_;
   bool interactive_ = false;
   bool promptShown_ = false;
   bool ended_ = false;
+  bool dropping_ = false;  // the keys until the end of a line too long are dropped
+  bool droppedLineEnded_ = false;
   std::string partial_;
   std::deque<std::string> lines_;
   Completer completer_;

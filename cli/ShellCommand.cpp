@@ -95,6 +95,14 @@ int runShellCommand(const ShellOptions& shell) {
   const auto& defaultsPath = shell.defaults;
   const bool memory = shell.memory;
   useUtf8Typing();
+  // A window that cannot be shown is refused before a line plays: nothing of FILE has then
+  // changed the defaults or been recorded.
+  if (shell.window) {
+    if (auto failure = live::LiveWindow::connect()) {
+      std::cerr << "vespane: " << failure->text << "\n";
+      return 2;
+    }
+  }
   scenario::Parser parser("typed");
   std::vector<scenario::Command> setup;
   if (file && !readFile(*file, parser, setup)) return 2;

@@ -48,6 +48,9 @@ struct WindowParams {
   // dialog or a palette allows its close button only.
   bool minimizable = true;
   bool zoomable = true;
+  // A palette (kind floating) is on screen only while its application is front-most, unless
+  // this is false.
+  bool hides = true;
   bool closeInner = false;
   int closeDepth = 1;
   int contentDepth = 1;

@@ -203,21 +203,23 @@ void World::deliver(const Event& event, InputVerdict verdict) {
         pressButton(pressed->window, pressed->button);
       break;
     }
-    case kCGEventKeyDown:
+    case kCGEventKeyDown: {
       if (!delivered || !p) break;
+      const SimWindow* focused = window(p->focused);
       if (isEscape(event) && !p->isProgram) {
         // A document application's save sheet is cancelled by Escape.
-        if (const SimWindow* focused = window(p->focused); focused && focused->sheet)
-          dismissSheet(focused->handle);
+        if (focused && focused->sheet) dismissSheet(focused->handle);
         break;
       }
       // The program's main menu has no Close item, and Command-Option-W is the Close All
       // that only applications with a Close item have.
       if (!hasCloseItem(*p)) break;
-      if (isCommandW(event, 0) && p->focused)
-        requestClose(p->focused, Happening::CloseSource::commandW);
+      // Command-W never closes a window the person cannot see.
+      if (isCommandW(event, 0) && focused && isOnScreen(*focused))
+        requestClose(focused->handle, Happening::CloseSource::commandW);
       if (isCommandW(event, kModifierOption) && !p->isProgram) closeAllByKey(*p);
       break;
+    }
     default:
       break;
   }

@@ -105,7 +105,7 @@ void World::dropTitleDrag(Point p) {
   if (!w || !drag.moved) return;
   const std::optional<std::size_t> display = displayAt(nearestScreenPoint(p));
   if (!display || *display == displayOf(w->space)) return;
-  w->space = desktopSpaceShownOn(*display);
+  w->space = desktopShown(*display);
   // Let go where a full-screen Space is shown, the window is off screen: its focus moves on.
   SimProcess* owner = mutableProcess(w->app);
   if (owner && owner->focused == w->handle && !isOnCurrentSpace(*w)) refocus(*owner);

@@ -157,8 +157,13 @@ LiveWindow::~LiveWindow() {
   }
 }
 
-scenario::Outcome LiveWindow::open() {
+scenario::Outcome LiveWindow::connect() {
   if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
+  return {};
+}
+
+scenario::Outcome LiveWindow::open() {
+  if (auto failure = connect()) return failure;
   State& s = *state_;
   s.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(s.window), "Vespane — simulated Mac");

@@ -28,6 +28,9 @@ class LiveWindow {
   LiveWindow(const LiveWindow&) = delete;
   LiveWindow& operator=(const LiveWindow&) = delete;
 
+  // Whether there is a display to open a window on; the failure when there is none. Asked before
+  // anything is played, so that a shell that cannot show its window changes nothing.
+  static scenario::Outcome connect();
   // Opens the window; a failure when there is no display to open it on.
   scenario::Outcome open();
   // As poll(2), serving the window until a descriptor is ready, the timeout passes or the

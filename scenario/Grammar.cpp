@@ -92,6 +92,9 @@ Outcome checkWindow(const Command& c, int screens) {
     return Failure{"a background window is neither full screen nor minimized"};
   if (c.has("fullscreen") && c.has("minimized"))
     return Failure{"a full-screen window cannot be minimized"};
+  const std::string* kind = c.optionText("kind");
+  if (c.option("hides") && (!kind || *kind != "floating"))
+    return Failure{"hides= is for a palette (kind=floating)"};
   return {};
 }
 
@@ -147,6 +150,8 @@ const std::vector<Option> kWindowOptions = {
     opt("minimize-button", words("no"), "no: its minimize button is disabled"),
     opt("zoom-button", words("no"), "no: its zoom button is disabled"),
     opt("title", one(Type::text), "its title (default the handle)"),
+    opt("hides", words("no"),
+        "no: a palette that stays on screen while its application is not in front"),
     flag("close-inner", "the point of W.close hits an element inside the close button"),
     opt("close-depth", one(Type::depth), "how many levels below the window the close button sits"),
     opt("content-depth", one(Type::depth), "how deep the content's innermost element is"),

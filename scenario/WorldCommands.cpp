@@ -82,6 +82,7 @@ WindowParams windowParams(const Command& c) {
   if (auto button = c.optionText("close-button")) params.hasCloseButton = *button != "no";
   if (auto button = c.optionText("minimize-button")) params.minimizable = *button != "no";
   if (auto button = c.optionText("zoom-button")) params.zoomable = *button != "no";
+  if (auto hides = c.optionText("hides")) params.hides = *hides != "no";
   params.closeInner = c.has("close-inner");
   if (auto depth = opt<std::int64_t>(c, "close-depth"))
     params.closeDepth = static_cast<int>(*depth);

@@ -101,6 +101,17 @@ both, the parse error wins|frobnicate\napp A\nexpect terminated A\n|2
 the same, ended by exit|app A\nexpect terminated A\nexit\n|1
 EOF
 
+# A shell whose window cannot be shown refuses before anything plays: FILE changes no defaults
+# and nothing is recorded.
+printf 'screen 800x600\ndefaults set keyboardEnabled bool true\nlaunch\n' >setup.vsc
+env -u DISPLAY -u WAYLAND_DISPLAY "$vespane" shell --window setup.vsc --defaults "$dir/window.plist" \
+  --record "$dir/window.vsc" </dev/null >out 2>err
+status=$?
+[ $status -eq 2 ] || fail "--window without a display: exit $status: $(cat out err)"
+grep -qx "vespane: cannot open a window: no display" err || fail "--window without a display: $(cat err)"
+[ ! -e "$dir/window.plist" ] && [ ! -e "$dir/window.vsc" ] || fail "--window without a display changed files"
+! grep -q "vespane starts" out || fail "--window without a display played FILE: $(cat out)"
+
 # Output that cannot be written is a failure with a message, not a silent success.
 while IFS='|' read -r name args; do
   for target in /dev/full closed; do
@@ -144,6 +155,32 @@ wait $run
 status=$?
 [ $status -eq 130 ] || fail "run after SIGINT: exit $status"
 [ "$(sandboxes)" -eq 0 ] || fail "SIGINT to run left $(ls "$TMPDIR")"
+
+# A FIFO with no writer, as a scenario or as a window list, waits for one; every signal that ends
+# a run ends it while it waits.
+mkfifo fifo.vsc fifo.plist
+printf 'screen 800x600\nwindowlist load fifo.plist\n' >fifo-list.vsc
+while IFS='|' read -r name file signal status; do
+  "$vespane" run --quiet "$file" >out 2>&1 &
+  run=$!
+  sleep 0.5
+  kill -"$signal" $run
+  for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.05; done
+  kill -0 $run 2>/dev/null && { kill -9 $run; fail "$name: SIG$signal did not end the run"; }
+  wait $run
+  got=$?
+  [ $got -eq "$status" ] || fail "$name: SIG$signal: exit $got, expected $status: $(cat out)"
+done <<'EOF'
+a scenario|fifo.vsc|INT|130
+a scenario|fifo.vsc|TERM|143
+a window list|fifo-list.vsc|TERM|143
+a window list|fifo-list.vsc|HUP|129
+EOF
+[ "$(sandboxes)" -eq 0 ] || fail "a run ended while waiting left $(ls "$TMPDIR")"
+# With a writer it reads what comes.
+printf 'screen 800x600\napp A\nexpect running A\n' >fifo.vsc &
+"$vespane" run --quiet fifo.vsc >out 2>&1 || fail "a FIFO with a writer: $(cat out)"
+grep -qx '1 passed, 0 failed' out || fail "a FIFO with a writer: $(cat out)"
 
 mkfifo in
 "$vespane" shell --memory <in >out 2>&1 &

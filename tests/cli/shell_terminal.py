@@ -128,14 +128,18 @@ def resizing_during_a_long_line():
         shell.type("x" * 100)
         shell.resize(*sizes[i % len(sizes)])
     shell.resize(24, 80)
-    # Past its longest a typed line is dropped, with a word: the shell stays.
+    # Past its longest a typed line is dropped, with a word, up to its end: what was typed after
+    # the limit never runs as a line of its own. The shell stays.
     shell.wait_for(b"a typed line is at most")
     shell.type("\n")
-    shell.wait_for(b"unknown verb 'xxxx")
+    shell.type("zzz\n")
+    shell.wait_for(b"unknown verb 'zzz'")
     shell.type("exit\n")
     status = shell.end()
     if status != 0:
         raise Failure("exit %d after resizes" % status)
+    if b"unknown verb 'x" in shell.seen:
+        raise Failure("the rest of the dropped line ran: %r" % shell.seen[-2000:])
 
 
 def closed_standard_input_ends_the_shell():
