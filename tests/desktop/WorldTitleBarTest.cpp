@@ -211,6 +211,34 @@ TEST(WorldTitleBarTest, ZoomGoesFullScreenAndBackToTheFrameAndSpaceItHad) {
   }
 }
 
+TEST(WorldTitleBarTest, AnAXPressOnAButtonDoesWhatAClickDoes) {
+  struct Case {
+    const char* name;
+    const char* button;
+    bool enabled;
+    bool minimized, fullScreen;  // afterwards
+  };
+  const Case cases[] = {
+      {"minimize", "AXMinimizeButton", true, true, false},
+      {"a disabled minimize button", "AXMinimizeButton", false, false, false},
+      {"zoom", "AXZoomButton", true, false, true},
+      {"a disabled zoom button", "AXZoomButton", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxWorld w;
+    const AppHandle a = w.app("Notes");
+    WindowParams params;
+    params.minimizable = params.zoomable = c.enabled;
+    const WindowHandle win = w.window(a, params);
+    const AXElement window = w.element(w.appElement(a), "AXFocusedWindow");
+    EXPECT_EQ(w.ax().performAction(w.element(window, c.button), "AXPress"), AXError::success);
+    EXPECT_EQ(w.ax().copyAttributeValue(window, "AXMinimized").value, Value(c.minimized));
+    EXPECT_EQ(w.ax().copyAttributeValue(window, "AXFullScreen").value, Value(c.fullScreen));
+    EXPECT_EQ(w.desktop.windowFrame(win)->size == (Size{1440, 900}), c.fullScreen);
+  }
+}
+
 TEST(WorldTitleBarTest, ADragByTheTitleBarMovesTheWindowWithThePointer) {
   struct Case {
     const char* name;
