@@ -362,6 +362,9 @@ std::vector<ShownWindow> Desktop::windowsOnScreen() const {
                     .frame = w->frame,
                     .fullscreen = w->params.fullscreen,
                     .hasCloseButton = w->params.hasCloseButton,
+                    .closeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::closeButton),
+                    .minimizeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::minimize),
+                    .zoomEnabled = world_->isButtonEnabled(*w, ElementNode::Part::zoom),
                     .alpha = w->params.alpha,
                     .sheet = w->sheet ? std::optional<Rect>(w->sheet->frame) : std::nullopt});
   }

@@ -48,7 +48,8 @@ void tell(std::ostream& out, const ViewNode& node) {
 std::string barOf(const WindowLook& look) {
   std::ostringstream out;
   const desktop::ShownWindow& w = look.window;
-  out << look.active << w.hasCloseButton << '"' << w.title;
+  out << look.active << w.hasCloseButton << w.closeEnabled << w.minimizeEnabled << w.zoomEnabled
+      << '"' << w.title;
   return out.str();
 }
 

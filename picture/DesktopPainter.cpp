@@ -16,6 +16,8 @@ namespace vespane::picture {
 
 namespace {
 
+using desktop::ShownWindow;
+
 constexpr Colour kWallpaperTop{0.23, 0.36, 0.63};
 constexpr Colour kWallpaperBottom{0.61, 0.42, 0.66};
 constexpr double kTitleBarHeight = 28;
@@ -91,11 +93,17 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   canvas.line({f.origin.x, f.origin.y + kTitleBarHeight - 0.5},
               {f.origin.x + f.size.width, f.origin.y + kTitleBarHeight - 0.5}, {0, 0, 0, 0.12});
   // Behind the key window the lights go grey: the colour tells a person where keys go.
+  // A button its style does not allow stays grey too (a dialog's or a palette's minimize and
+  // zoom, a full-screen window's minimize, a close button under a sheet).
   const bool lit = look.active;
+  const ShownWindow& w = look.window;
   paintTrafficLight(canvas, look.close,
-                    look.window.hasCloseButton && lit ? colours::closeRed : colours::buttonOff);
-  paintTrafficLight(canvas, look.minimize, lit ? colours::minimizeYellow : colours::buttonOff);
-  paintTrafficLight(canvas, look.zoom, lit ? colours::zoomGreen : colours::buttonOff);
+                    w.hasCloseButton && w.closeEnabled && lit ? colours::closeRed
+                                                              : colours::buttonOff);
+  paintTrafficLight(canvas, look.minimize,
+                    w.minimizeEnabled && lit ? colours::minimizeYellow : colours::buttonOff);
+  paintTrafficLight(canvas, look.zoom,
+                    w.zoomEnabled && lit ? colours::zoomGreen : colours::buttonOff);
 
   // The title is centred in its span and cut where the span ends.
   const Rect span{{f.origin.x + 70, f.origin.y + 6}, {std::max(0.0, f.size.width - 140), 16}};
