@@ -97,9 +97,9 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   // zoom, a full-screen window's minimize, a close button under a sheet).
   const bool lit = look.active;
   const ShownWindow& w = look.window;
-  paintTrafficLight(canvas, look.close,
-                    w.hasCloseButton && w.closeEnabled && lit ? colours::closeRed
-                                                              : colours::buttonOff);
+  paintTrafficLight(
+      canvas, look.close,
+      w.hasCloseButton && w.closeEnabled && lit ? colours::closeRed : colours::buttonOff);
   paintTrafficLight(canvas, look.minimize,
                     w.minimizeEnabled && lit ? colours::minimizeYellow : colours::buttonOff);
   paintTrafficLight(canvas, look.zoom,

@@ -162,6 +162,23 @@ xdotool key Return
 within 50 transcript_has "[OK] answered OK" || fail "Return did not answer the alert"
 transcript_has "no answer was arranged" && fail "the alert took its default"
 
+# A title bar dragged: the window follows the pointer, and the drag is recorded as the press,
+# drags and release that move it in a replay.
+typed "app Drag"
+typed "window g1 Drag frame=1050,100,300,200"
+sleep 0.5
+xdotool mousemove $((ox + 1150)) $((oy + 110)) mousedown 1
+sleep 0.2
+xdotool mousemove $((ox + 1170)) $((oy + 300))
+sleep 0.2
+xdotool mousemove $((ox + 1200)) $((oy + 510))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+shot dragged
+read -r r g b <<<"$(pixel dragged 1115 514)"
+[ "$r" -gt 200 ] && [ "$g" -lt 140 ] || fail "the dragged window's red button is not where the drag left it: $r $g $b"
+
 # A typed wait serves the window: a click made during it plays at once, and the recording
 # keeps it between the two parts of the wait.
 typed "app Radio"
@@ -191,7 +208,7 @@ exec 3>&-
 within 100 bash -c "! kill -0 $shell" || fail "the shell did not end"
 shell=
 for line in "click n1.close" "key cmd+w" "menu" "menu choose menu.exceptions" \
-  "view-click settings.remove row=1" "click 1200,750"; do
+  "view-click settings.remove row=1" "press 1150,110" "release 1200,510" "click 1200,750"; do
   grep -qxF "$line" "$dir/recorded.vsc" || fail "not recorded: $line: $(cat "$dir/recorded.vsc")"
 done
 # The pick goes before the click that runs the panel, so the recording replays on its own.

@@ -129,6 +129,14 @@ Probe closeButton(Colour want) {
   return {"the close button's centre",
           [](World& w, auto h) { return part(w, h, desktop::WindowArea::close); }, want};
 }
+Probe minimizeButton(Colour want) {
+  return {"the minimize button's centre",
+          [](World& w, auto h) { return part(w, h, desktop::WindowArea::minimize); }, want};
+}
+Probe zoomButton(Colour want) {
+  return {"the zoom button's centre",
+          [](World& w, auto h) { return part(w, h, desktop::WindowArea::zoom); }, want};
+}
 Probe offset(const char* what, double dx, double dy, Colour want, bool wallpaper = false) {
   // From the close button's centre, which sits 15,14 into the frame.
   return {what,
@@ -159,6 +167,18 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
         offset("the content under the title bar", 590, 40, kWhite),
         offset("just above the frame", 590, -14, {}, true),
         offset("just right of the frame", 614, 200, {}, true)}},
+      {"a dialog allows its close button only",
+       desk + "window a A kind=dialog frame=100,100,600,400\n",
+       {closeButton(colours::closeRed), minimizeButton(colours::buttonOff),
+        zoomButton(colours::buttonOff)}},
+      {"so does a palette",
+       desk + "window a A kind=floating frame=100,100,600,400\n",
+       {closeButton(colours::closeRed), minimizeButton(colours::buttonOff),
+        zoomButton(colours::buttonOff)}},
+      {"a window without its minimize button's use",
+       desk + "window a A minimize-button=no frame=100,100,600,400\n",
+       {closeButton(colours::closeRed), minimizeButton(colours::buttonOff),
+        zoomButton(colours::zoomGreen)}},
       {"no close button is drawn grey",
        desk + "window a A frame=100,100,600,400 close-button=no\n",
        {closeButton(colours::buttonOff)}},
