@@ -100,7 +100,7 @@ Status Desktop::focus(WindowHandle w) {
   return world_->focus(w);
 }
 Status Desktop::activate(AppHandle app) {
-  return world_->activate(app);
+  return world_->activate(app, true);
 }
 Status Desktop::minimize(WindowHandle w, bool minimized) {
   return world_->setMinimized(w, minimized);

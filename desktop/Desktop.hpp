@@ -75,6 +75,7 @@ class Desktop {
   Status removeScreen(std::size_t index);
   std::vector<Rect> screenFrames() const;
   int currentSpace(std::size_t screen = 0) const;  // 0 for a screen that is not there
+  // The person switches Spaces: see World::showSpace.
   Status setCurrentSpace(int space);
 
   // applications and windows
@@ -85,6 +86,7 @@ class Desktop {
   // As a person's story opens it: see Opening::asLaunched.
   Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
   Status focus(WindowHandle w);
+  // Command-Tab: switches to a Space with its windows when none is on screen.
   Status activate(AppHandle app);
   Status minimize(WindowHandle w, bool minimized);
   Status hide(AppHandle app, bool hidden);

@@ -44,6 +44,9 @@ struct WindowParams {
   std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
   bool hasAX = true;
   bool hasCloseButton = true;
+  // A palette (kind floating) is on screen only while its application is front-most, unless
+  // this is false.
+  bool hides = true;
   bool closeInner = false;
   int closeDepth = 1;
   int contentDepth = 1;

@@ -32,7 +32,7 @@ constexpr std::int64_t kLargestPid = std::numeric_limits<std::int32_t>::max();
 World::World(host::Scheduler::Mode mode)
     : scheduler_(mode), clock_(scheduler_.makeClock()), memoryLog_(clock_.get()) {
   displays_.push_back(Display{});
-  spaces_.emplace(1, Space{});
+  makeDesktopSpace(1, 0);
 }
 
 World::~World() {
@@ -40,200 +40,6 @@ World::~World() {
   // Queued work may hold the program's objects, whose destructors still call its services:
   // release it while the services exist.
   for (auto& [handle, p] : processes_) scheduler_.dropOwner(p.owner);
-}
-
-// Screens and Spaces.
-
-void World::attachScreen(Size size, std::optional<Point> at) {
-  Point origin;
-  const Display* last = nullptr;
-  for (const Display& d : displays_)
-    if (d.frame) last = &d;
-  if (at) {
-    origin = *at;
-  } else if (last) {
-    origin = {last->frame->origin.x + last->frame->size.width, last->frame->origin.y};
-  }
-  if (!displays_.front().frame) {
-    comeBack(Rect{origin, size});
-    return;
-  }
-  int space = nextSpace_;
-  while (spaces_.count(space)) ++space;
-  nextSpace_ = space + 1;
-  spaces_.emplace(space, Space{.display = displays_.size()});
-  displays_.push_back(
-      Display{.frame = Rect{origin, size}, .desktopSpace = space, .current = space});
-}
-
-void World::detachAllScreens() {
-  // Nothing moves yet: with no screen to go to, every window keeps its Space until one is back.
-  for (Display& d : displays_) {
-    if (d.frame) d.lastFrame = *d.frame;
-    d.frame.reset();
-  }
-}
-
-void World::comeBack(const Rect& screen) {
-  std::vector<Rehoming> moving;
-  std::vector<WindowHandle> handles;
-  for (const auto& [handle, w] : windows_) handles.push_back(handle);
-  std::sort(handles.begin(), handles.end());
-  // The first screen's windows first, then each other screen's, as detaching them one by one.
-  for (std::size_t display = 0; display < displays_.size(); ++display) {
-    for (WindowHandle h : handles) {
-      const SimWindow& w = windows_.at(h);
-      if (displayOf(w.space) != display) continue;
-      const bool ownSpace = spaces_.at(w.space).fullScreenWindow == h;
-      moving.push_back({h, ownSpace, display != 0, displays_[display].lastFrame});
-    }
-  }
-  for (auto it = spaces_.begin(); it != spaces_.end();) {
-    if (it->second.display == 0) {
-      ++it;
-      continue;
-    }
-    nextSpace_ = std::max(nextSpace_, it->first + 1);
-    it = spaces_.erase(it);
-  }
-  displays_.resize(1);
-  displays_.front().frame = screen;
-  rehome(moving);
-}
-
-void World::rehome(const std::vector<Rehoming>& moving) {
-  for (const Rehoming& m : moving) {
-    const SimWindow& w = windows_.at(m.window);
-    const Rect frame{{w.frame.origin.x - m.from.origin.x, w.frame.origin.y - m.from.origin.y},
-                     w.frame.size};
-    if (m.newSpace && m.ownSpace) {
-      int space = nextSpace_;
-      while (spaces_.count(space)) ++space;
-      nextSpace_ = space + 1;
-      spaces_.emplace(space, Space{.display = 0, .fullScreenWindow = m.window, .previous = 0});
-      windows_.at(m.window).space = space;
-    } else if (m.newSpace) {
-      windows_.at(m.window).space = 0;  // placed below
-    }
-    moveOntoFirst(m.window, frame, m.ownSpace);
-  }
-}
-
-Status World::detachScreen(std::size_t index) {
-  std::size_t attached = 0;
-  for (const Display& d : displays_) attached += d.frame.has_value();
-  if (index >= attached) return Refusal{"there is no screen " + std::to_string(index)};
-  if (attached == 1) {
-    detachAllScreens();
-    return Done{};
-  }
-  // With two screens or more, every display is attached: the index is the display's.
-  const std::size_t gone = index;
-  const Rect from = *displays_[gone].frame;
-  std::vector<WindowHandle> handles;
-  for (const auto& [handle, w] : windows_)
-    if (displayOf(w.space) == gone) handles.push_back(handle);
-  std::sort(handles.begin(), handles.end());
-  std::vector<Rehoming> moving;
-  for (WindowHandle h : handles)
-    moving.push_back({h, spaces_.at(windows_.at(h).space).fullScreenWindow == h, true, from});
-  for (auto it = spaces_.begin(); it != spaces_.end();) {
-    if (it->second.display != gone) {
-      if (it->second.display > gone) --it->second.display;
-      ++it;
-      continue;
-    }
-    nextSpace_ = std::max(nextSpace_, it->first + 1);
-    it = spaces_.erase(it);
-  }
-  displays_.erase(displays_.begin() + static_cast<std::ptrdiff_t>(gone));
-  rehome(moving);
-  return Done{};
-}
-
-void World::moveOntoFirst(WindowHandle handle, const Rect& from, bool fullScreenSpace) {
-  SimWindow& w = windows_.at(handle);
-  Display& d = displays_.front();
-  if (!fullScreenSpace && !spaces_.count(w.space)) {
-    // The first screen's desktop Space, not a full-screen Space current there.
-    auto current = spaces_.find(d.current);
-    w.space = current != spaces_.end() && current->second.fullScreenWindow == 0 ? d.current
-                                                                                : d.desktopSpace;
-  }
-  if (!d.frame) return;
-  const Rect& screen = *d.frame;
-  if (fullScreenSpace) {
-    w.frame = fullScreenFrame(w, screen);
-    if (w.toolbarStrip)
-      w.toolbarStrip->frame =
-          Rect{screen.origin, {screen.size.width, w.frame.origin.y - screen.origin.y}};
-  } else {
-    Rect frame{{screen.origin.x + from.origin.x, screen.origin.y + from.origin.y}, from.size};
-    // A window that would pass the screen's right or bottom edge ends at it.
-    const double right = screen.origin.x + screen.size.width;
-    const double bottom = screen.origin.y + screen.size.height;
-    if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
-    if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
-    w.frame = frame;
-  }
-  const bool sheetUp = w.sheet.has_value();
-  w.tree = ElementTree(w.frame, w.params);
-  if (sheetUp) {
-    const std::uint32_t number = w.sheet->number;
-    const Rect& f = w.frame;
-    const Size size = w.sheet->frame.size;
-    w.sheet->frame = Rect{{f.origin.x + (f.size.width - size.width) / 2, f.origin.y + 28}, size};
-    w.sheet->number = number;
-    w.tree.showSheet(w.sheet->frame);
-  }
-}
-
-std::vector<Rect> World::screenFrames() const {
-  std::vector<Rect> frames;
-  for (const Display& d : displays_)
-    if (d.frame) frames.push_back(*d.frame);
-  return frames;
-}
-
-int World::currentSpace(std::size_t screen) const {
-  return screen < displays_.size() ? displays_[screen].current : 0;
-}
-
-std::size_t World::displayOf(int space) const {
-  auto it = spaces_.find(space);
-  return it == spaces_.end() ? 0 : it->second.display;
-}
-
-void World::makeDesktopSpace(int space, std::size_t display) {
-  spaces_.emplace(space, Space{.display = display});
-}
-
-Status World::showSpace(int space) {
-  if (space < 1) return Refusal{"there is no Space " + std::to_string(space)};
-  if (!spaces_.count(space)) {
-    if (space < nextSpace_) return Refusal{"Space " + std::to_string(space) + " has gone"};
-    makeDesktopSpace(space, 0);
-  }
-  displays_[displayOf(space)].current = space;
-  return Done{};
-}
-
-void World::leaveSpace(const SimWindow& w) {
-  auto it = spaces_.find(w.space);
-  if (it == spaces_.end() || it->second.fullScreenWindow != w.handle) return;
-  const Space gone = it->second;
-  spaces_.erase(it);
-  nextSpace_ = std::max(nextSpace_, w.space + 1);
-  Display& display = displays_[gone.display];
-  if (display.current == w.space) {
-    const bool previousThere =
-        spaces_.count(gone.previous) && displayOf(gone.previous) == gone.display;
-    display.current = previousThere ? gone.previous : display.desktopSpace;
-  }
-  // Whatever else was on the full-screen Space (a dialog of its window) stays on that screen.
-  for (auto& [handle, other] : windows_) {
-    if (handle != w.handle && other.space == w.space) other.space = display.current;
-  }
 }
 
 // Processes.
@@ -353,7 +159,7 @@ Status World::endProcess(AppHandle app, bool byQuitRequest) {
 Status World::setHidden(AppHandle app, bool hidden) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
-  if (!hidden) return activate(app);
+  if (!hidden) return activate(app, true);
   p->hidden = true;
   if (frontmost_ == app) passFront();
   return Done{};
@@ -363,13 +169,13 @@ void World::passFront() {
   frontmost_.reset();
   for (const SimWindow* w : windowsFrontToBack()) {
     // Palettes float above whichever application is in front; they do not make one.
-    if (w->layer != 0 || w->params.kind == WindowKind::floating || !isOnScreen(*w)) continue;
+    if (!countsForActivation(*w) || !isOnScreen(*w)) continue;
     frontmost_ = w->app;
     return;
   }
 }
 
-Status World::activate(AppHandle app) {
+Status World::activate(AppHandle app, bool switchSpace) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   frontmost_ = app;
@@ -377,6 +183,22 @@ Status World::activate(AppHandle app) {
   // Its windows come forward together, keeping their order among themselves.
   std::stable_partition(zOrder_.begin(), zOrder_.end(),
                         [&](WindowHandle h) { return windows_.at(h).app == app; });
+  if (switchSpace) {
+    // As a Mac's "switch to a Space with open windows for the application".
+    const SimWindow* elsewhere = nullptr;
+    for (WindowHandle h : zOrder_) {
+      const SimWindow& w = windows_.at(h);
+      if (w.app != app || !isShown(w)) continue;
+      if (isOnScreen(w)) {
+        elsewhere = nullptr;
+        break;
+      }
+      if (!elsewhere && !w.minimized && !isOnCurrentSpace(w)) elsewhere = &w;
+    }
+    if (elsewhere) displays_[displayOf(elsewhere->space)].current = elsewhere->space;
+  }
+  const SimWindow* focused = window(p->focused);
+  if (!focused || !isOnScreen(*focused)) refocus(*p);
   return Done{};
 }
 
@@ -414,8 +236,8 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
         return Refusal{"Space " + std::to_string(space) + " is not on screen " +
                        std::to_string(display)};
       display = displayOf(space);
-    } else if (space < nextSpace_) {
-      return Refusal{"Space " + std::to_string(space) + " has gone"};
+    } else if (usedSpaces_.count(space)) {
+      return noSpace(space);
     }
   }
 
@@ -437,11 +259,7 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   if (params.fullscreen) {
     Display& d = displays_[display];
     if (d.frame) w.frame = fullScreenFrame(w, *d.frame);
-    int space = nextSpace_;
-    while (spaces_.count(space)) ++space;
-    nextSpace_ = space + 1;
-    spaces_.emplace(space,
-                    Space{.display = display, .fullScreenWindow = w.handle, .previous = d.current});
+    const int space = makeSpace(display, w.handle, d.current);
     d.current = space;
     w.space = space;
   } else if (params.space) {
@@ -522,7 +340,9 @@ bool World::isOnCurrentSpace(const SimWindow& w) const {
 bool World::isOnScreen(const SimWindow& w) const {
   if (!isShown(w) || w.minimized || !isOnCurrentSpace(w)) return false;
   const SimProcess* p = process(w.app);
-  return p && !p->hidden;
+  if (!p || p->hidden) return false;
+  // Panels hide while their application is not active.
+  return w.params.kind != WindowKind::floating || !w.params.hides || frontmost_ == w.app;
 }
 
 std::vector<const SimWindow*> World::windowsFrontToBack() const {
@@ -623,14 +443,13 @@ void World::setVisible(WindowHandle handle, bool visible) {
 Status World::moveToSpace(WindowHandle handle, int space) {
   SimWindow* w = mutableWindow(handle);
   if (!w) return noWindow(handle);
-  if (space < 1) return Refusal{"there is no Space " + std::to_string(space)};
+  if (!spaces_.count(space)) return noSpace(space);
   if (w->space == space) return Done{};
-  if (!spaces_.count(space)) {
-    if (space < nextSpace_) return Refusal{"Space " + std::to_string(space) + " has gone"};
-    makeDesktopSpace(space, 0);
-  }
   leaveSpace(*w);
   w->space = space;
+  // The focused window is never one the person cannot see: it moves on to one on screen.
+  SimProcess* p = mutableProcess(w->app);
+  if (p && p->focused == handle && !isOnScreen(*w)) refocus(*p);
   return Done{};
 }
 
@@ -756,7 +575,7 @@ void World::refocus(SimProcess& p) {
   p.focused = 0;
   for (WindowHandle h : zOrder_) {
     const SimWindow& w = windows_.at(h);
-    if (w.app == p.handle && isShown(w) && !w.minimized) {
+    if (w.app == p.handle && isOnScreen(w)) {
       p.focused = h;
       return;
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -90,20 +91,20 @@ class World {
   host::Scheduler& scheduler() { return scheduler_; }
   host::MemoryLogSink& log() { return memoryLog_; }
 
-  // Screens and Spaces. Displays have separate Spaces: each screen shows one of its own. Space
-  // numbers are never reused. The first screen's Spaces exist while no screen is attached, so a
-  // world without screens still has Space 1.
+  // Screens and Spaces (WorldSpaces.cpp). Displays have separate Spaces: each screen shows one of
+  // its own. A new Space takes the lowest number no Space ever had. The first screen's Spaces
+  // exist while no screen is attached, so a world without screens still has Space 1.
   void attachScreen(Size size, std::optional<Point> at);
   // Every screen goes. The windows keep their Spaces until a screen is attached, which becomes
-  // the first screen and takes them as detaching their screens one by one would.
+  // the first screen and takes them as detaching the others one by one would.
   void detachAllScreens();
-  // The screen at that index of the attached ones goes; its windows move to the first screen
-  // (the next one when it is the first that goes).
+  // The screen at that index of the attached ones goes: the desktop Space it shows merges into
+  // the first screen's (the next one's when the first goes), its other Spaces move there whole.
   Status detachScreen(std::size_t index);
   std::vector<Rect> screenFrames() const;
   int currentSpace(std::size_t screen = 0) const;
-  // Makes the Space current on its screen; a number never seen becomes a desktop Space of the
-  // first screen.
+  // The person switches to the Space: the owner of the front-most window it shows comes to the
+  // front (none when it shows none). Nothing changes when it is current already.
   Status showSpace(int space);
 
   // Processes. A pid is unique among the running processes.
@@ -115,7 +116,11 @@ class World {
   // The process ends by itself (or accepted a quit request): its windows go with it.
   Status endProcess(AppHandle app, bool byQuitRequest);
   Status setHidden(AppHandle app, bool hidden);
-  Status activate(AppHandle app);
+  // The application comes to the front with its windows, in their own order; its focused window
+  // stays when on screen, else its front-most window on screen takes over. `switchSpace` (the
+  // person's Command-Tab, the Dock): with no window on screen, the Space of its front-most one
+  // that is not minimized becomes current first. The program's own activation switches none.
+  Status activate(AppHandle app, bool switchSpace = false);
   // Why the application cannot be acted on: never launched, or ended.
   Refusal noProcess(AppHandle app) const;
   // The running process, or null.
@@ -137,6 +142,8 @@ class World {
   // Why the window cannot be acted on: never opened, or closed.
   Refusal noWindow(WindowHandle w) const;
   bool isShown(const SimWindow& w) const { return w.visible; }
+  // Shown, on a current Space, neither minimized nor hidden, and not a palette hidden while its
+  // application is not front-most.
   bool isOnScreen(const SimWindow& w) const;
   // On a Space that some screen shows now.
   bool isOnCurrentSpace(const SimWindow& w) const;
@@ -250,7 +257,6 @@ class World {
     // time without screens give their windows to the next screen attached.
     std::optional<Rect> frame;
     Rect lastFrame;  // while detached: the frame it had
-    int desktopSpace = 1;
     int current = 1;
     int cascade = 0;  // steps of the next default frame from the first place
   };
@@ -260,16 +266,19 @@ class World {
     int previous = 0;                   // current on its display before this one was made
   };
 
-  // A window leaving its screen: onto the first screen's current Space (a new Space of the first
-  // screen when it was full screen there), laid as it lay on `from`.
-  struct Rehoming {
-    WindowHandle window;
-    bool ownSpace;  // on its own full-screen Space
-    bool newSpace;  // its Space goes: it needs one of the first screen's
-    Rect from;
-  };
-  void rehome(const std::vector<Rehoming>& moving);
   void comeBack(const Rect& screen);
+  // The Spaces of display `gone` come onto display `onto` as a detach of `gone` says; `from` is
+  // the frame `gone` had. The displays themselves stay as they are.
+  void foldDisplay(std::size_t gone, std::size_t onto, const Rect& from);
+  // The window lies on `screen` as it lay on `from` (moved back to end at its right or bottom
+  // edge), or fills it when full screen.
+  void layOnto(SimWindow& w, const Rect& from, const Rect& screen);
+  // A new Space of the display, with the lowest number never used.
+  int makeSpace(std::size_t display, WindowHandle fullScreenWindow, int previous);
+  int lowestDesktopSpace(std::size_t display) const;
+  // The desktop Space the display shows, or showed before the full-screen Space it shows now.
+  int desktopShown(std::size_t display) const;
+  Refusal noSpace(int space) const;
 
   SimProcess* mutableProcess(AppHandle app);
   SimWindow* mutableWindow(WindowHandle w);
@@ -281,7 +290,12 @@ class World {
   // The one way a window goes away. Its application's focus moves on; no happening is recorded.
   void takeAway(WindowHandle w);
   void afterDelay(const SimProcess& p, Micros delay, std::function<void()> work);
+  // Its focused window becomes its front-most window on screen, or none.
   void refocus(SimProcess& p);
+  // What brings an application to the front when it is not a palette's or a toolbar strip's.
+  static bool countsForActivation(const SimWindow& w);
+  // After a switch to the display's current Space: its front-most window's owner comes forward.
+  void frontAfterSwitch(std::size_t display);
   // After the front-most application hid or ended: the owner of the front-most layer-0 window
   // on screen, or none.
   void passFront();
@@ -290,8 +304,6 @@ class World {
   void activateByPress(WindowHandle w);
   // The next default frame on the display, counting it.
   Rect cascadeFrame(std::size_t display);
-  // A screen's desktop windows and full-screen windows come onto the first display.
-  void moveOntoFirst(WindowHandle w, const Rect& from, bool fullScreenSpace);
   Rect fullScreenFrame(const SimWindow& w, const Rect& screen) const;
   void showSheet(SimWindow& w);
   std::vector<std::shared_ptr<SimTap>> liveTaps() const;
@@ -307,7 +319,7 @@ class World {
 
   std::vector<Display> displays_;
   std::map<int, Space> spaces_;  // every Space that exists
-  int nextSpace_ = 2;
+  std::set<int> usedSpaces_;     // every number a Space ever had
 
   std::unordered_map<AppHandle, SimProcess> processes_;
   std::unordered_map<std::int32_t, AppHandle> pids_;  // of the running processes

@@ -181,10 +181,14 @@ void World::deliver(const Event& event, InputVerdict verdict) {
         requestClose(pressed, Happening::CloseSource::click);
       break;
     }
-    case kCGEventKeyDown:
-      if (verdict == InputVerdict::delivered && p && isCommandW(event) && p->focused)
-        requestClose(p->focused, Happening::CloseSource::commandW);
+    case kCGEventKeyDown: {
+      // Command-W never closes a window the person cannot see.
+      const SimWindow* focused = p ? window(p->focused) : nullptr;
+      if (verdict == InputVerdict::delivered && focused && isOnScreen(*focused) &&
+          isCommandW(event))
+        requestClose(focused->handle, Happening::CloseSource::commandW);
       break;
+    }
     default:
       break;
   }

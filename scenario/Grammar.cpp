@@ -90,6 +90,9 @@ Outcome checkWindow(const Command& c, int screens) {
     return Failure{"toolbar= is for a full-screen window"};
   if (c.has("background") && (c.has("fullscreen") || c.has("minimized")))
     return Failure{"a background window is neither full screen nor minimized"};
+  const std::string* kind = c.optionText("kind");
+  if (c.option("hides") && (!kind || *kind != "floating"))
+    return Failure{"hides= is for a palette (kind=floating)"};
   return {};
 }
 
@@ -133,6 +136,8 @@ const std::vector<Option> kWindowOptions = {
     opt("number", one(Type::u32), "its window number (default 1001, 1002, … in order)"),
     opt("ax", words("no"), "no: it has no Accessibility element"),
     opt("close-button", words("no"), "no: it has no close button"),
+    opt("hides", words("no"),
+        "no: a palette that stays on screen while its application is not in front"),
     flag("close-inner", "the point of W.close hits an element inside the close button"),
     opt("close-depth", one(Type::depth), "how many levels below the window the close button sits"),
     opt("content-depth", one(Type::depth), "how deep the content's innermost element is"),

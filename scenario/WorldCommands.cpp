@@ -78,6 +78,7 @@ WindowParams windowParams(const Command& c) {
     params.number = static_cast<std::uint32_t>(*number);
   if (auto ax = c.optionText("ax")) params.hasAX = *ax != "no";
   if (auto button = c.optionText("close-button")) params.hasCloseButton = *button != "no";
+  if (auto hides = c.optionText("hides")) params.hides = *hides != "no";
   params.closeInner = c.has("close-inner");
   if (auto depth = opt<std::int64_t>(c, "close-depth"))
     params.closeDepth = static_cast<int>(*depth);

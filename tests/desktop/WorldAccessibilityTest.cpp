@@ -247,7 +247,14 @@ TEST(WorldAccessibilityTest, ElementAtPositionIsTheFrontMostOnScreenWindows) {
       {"the window opened last", [](Desktop&, AppHandle, WindowHandle) {}, true},
       {"minimized", [](Desktop& d, AppHandle, WindowHandle w) { d.minimize(w, true); }, false},
       {"hidden application", [](Desktop& d, AppHandle a, WindowHandle) { d.hide(a, true); }, false},
-      {"moved to another Space", [](Desktop& d, AppHandle, WindowHandle w) { d.moveWindow(w, 2); },
+      {"moved to another Space",
+       [](Desktop& d, AppHandle a, WindowHandle w) {
+         WindowParams there;  // makes Space 2
+         there.space = 2;
+         there.minimized = true;
+         d.openWindow(a, there);
+         d.moveWindow(w, 2);
+       },
        false},
       {"closed", [](Desktop& d, AppHandle, WindowHandle w) { d.closeWindow(w); }, false},
       {"the application ended", [](Desktop& d, AppHandle a, WindowHandle) { d.quitApp(a); }, false},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/World.hpp"
 #include "tests/desktop/AxWorld.hpp"
 
 namespace vespane::desktop {
@@ -104,7 +105,10 @@ TEST(WorldActivationTest, WhoComesToTheFront) {
       {"a palette on top does not make its application the front one",
        [](ThreeApps& w) {
          w.open(w.mail, "m1", kLeft);
-         w.open(w.paint, "tools", kRight, [](WindowParams& p) { p.kind = WindowKind::floating; });
+         w.open(w.paint, "tools", kRight, [](WindowParams& p) {
+           p.kind = WindowKind::floating;
+           p.hides = false;  // shown while Paint is not in front
+         });
          w.open(w.notes, "n1", kMiddle);
          w.desktop.quitApp(w.notes);
        },
@@ -162,9 +166,140 @@ TEST(WorldActivationTest, AClickMakesTheWindowItsApplicationsFocusedOne) {
   EXPECT_EQ(w.focusedTitle(w.mail), "m3");
 }
 
+// Mail with windows on Spaces of the one screen; a Notes window in front on Space 1.
+struct OnSpaces : ThreeApps {
+  WindowHandle on(AppHandle owner, const std::string& title, int space,
+                  std::function<void(WindowParams&)> more = {}) {
+    return open(owner, title, kLeft, [&](WindowParams& p) {
+      p.space = space;
+      if (more) more(p);
+    });
+  }
+};
+
+TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) {
+  struct Case {
+    const char* name;
+    std::function<void(OnSpaces&)> play;
+    int space;  // current afterwards
+    const char* mailFocused;
+  };
+  const auto minimized = [](WindowParams& p) { p.minimized = true; };
+  const std::vector<Case> cases = {
+      {"none on screen: the Space of its only window",
+       [](OnSpaces& w) {
+         w.on(w.mail, "m2", 2);
+         w.on(w.notes, "n1", 1);
+         w.desktop.activate(w.mail);
+       },
+       2, "m2"},
+      {"the Space of its front-most window",
+       [](OnSpaces& w) {
+         w.on(w.mail, "m2", 2);
+         w.on(w.mail, "m3", 3);
+         w.on(w.notes, "n1", 1);
+         w.desktop.activate(w.mail);
+       },
+       3, "m3"},
+      {"one on screen: no switch, and that one is focused",
+       [](OnSpaces& w) {
+         w.on(w.mail, "m1", 1);
+         w.on(w.mail, "m2", 2);
+         w.on(w.notes, "n1", 1);
+         w.desktop.activate(w.mail);
+       },
+       1, "m1"},
+      {"a minimized window elsewhere does not count",
+       [&](OnSpaces& w) {
+         w.on(w.mail, "m2", 2, minimized);
+         w.on(w.notes, "n1", 1);
+         w.desktop.activate(w.mail);
+       },
+       1, "none"},
+      {"unhiding switches as well",
+       [](OnSpaces& w) {
+         w.on(w.mail, "m2", 2);
+         w.on(w.notes, "n1", 1);
+         w.desktop.hide(w.mail, true);
+         w.desktop.hide(w.mail, false);
+       },
+       2, "m2"},
+      {"the program's own activation switches no Space",
+       [](OnSpaces& w) {
+         w.on(w.mail, "m2", 2);
+         w.on(w.notes, "n1", 1);
+         w.desktop.world().activate(w.mail);
+       },
+       1, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnSpaces w;
+    c.play(w);
+    EXPECT_EQ(w.desktop.currentSpace(0), c.space);
+    EXPECT_EQ(w.front(), "Mail");
+    auto focused = w.desktop.focusedWindow(w.mail);
+    EXPECT_EQ(focused ? w.desktop.world().window(*focused)->params.title : "none", c.mailFocused);
+  }
+}
+
+TEST(WorldActivationTest, TheFocusedWindowMovesOnWhenItLeavesTheScreen) {
+  struct Case {
+    const char* name;
+    std::function<void(OnSpaces&, WindowHandle m1, WindowHandle m2)> play;
+    const char* focused;  // Mail's, afterwards
+  };
+  const std::vector<Case> cases = {
+      {"closed", [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.closeWindow(m2); },
+       "m1"},
+      {"minimized",
+       [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.minimize(m2, true); }, "m1"},
+      {"moved to a Space not shown",
+       [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.moveWindow(m2, 2); }, "m1"},
+      {"another window moved away",
+       [](OnSpaces& w, WindowHandle m1, WindowHandle) { w.desktop.moveWindow(m1, 2); }, "m2"},
+      {"none left on screen",
+       [](OnSpaces& w, WindowHandle m1, WindowHandle m2) {
+         w.desktop.moveWindow(m1, 2);
+         w.desktop.moveWindow(m2, 2);
+       },
+       "none"},
+      {"a Space switch changes no focused window",
+       [](OnSpaces& w, WindowHandle, WindowHandle) { w.desktop.setCurrentSpace(2); }, "m2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnSpaces w;
+    w.on(w.notes, "n2", 2, [](WindowParams& p) { p.background = true; });  // makes Space 2
+    const WindowHandle m1 = w.on(w.mail, "m1", 1);
+    const WindowHandle m2 = w.open(w.mail, "m2", kRight);
+    c.play(w, m1, m2);
+    auto focused = w.desktop.focusedWindow(w.mail);
+    EXPECT_EQ(focused ? w.desktop.world().window(*focused)->params.title : "none", c.focused);
+  }
+}
+
+TEST(WorldActivationTest, CommandWNeverClosesAWindowThatIsNotOnScreen) {
+  OnSpaces w;
+  const WindowHandle m1 = w.on(w.mail, "m1", 1);
+  // Opened on a Space not shown, it is Mail's focused window all the same.
+  const WindowHandle m2 = w.on(w.mail, "m2", 2);
+  ASSERT_EQ(w.desktop.focusedWindow(w.mail), m2);
+  w.desktop.key(kModifierCommand, "w", false);
+  EXPECT_TRUE(w.desktop.isOpen(m2));
+  EXPECT_TRUE(w.desktop.isOpen(m1));
+  // Once the person sees it, it closes.
+  w.desktop.setCurrentSpace(2);
+  w.desktop.key(kModifierCommand, "w", false);
+  EXPECT_FALSE(w.desktop.isOpen(m2));
+}
+
 TEST(WorldActivationTest, AHigherLayerStaysAboveWhicheverApplicationIsInFront) {
   ThreeApps w;
-  w.open(w.paint, "tools", kMiddle, [](WindowParams& p) { p.kind = WindowKind::floating; });
+  w.open(w.paint, "tools", kMiddle, [](WindowParams& p) {
+    p.kind = WindowKind::floating;
+    p.hides = false;  // shown while Paint is not in front
+  });
   const WindowHandle m1 = w.open(w.mail, "m1", kLeft);
   EXPECT_EQ(w.order(), "tools m1");
   w.click({150, 300});  // m1, where the palette does not reach

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/World.hpp"
 #include "tests/desktop/AxWorld.hpp"
 
 namespace vespane::desktop {
@@ -175,7 +176,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
   }
 }
 
-TEST(WorldSpacesTest, ASpaceThatHasGoneIsNeverUsedAgain) {
+TEST(WorldSpacesTest, ASpaceTakesTheLowestNumberNeverUsed) {
   TwoScreens w;
   const WindowHandle left = w.open("left");
   const WindowHandle film = w.open("film", 0, true);  // Space 3
@@ -189,21 +190,185 @@ TEST(WorldSpacesTest, ASpaceThatHasGoneIsNeverUsedAgain) {
   EXPECT_EQ(w.desktop.moveWindow(left, 3).reason(), "Space 3 has gone");
   EXPECT_EQ(w.desktop.openWindow(w.a, there).reason(), "Space 3 has gone");
 
-  // A number never seen is another desktop Space of the first screen.
+  // Only a window naming a number never seen makes that Space: a desktop Space of its screen.
+  EXPECT_EQ(w.desktop.setCurrentSpace(9).reason(), "there is no Space 9");
+  EXPECT_EQ(w.desktop.moveWindow(left, 9).reason(), "there is no Space 9");
+  WindowParams nine = titled("nine");
+  nine.space = 9;
+  w.window(w.a, nine);
+  EXPECT_EQ(w.desktop.currentSpace(0), 4) << "a Space a window makes is not shown";
   ASSERT_TRUE(w.desktop.moveWindow(left, 9));
   ASSERT_TRUE(w.desktop.setCurrentSpace(9));
   EXPECT_EQ(w.desktop.currentSpace(0), 9);
-  EXPECT_EQ(w.onScreen(), (Titles{"left"}));
+  EXPECT_EQ(w.onScreen(), (Titles{"left", "nine"}));
   w.desktop.closeWindow(next);
   EXPECT_EQ(w.desktop.currentSpace(0), 9) << "Space 4 was not shown when it went";
+  w.open("slides", 0, true);
+  EXPECT_EQ(w.desktop.currentSpace(0), 5) << "the lowest number never used, below 9";
 
-  // Once a screen is back after a time without any, the second screen's Space has gone as well;
-  // a screen attached later gets the next number never used.
+  // Once a screen is back after a time without any, the second screen's shown Space has merged
+  // into the first's; a screen attached later takes the lowest number never used.
   w.desktop.removeAllScreens();
   w.desktop.addScreen({1440, 900});
   EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
   w.desktop.addScreen({1440, 900});
-  EXPECT_EQ(w.desktop.currentSpace(1), 5);
+  EXPECT_EQ(w.desktop.currentSpace(1), 6);
+}
+
+// Mail and Notes on two screens showing Spaces 1 and 2; a window may make Space 3 (first screen)
+// or Space 4 (second screen).
+struct Switching : TwoScreens {
+  AppHandle mail = app("Mail");
+  AppHandle notes = app("Notes");
+  WindowHandle put(AppHandle owner, const std::string& title, int space,
+                   std::function<void(WindowParams&)> more = {}) {
+    WindowParams params = titled(title);
+    params.space = space;
+    params.screen = space % 2 == 0 ? 1 : 0;
+    if (more) more(params);
+    return window(owner, params);
+  }
+  std::string front() const {
+    auto f = desktop.frontmost();
+    return f ? desktop.appName(*f).value_or("?") : "none";
+  }
+  std::string focused(AppHandle owner) {
+    auto f = desktop.focusedWindow(owner);
+    return f ? desktop.world().window(*f)->params.title : "none";
+  }
+};
+
+TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShows) {
+  struct Case {
+    const char* name;
+    std::function<void(Switching&)> play;
+    const char* front;
+    const char* notesFocused;
+  };
+  const auto palette = [](WindowParams& p) {
+    p.kind = WindowKind::floating;
+    p.hides = false;
+  };
+  const std::vector<Case> cases = {
+      {"the owner of the front-most window, with that window focused",
+       [](Switching& w) {
+         w.put(w.mail, "m3", 3);
+         w.put(w.notes, "n3", 3);
+         w.put(w.notes, "n1", 1);
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(3);
+       },
+       "Notes", "n3"},
+      {"a palette in front does not count",
+       [&](Switching& w) {
+         w.put(w.mail, "m3", 3);
+         w.put(w.notes, "tools", 3, palette);
+         w.put(w.notes, "n1", 1);
+         w.desktop.setCurrentSpace(3);
+       },
+       "Mail", "n1"},
+      {"a window of another layer does not count",
+       [](Switching& w) {
+         w.put(w.mail, "m3", 3);
+         w.put(w.notes, "n3", 3, [](WindowParams& p) { p.layer = 5; });
+         w.desktop.setCurrentSpace(3);
+       },
+       "Mail", "n3"},
+      {"a window with no Accessibility element counts",
+       [](Switching& w) {
+         w.put(w.mail, "m3", 3);
+         w.put(w.notes, "n3", 3, [](WindowParams& p) { p.hasAX = false; });
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(3);
+       },
+       "Notes", "n3"},
+      {"a Space with no such window leaves none in front",
+       [](Switching& w) {
+         w.put(w.notes, "n3", 3, [](WindowParams& p) { p.minimized = true; });
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(3);
+       },
+       "none", "none"},
+      {"a full-screen Space belongs to its window's application",
+       [](Switching& w) {
+         w.put(w.notes, "film", 0, [](WindowParams& p) {
+           p.fullscreen = true;  // Space 3, on the first screen
+           p.screen = 0;
+         });
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(1);
+         w.desktop.setCurrentSpace(3);
+       },
+       "Notes", "film"},
+      {"the other screen's windows do not count",
+       [](Switching& w) {
+         w.put(w.notes, "n4", 4);
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(4);
+       },
+       "Notes", "n4"},
+      {"switching to the Space already shown changes nothing",
+       [](Switching& w) {
+         w.put(w.notes, "n2", 2);
+         w.put(w.mail, "m1", 1);
+         w.desktop.setCurrentSpace(2);
+       },
+       "Mail", "n2"},
+      {"a hidden application's window does not count",
+       [](Switching& w) {
+         w.put(w.notes, "n3", 3);
+         w.put(w.mail, "m1", 1);
+         w.desktop.hide(w.notes, true);
+         w.desktop.setCurrentSpace(3);
+       },
+       "none", "n3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Switching w;
+    c.play(w);
+    EXPECT_EQ(w.front(), c.front);
+    EXPECT_EQ(w.focused(w.notes), c.notesFocused);
+  }
+}
+
+TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
+  TwoScreens w;
+  const auto spaceOf = [&](WindowHandle h) { return w.desktop.world().window(h)->space; };
+  w.open("left");
+  const WindowHandle right = w.open("right", 1);  // Space 2, shown there
+  WindowParams params = titled("hidden");
+  params.screen = 1;
+  params.space = 7;
+  const WindowHandle hidden = w.window(w.a, params);
+  const WindowHandle film = w.open("film", 1, true);      // Space 3, shown there now
+  const WindowHandle slides = w.open("slides", 1, true);  // Space 4, shown there now
+  ASSERT_TRUE(w.desktop.removeScreen(1));
+
+  // Space 2, shown there before the full-screen Spaces, merged into Space 1.
+  EXPECT_EQ(w.desktop.currentSpace(0), 1);
+  EXPECT_EQ(spaceOf(right), 1);
+  EXPECT_EQ(w.onScreen(), (Titles{"left", "right"}));
+  EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
+  // Space 7 came over whole, not shown, its window laid as it lay on its own screen.
+  EXPECT_EQ(spaceOf(hidden), 7);
+  EXPECT_EQ(*w.desktop.windowFrame(hidden), (Rect{{122, 122}, {800, 600}}));
+  // Full-screen windows on new Spaces, in the order of their old ones, not shown.
+  EXPECT_EQ(spaceOf(film), 5);
+  EXPECT_EQ(spaceOf(slides), 6);
+  EXPECT_EQ(*w.desktop.windowFrame(film), (Rect{{0, 0}, {1440, 900}}));
+  ASSERT_TRUE(w.desktop.setCurrentSpace(7));
+  EXPECT_EQ(w.onScreen(), (Titles{"hidden"}));
+
+  // With a full-screen Space shown on the first screen, the desktop Space behind it takes them.
+  TwoScreens v;
+  v.open("left");
+  const WindowHandle there = v.open("right", 1);
+  v.open("movie", 0, true);  // Space 3, shown on the first screen
+  ASSERT_TRUE(v.desktop.removeScreen(1));
+  EXPECT_EQ(v.desktop.currentSpace(0), 3);
+  EXPECT_EQ(v.desktop.world().window(there)->space, 1);
+  EXPECT_EQ(v.onScreen(), (Titles{"movie"}));
 }
 
 TEST(WorldSpacesTest, AScreenOrSpaceThatIsNotThereIsRefused) {
