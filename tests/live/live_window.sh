@@ -181,13 +181,13 @@ read -r r g b <<<"$(pixel dragged 1115 514)"
 
 # A typed wait serves the window: a click made during it plays at once, and the recording
 # keeps it between the two parts of the wait.
-typed "app Radio"
+typed "app Radio pid=600"
 typed "window r1 Radio frame=100,700,300,150"
 sleep 0.5
 typed "wait 4"
 sleep 0.5
 click 115 714
-within 20 transcript_has "quit requested: source=redButton kind=standard pid=503" ||
+within 20 transcript_has "quit requested: source=redButton kind=standard pid=600" ||
   fail "a click during a wait was not played until it ended"
 
 # The window takes the screens' size: a second screen makes it too wide for the display, so one
