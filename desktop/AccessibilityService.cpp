@@ -117,9 +117,8 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   if (index != 0) {
     if (attribute == "AXParent") return Value(elementOf(w, static_cast<std::size_t>(node.parent)));
     if (attribute == "AXSubrole" && node.subrole) return Value(*node.subrole);
-    // A save sheet that is up disables its window's close button.
     if (attribute == "AXEnabled" && node.role == "AXButton")
-      return Value(node.part != ElementNode::Part::closeButton || !w.sheet);
+      return Value(world_.isButtonEnabled(w, node.part));
     return std::nullopt;
   }
   if (attribute == "AXSubrole") {
@@ -147,6 +146,12 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
   if (attribute == "AXParent" && p)
     return Value(AXElement(AXElement::Id{p->pid(), kApplicationNode}));
   if (attribute == "AXTitle") return Value(w.params.title);
+  // An AXValue of a CGPoint or CGSize, given in the form of their dictionary representations.
+  if (attribute == "AXPosition")
+    return Value(Dictionary{{"X", Value(w.frame.origin.x)}, {"Y", Value(w.frame.origin.y)}});
+  if (attribute == "AXSize")
+    return Value(
+        Dictionary{{"Width", Value(w.frame.size.width)}, {"Height", Value(w.frame.size.height)}});
   if (attribute == "AXMinimized") return Value(w.minimized);
   if (attribute == "AXFocused" || attribute == "AXMain") return Value(p && p->focused == w.handle);
   const auto partElement = [&](ElementNode::Part part) -> std::optional<Value> {
@@ -279,10 +284,12 @@ AXError AccessibilityService::performAction(const AXElement& element, const std:
     case ElementNode::Part::closeButton:
       world_.requestClose(w, Happening::CloseSource::axPress);
       return AXError::success;
+    // A disabled button does nothing when pressed.
     case ElementNode::Part::minimize:
       world_.setMinimized(w, true);
       return AXError::success;
     case ElementNode::Part::zoom:
+      world_.zoom(w);
       return AXError::success;
     default:
       return AXError::actionUnsupported;

@@ -35,9 +35,13 @@ struct AppParams {
   Micros axLatency = 0;
   bool axDead = false;  // never answers an Accessibility query
   Reopen reopen = Reopen::none;
+  // Its menus hold a Close item with Command-W as its key equivalent.
+  bool closeItem = true;
   // When set, replaces `onClose`: the process decides itself what a close request does (the
   // program hides its own windows).
   std::function<void(WindowHandle)> onCloseRequest;
+  // When set, replaces `closeItem`: the process's own main menu answers (the program's).
+  std::function<bool()> hasCloseItem;
 };
 
 // A change of how a running application behaves from now on; what is absent stays.
@@ -49,6 +53,7 @@ struct AppChange {
   std::optional<Micros> axLatency;
   std::optional<bool> axDead;
   std::optional<Reopen> reopen;
+  std::optional<bool> closeItem;
 };
 
 }  // namespace vespane::desktop

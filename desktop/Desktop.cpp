@@ -354,14 +354,18 @@ std::vector<ShownWindow> Desktop::windowsOnScreen() const {
   std::vector<ShownWindow> shown;
   for (const SimWindow* w : world_->windowsFrontToBack()) {
     if (!world_->isOnScreen(*w)) continue;
-    shown.push_back(ShownWindow{.handle = w->handle,
-                                .app = w->app,
-                                .kind = w->params.kind,
-                                .title = w->params.title,
-                                .frame = w->frame,
-                                .fullscreen = w->params.fullscreen,
-                                .hasCloseButton = w->params.hasCloseButton,
-                                .alpha = w->params.alpha});
+    shown.push_back(
+        ShownWindow{.handle = w->handle,
+                    .app = w->app,
+                    .kind = w->params.kind,
+                    .title = w->params.title,
+                    .frame = w->frame,
+                    .fullscreen = w->params.fullscreen,
+                    .hasCloseButton = w->params.hasCloseButton,
+                    .closeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::closeButton),
+                    .minimizeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::minimize),
+                    .zoomEnabled = world_->isButtonEnabled(*w, ElementNode::Part::zoom),
+                    .alpha = w->params.alpha});
   }
   return shown;
 }

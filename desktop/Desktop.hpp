@@ -48,6 +48,10 @@ struct ShownWindow {
   Rect frame;
   bool fullscreen = false;
   bool hasCloseButton = true;
+  // The title-bar buttons its style allows now; a disabled one is drawn grey.
+  bool closeEnabled = true;
+  bool minimizeEnabled = true;
+  bool zoomEnabled = true;
   double alpha = 1;
 };
 

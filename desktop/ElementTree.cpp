@@ -55,7 +55,8 @@ ElementTree::ElementTree(const Rect& frame, const WindowParams& params) : frame_
   add(ElementNode::Part::zoom, "AXButton", "AXZoomButton", 0, Rect{{x + 48, y + 7}, {14, 14}});
   add(ElementNode::Part::title, "AXStaticText", std::nullopt, 0,
       Rect{{x + 70, y + 6}, {std::max(0.0, w - 140), 16}});
-  add(ElementNode::Part::toolbar, "AXToolbar", std::nullopt, 0, Rect{{x, y + 28}, {w, 24}});
+  add(ElementNode::Part::toolbar, "AXToolbar", std::nullopt, 0,
+      Rect{{x, y + kTitleBarHeight}, {w, 24}});
 
   const Rect content{{x, y + 52}, {w, std::max(0.0, h - 52)}};
   int parent = 0;
@@ -100,6 +101,28 @@ bool ElementTree::isInCloseButton(std::size_t index) const {
     if (static_cast<std::size_t>(i) == *closeButton_) return true;
   }
   return false;
+}
+
+std::optional<ElementNode::Part> ElementTree::buttonAt(Point p) const {
+  const std::size_t at = deepestAt(p);
+  if (isInCloseButton(at)) return ElementNode::Part::closeButton;
+  const ElementNode::Part part = nodes_[at].part;
+  if (part == ElementNode::Part::minimize || part == ElementNode::Part::zoom) return part;
+  return std::nullopt;
+}
+
+bool ElementTree::isOnTitleBar(Point p) const {
+  const Rect bar{frame_.origin, {frame_.size.width, kTitleBarHeight}};
+  return bar.contains(p) && !buttonAt(p);
+}
+
+void ElementTree::layOut(const Rect& frame, const WindowParams& params, std::optional<Rect> sheet) {
+  // The parts come first and in the same order for the same params; sheets follow them.
+  const ElementTree fresh(frame, params);
+  for (std::size_t i = 0; i < fresh.nodes_.size() && i < nodes_.size(); ++i)
+    nodes_[i].frame = fresh.nodes_[i].frame;
+  if (sheet_ && sheet) nodes_[*sheet_].frame = *sheet;
+  frame_ = frame;
 }
 
 Point ElementTree::partPoint(WindowArea area) const {

@@ -37,6 +37,9 @@ struct ElementNode {
   bool gone = false;  // a sheet that was dismissed: its identity is never reused
 };
 
+// The title bar: the top points of a window, above its toolbar.
+inline constexpr double kTitleBarHeight = 28;
+
 class ElementTree {
  public:
   ElementTree() = default;
@@ -53,6 +56,14 @@ class ElementTree {
   void hideSheet();
   // Whether `index` is the close button or an element inside it.
   bool isInCloseButton(std::size_t index) const;
+  // The title-bar button under `p` (the close button with whatever lies inside it, minimize,
+  // zoom), or none.
+  std::optional<ElementNode::Part> buttonAt(Point p) const;
+  // Whether `p` lies in the title bar outside its buttons, where a press takes the window.
+  bool isOnTitleBar(Point p) const;
+  // The parts laid out again on a new frame (a window dragged or zoomed); every node keeps its
+  // identity, and a sheet that is up hangs below the title bar again.
+  void layOut(const Rect& frame, const WindowParams& params, std::optional<Rect> sheet);
   // The point a person aims at for a part (the innermost element of the content).
   Point partPoint(WindowArea area) const;
 

@@ -23,7 +23,8 @@ struct Happening {
     appLaunched,            // app, pid, text: name
     appTerminated,          // app, pid; byQuitRequest: it accepted `terminate`
     terminateRefused,       // app, pid: the quit request could not be sent
-    quitCancelled,          // app, pid: the request was sent, the person kept the application
+    quitCancelled,          // app, pid: the request was sent, the person kept the application;
+                            // window: the one whose save sheet kept it, when one did
     sheetShown,             // window: the one the save sheet is on
     sheetDismissed,         // window
     tabClosed,              // window: its front tab closed, the window stays
@@ -44,7 +45,8 @@ struct Happening {
     programActivated,     // the program came to the front (activateIgnoringOtherApps, a click)
     becameActive,         // the did-become-active notification was posted to the program
   };
-  enum class CloseSource { none, click, axPress, commandW };
+  // closeAll: Command-Option-W, which asks as the close button does (the window whole).
+  enum class CloseSource { none, click, axPress, commandW, closeAll };
 
   Kind kind = Kind::inputDelivered;
   Micros time = 0;

@@ -44,6 +44,10 @@ struct WindowParams {
   std::optional<std::uint32_t> number;  // default: next of 1001, 1002, …
   bool hasAX = true;
   bool hasCloseButton = true;
+  // Whether the style allows these buttons; they are there either way, disabled when not. A
+  // dialog or a palette allows its close button only.
+  bool minimizable = true;
+  bool zoomable = true;
   // A palette (kind floating) is on screen only while its application is front-most, unless
   // this is false.
   bool hides = true;

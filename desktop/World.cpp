@@ -100,6 +100,7 @@ Status World::change(AppHandle app, const AppChange& change) {
   if (change.axLatency) s.axLatency = *change.axLatency;
   if (change.axDead) s.axDead = *change.axDead;
   if (change.reopen) s.reopen = *change.reopen;
+  if (change.closeItem) s.closeItem = *change.closeItem;
   return Done{};
 }
 
@@ -107,6 +108,13 @@ Status World::setCloseHandler(AppHandle app, std::function<void(WindowHandle)> h
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
   p->params.onCloseRequest = std::move(handler);
+  return Done{};
+}
+
+Status World::setCloseItemQuery(AppHandle app, std::function<bool()> query) {
+  SimProcess* p = mutableProcess(app);
+  if (!p) return noProcess(app);
+  p->params.hasCloseItem = std::move(query);
   return Done{};
 }
 
@@ -124,6 +132,17 @@ bool World::terminate(AppHandle app) {
       return true;
     case QuitAnswer::accept:
       break;
+  }
+  // The review of an unsaved document is on screen already: the application stays for it.
+  for (WindowHandle h : p->windows) {
+    const SimWindow& w = windows_.at(h);
+    if (!w.sheet) continue;
+    record(Happening{.kind = Happening::Kind::quitCancelled,
+                     .app = app,
+                     .window = h,
+                     .pid = p->pid(),
+                     .windowNumber = w.number});
+    return true;
   }
   // The application ends a moment later, as a real one winds down; its own work is dropped
   // with it, so a quit it already began cannot run twice.
@@ -415,8 +434,11 @@ Status World::focus(WindowHandle handle) {
 Status World::setMinimized(WindowHandle handle, bool minimized) {
   SimWindow* w = mutableWindow(handle);
   if (!w) return noWindow(handle);
-  if (w->minimized == minimized)
-    return Refusal{minimized ? "it is minimized already" : "it is not minimized"};
+  if (minimized && w->minimized) return Refusal{"the window is minimized already"};
+  if (minimized && w->params.fullscreen) return Refusal{"a full-screen window cannot be minimized"};
+  if (minimized && !isButtonEnabled(*w, ElementNode::Part::minimize))
+    return Refusal{"its minimize button is disabled"};
+  if (!minimized && !w->minimized) return Refusal{"the window is not minimized"};
   w->minimized = minimized;
   SimProcess* p = mutableProcess(w->app);
   if (minimized) {
@@ -431,6 +453,39 @@ Status World::setMinimized(WindowHandle handle, bool minimized) {
   bringToFront(handle);
   p->focused = handle;
   return Done{};
+}
+
+void World::enterFullScreen(SimWindow& w) {
+  const std::size_t display = displayOf(w.space);
+  Display& d = displays_[display];
+  const int space = makeSpace(display, w.handle, d.current);
+  d.current = space;
+  w.space = space;
+  w.frameBeforeFullScreen = w.frame;
+  w.params.fullscreen = true;
+  if (d.frame) placeAt(w, fullScreenFrame(w, *d.frame));
+}
+
+void World::leaveFullScreen(SimWindow& w) {
+  const std::size_t display = displayOf(w.space);
+  const Rect screen = displays_[display].frame.value_or(displays_[display].lastFrame);
+  // A window opened full screen has had no frame of its own: it gets the first default place.
+  const Rect frame = w.frameBeforeFullScreen.value_or(
+      Rect{{screen.origin.x + kDefaultFrame.origin.x, screen.origin.y + kDefaultFrame.origin.y},
+           kDefaultFrame.size});
+  auto own = spaces_.find(w.space);
+  const int before = own != spaces_.end() ? own->second.previous : 0;
+  leaveSpace(w);
+  auto back = spaces_.find(before);
+  const bool backThere = back != spaces_.end() && back->second.display == display &&
+                         back->second.fullScreenWindow == 0;
+  w.space = backThere ? before : desktopShown(display);
+  displays_[display].current = w.space;
+  w.params.fullscreen = false;
+  w.params.toolbar.reset();
+  w.toolbarStrip.reset();
+  w.frameBeforeFullScreen.reset();
+  placeAt(w, frame);
 }
 
 void World::setVisible(WindowHandle handle, bool visible) {
@@ -578,6 +633,18 @@ Status World::dismissSheet(WindowHandle handle) {
   return Done{};
 }
 
+void World::placeAt(SimWindow& w, const Rect& frame) {
+  w.frame = frame;
+  if (w.sheet) {
+    // The sheet hangs below the title bar, centred, wherever its window went.
+    const Size size = w.sheet->frame.size;
+    w.sheet->frame = Rect{
+        {frame.origin.x + (frame.size.width - size.width) / 2, frame.origin.y + kTitleBarHeight},
+        size};
+  }
+  w.tree.layOut(frame, w.params, w.sheet ? std::optional<Rect>(w.sheet->frame) : std::nullopt);
+}
+
 void World::refocus(SimProcess& p) {
   p.focused = 0;
   for (WindowHandle h : zOrder_) {
@@ -596,7 +663,8 @@ void World::takeAway(WindowHandle handle) {
   leaveSpace(it->second);
   windows_.erase(it);
   std::erase(zOrder_, handle);
-  if (pressedClose_ == handle) pressedClose_ = 0;
+  if (pressedButton_ && pressedButton_->window == handle) pressedButton_.reset();
+  if (titleDrag_ && titleDrag_->window == handle) titleDrag_.reset();
   if (SimProcess* p = mutableProcess(app)) {
     std::erase(p->windows, handle);
     if (p->focused == handle) refocus(*p);

@@ -79,6 +79,8 @@ struct SimWindow {
   };
   std::optional<Attached> sheet;
   std::optional<Attached> toolbarStrip;
+  // The frame a window made full screen by its zoom button goes back to.
+  std::optional<Rect> frameBeforeFullScreen;
   std::map<std::string, FieldFault> fieldFaults;  // window-list key → how it is spoiled
   ElementTree tree;
 };
@@ -113,6 +115,8 @@ class World {
   Result<AppHandle> launch(AppParams params);  // params.pid is set
   Status change(AppHandle app, const AppChange& change);
   Status setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler);
+  // Whether the process's menus hold a Close item for Command-W, asked at each key.
+  Status setCloseItemQuery(AppHandle app, std::function<bool()> query);
   // A polite quit request (terminate); whether it could be sent.
   bool terminate(AppHandle app);
   // The process ends by itself (or accepted a quit request): its windows go with it.
@@ -160,10 +164,17 @@ class World {
   void bringToFront(WindowHandle w);
   // In front, and its application's focused window (a program window made key).
   void orderFront(WindowHandle w);
-  // Minimizing refuses a window minimized already. Restoring is a click on its tile in the Dock:
-  // it comes in front, focused, its application in front and its Space current; it refuses a
-  // window that is not minimized.
+  // Minimizing refuses a window that is minimized already or whose minimize button is disabled
+  // (a full-screen window's is). Restoring is a click on its tile in the Dock: it comes in front,
+  // focused, its application in front and its Space current; it refuses a window that is not
+  // minimized.
   Status setMinimized(WindowHandle w, bool minimized);
+  // Whether the window's style allows that title-bar button now ("AXEnabled").
+  bool isButtonEnabled(const SimWindow& w, ElementNode::Part button) const;
+  // The zoom button: a standard window goes full screen on a new Space of its screen, a
+  // full-screen window back to the frame and Space it had; either way it comes in front,
+  // focused, its application front-most.
+  Status zoom(WindowHandle w);
   void setVisible(WindowHandle w, bool visible);
   Status moveToSpace(WindowHandle w, int space);
   void setTitle(WindowHandle w, const std::string& title);
@@ -316,6 +327,22 @@ class World {
   // A delivered press on the window: its application comes to the front, the window in front
   // of its layer and focused; no other window moves.
   void activateByPress(WindowHandle w);
+  // Command-Option-W: the application's standard windows on screen, front to back, each asked
+  // as its close button would ask.
+  void closeAllByKey(const SimProcess& p);
+  // Title bars (WorldTitleBar.cpp). What a press and release on a title-bar button do.
+  void pressButton(WindowHandle w, ElementNode::Part button);
+  // A title-bar drag: the window follows the pointer, below the menu bar of the screen under it;
+  // let go on another screen, it joins that screen's desktop Space.
+  void dragTitleTo(Point p);
+  void dropTitleDrag(Point p);
+  // The point itself when it lies on a screen, else the nearest point of one.
+  Point nearestScreenPoint(Point p) const;
+  std::optional<std::size_t> displayAt(Point p) const;
+  void enterFullScreen(SimWindow& w);
+  void leaveFullScreen(SimWindow& w);
+  // The window and its parts laid out on a new frame; a sheet that is up hangs on it again.
+  void placeAt(SimWindow& w, const Rect& frame);
   // The next default frame on the display, counting it.
   Rect cascadeFrame(std::size_t display);
   Rect fullScreenFrame(const SimWindow& w, const Rect& screen) const;
@@ -345,7 +372,20 @@ class World {
   std::deque<Happening> happenings_;
   std::size_t forgottenHappenings_ = 0;  // the number of happenings_.front()
   std::optional<InputVerdict> lastVerdict_;
-  WindowHandle pressedClose_ = 0;  // the close button a delivered press went down on
+  // The title-bar button a delivered press went down on.
+  struct PressedButton {
+    WindowHandle window = 0;
+    ElementNode::Part button = ElementNode::Part::closeButton;
+  };
+  std::optional<PressedButton> pressedButton_;
+  // A window taken by its title bar, until the button comes up.
+  struct TitleDrag {
+    WindowHandle window = 0;
+    Point from;
+    Rect frame;  // at the press
+    bool moved = false;
+  };
+  std::optional<TitleDrag> titleDrag_;
 
   std::optional<int> windowListFailures_;  // none: no failure
   bool windowListFailsForever_ = false;

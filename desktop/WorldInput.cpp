@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "desktop/World.hpp"
 
@@ -14,14 +15,26 @@ bool isMouse(EventType t) {
   return t == kCGEventLeftMouseDown || t == kCGEventLeftMouseUp || t == kCGEventLeftMouseDragged;
 }
 
-// Command and W, with Shift, Control and Option up; caps lock and fn may be down.
-bool isCommandW(const Event& e) {
+// Command and W with exactly these of Shift, Control and Option down (caps lock and fn may be).
+bool isCommandW(const Event& e, std::uint64_t alsoDown) {
   const std::uint64_t f = e.flags;
   if (!(f & kModifierCommand)) return false;
-  if (f & (kModifierShift | kModifierControl | kModifierOption)) return false;
+  if ((f & (kModifierShift | kModifierControl | kModifierOption)) != alsoDown) return false;
   if (e.isRepeat) return false;
   return e.characters.size() == 1 &&
          std::tolower(static_cast<unsigned char>(e.characters[0])) == 'w';
+}
+
+// Escape alone (caps lock and fn leave it what it is).
+bool isEscape(const Event& e) {
+  constexpr std::uint64_t kOthers =
+      kModifierCommand | kModifierShift | kModifierControl | kModifierOption;
+  return e.characters == "\x1b" && !(e.flags & kOthers);
+}
+
+// Whether the application's menus hold a Close item that Command-W chooses.
+bool hasCloseItem(const SimProcess& p) {
+  return p.params.hasCloseItem ? p.params.hasCloseItem() : p.params.closeItem;
 }
 
 }  // namespace
@@ -161,36 +174,68 @@ void World::deliver(const Event& event, InputVerdict verdict) {
                      .eventType = event.type});
   }
 
-  // A press and a release that both reach the application on the same close button close
+  // A press and a release that both reach the application on the same title-bar button act on
   // that window; the application forgets a press whose release it never saw.
-  const bool onClose = hit && hit->tree.closeButton() &&
-                       hit->tree.isInCloseButton(hit->tree.deepestAt(event.location));
+  const bool delivered = verdict == InputVerdict::delivered;
   switch (event.type) {
     case kCGEventLeftMouseDown:
-      pressedClose_ = verdict == InputVerdict::delivered && onClose ? hit->handle : 0;
-      if (verdict == InputVerdict::delivered && hit) {
-        // A click activates the window's application and makes that window key, in front.
-        const WindowHandle pressed = hit->handle;
-        activateByPress(pressed);
+      pressedButton_.reset();
+      titleDrag_.reset();
+      if (!delivered || !hit) break;
+      if (const auto button = hit->tree.buttonAt(event.location)) {
+        // Title-bar buttons work on inactive windows: nothing comes forward.
+        pressedButton_ = PressedButton{hit->handle, *button};
+        break;
       }
+      if (hit->tree.isOnTitleBar(event.location) && !hit->params.fullscreen)
+        titleDrag_ = TitleDrag{hit->handle, event.location, hit->frame};
+      // A click activates the window's application and makes that window key, in front.
+      activateByPress(hit->handle);
+      break;
+    case kCGEventLeftMouseDragged:
+      if (delivered && titleDrag_) dragTitleTo(event.location);
       break;
     case kCGEventLeftMouseUp: {
-      const WindowHandle pressed = pressedClose_;
-      pressedClose_ = 0;
-      if (verdict == InputVerdict::delivered && onClose && pressed == hit->handle)
-        requestClose(pressed, Happening::CloseSource::click);
+      const std::optional<PressedButton> pressed = std::exchange(pressedButton_, std::nullopt);
+      if (titleDrag_) dropTitleDrag(event.location);
+      if (delivered && pressed && hit && hit->handle == pressed->window &&
+          hit->tree.buttonAt(event.location) == std::optional(pressed->button))
+        pressButton(pressed->window, pressed->button);
       break;
     }
     case kCGEventKeyDown: {
+      if (!delivered || !p) break;
+      const SimWindow* focused = window(p->focused);
+      if (isEscape(event) && !p->isProgram) {
+        // A document application's save sheet is cancelled by Escape.
+        if (focused && focused->sheet) dismissSheet(focused->handle);
+        break;
+      }
+      // The program's main menu has no Close item, and Command-Option-W is the Close All
+      // that only applications with a Close item have.
+      if (!hasCloseItem(*p)) break;
       // Command-W never closes a window the person cannot see.
-      const SimWindow* focused = p ? window(p->focused) : nullptr;
-      if (verdict == InputVerdict::delivered && focused && isOnScreen(*focused) &&
-          isCommandW(event))
+      if (isCommandW(event, 0) && focused && isOnScreen(*focused))
         requestClose(focused->handle, Happening::CloseSource::commandW);
+      if (isCommandW(event, kModifierOption) && !p->isProgram) closeAllByKey(*p);
       break;
     }
     default:
       break;
+  }
+}
+
+void World::closeAllByKey(const SimProcess& p) {
+  std::vector<WindowHandle> asked;
+  for (const SimWindow* w : windowsFrontToBack()) {
+    if (w->app == p.handle && w->params.kind == WindowKind::standard && isOnScreen(*w))
+      asked.push_back(w->handle);
+  }
+  // Each window still open when its turn comes, with a close button that is enabled then.
+  for (WindowHandle h : asked) {
+    const SimWindow* w = window(h);
+    if (w && isButtonEnabled(*w, ElementNode::Part::closeButton))
+      requestClose(h, Happening::CloseSource::closeAll);
   }
 }
 

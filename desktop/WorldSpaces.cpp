@@ -103,10 +103,11 @@ void World::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
 void World::layOnto(SimWindow& w, const Rect& from, const Rect& screen) {
   const auto own = spaces_.find(w.space);
   if (own != spaces_.end() && own->second.fullScreenWindow == w.handle) {
-    w.frame = fullScreenFrame(w, screen);
+    const Rect frame = fullScreenFrame(w, screen);
     if (w.toolbarStrip)
       w.toolbarStrip->frame =
-          Rect{screen.origin, {screen.size.width, w.frame.origin.y - screen.origin.y}};
+          Rect{screen.origin, {screen.size.width, frame.origin.y - screen.origin.y}};
+    placeAt(w, frame);
   } else {
     Rect frame{{screen.origin.x + w.frame.origin.x - from.origin.x,
                 screen.origin.y + w.frame.origin.y - from.origin.y},
@@ -116,15 +117,7 @@ void World::layOnto(SimWindow& w, const Rect& from, const Rect& screen) {
     const double bottom = screen.origin.y + screen.size.height;
     if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
     if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
-    w.frame = frame;
-  }
-  w.tree = ElementTree(w.frame, w.params);
-  if (w.sheet) {
-    // The sheet hangs below the title bar, centred, wherever its window went.
-    const Rect& f = w.frame;
-    const Size size = w.sheet->frame.size;
-    w.sheet->frame = Rect{{f.origin.x + (f.size.width - size.width) / 2, f.origin.y + 28}, size};
-    w.tree.showSheet(w.sheet->frame);
+    placeAt(w, frame);
   }
 }
 

@@ -90,6 +90,8 @@ Outcome checkWindow(const Command& c, int screens) {
     return Failure{"toolbar= is for a full-screen window"};
   if (c.has("background") && (c.has("fullscreen") || c.has("minimized")))
     return Failure{"a background window is neither full screen nor minimized"};
+  if (c.has("fullscreen") && c.has("minimized"))
+    return Failure{"a full-screen window cannot be minimized"};
   const std::string* kind = c.optionText("kind");
   if (c.option("hides") && (!kind || *kind != "floating"))
     return Failure{"hides= is for a palette (kind=floating)"};
@@ -113,10 +115,19 @@ const std::vector<Option> kAppOptions = {
     opt("reopen", words<kReopen>(),
         "what a click on its Dock icon does with no window to show: window opens a new one "
         "(default none)"),
+    opt("close-key", words("no"),
+        "no: its menus have no Close item, so Cmd-W and Cmd-Option-W close nothing"),
 };
 
-// What `app-set` may change of a running application: its behaviour, not who it is.
-const std::vector<Option> kAppSetOptions(kAppOptions.begin() + 4, kAppOptions.end());
+// What `app-set` may change of a running application: its behaviour, not who it is; a Close
+// item can come back.
+const std::vector<Option> kAppSetOptions = [] {
+  std::vector<Option> options(kAppOptions.begin() + 4, kAppOptions.end());
+  for (Option& o : options)
+    if (o.name == "close-key")
+      o = opt("close-key", words<kCloseKeys>(), "whether its menus have a Close item for Cmd-W");
+  return options;
+}();
 
 const std::vector<Option> kWindowOptions = {
     opt("kind", words<kWindowKinds>(),
@@ -139,6 +150,9 @@ const std::vector<Option> kWindowOptions = {
     opt("number", one(Type::u32), "its window number (default 1001, 1002, … in order)"),
     opt("ax", words("no"), "no: it has no Accessibility element"),
     opt("close-button", words("no"), "no: it has no close button"),
+    opt("minimize-button", words("no"), "no: its minimize button is disabled"),
+    opt("zoom-button", words("no"), "no: its zoom button is disabled"),
+    opt("title", one(Type::text), "its title (default the handle)"),
     opt("hides", words("no"),
         "no: a palette that stays on screen while its application is not in front"),
     flag("close-inner", "the point of W.close hits an element inside the close button"),

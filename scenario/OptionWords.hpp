@@ -77,6 +77,9 @@ inline constexpr Words<desktop::Reopen, 2> kReopen = {{
 // Whether the application's Accessibility is dead.
 inline constexpr Words<bool, 2> kAxAnswers = {{{"ok", false}, {"dead", true}}};
 
+// Whether the application's menus hold a Close item for Command-W.
+inline constexpr Words<bool, 2> kCloseKeys = {{{"yes", true}, {"no", false}}};
+
 inline constexpr Words<desktop::WindowKind, 4> kWindowKinds = {{
     {"standard", desktop::WindowKind::standard},
     {"dialog", desktop::WindowKind::dialog},

@@ -43,6 +43,8 @@ std::string closeSource(desktop::Happening::CloseSource by) {
       return "AXPress on its close button";
     case S::commandW:
       return "Cmd-W";
+    case S::closeAll:
+      return "Cmd-Option-W";
     case S::none:
       break;
   }
@@ -105,6 +107,9 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
     case K::terminateRefused:
       return "quit   the quit request to " + app + " could not be sent";
     case K::quitCancelled:
+      if (h.window)
+        return "quit   " + app + " was asked to quit; the save sheet on " +
+               s.windowName(h.window, h.windowNumber) + " kept it, it stays";
       return "quit   " + app + " was asked to quit; the person cancelled, it stays";
     case K::sheetShown:
       return app + " shows a save sheet on " + s.windowName(h.window, h.windowNumber);

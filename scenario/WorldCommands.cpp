@@ -51,12 +51,14 @@ AppParams appParams(const Command& c) {
   params.axLatency = optTime(c, "ax-latency").value_or(0);
   if (auto dead = optWord(c, "ax", kAxAnswers)) params.axDead = *dead;
   if (auto reopen = optWord(c, "reopen", kReopen)) params.reopen = *reopen;
+  if (auto closeItem = optWord(c, "close-key", kCloseKeys)) params.closeItem = *closeItem;
   return params;
 }
 
 WindowParams windowParams(const Command& c) {
   WindowParams params;
-  params.title = c.text(0);
+  const std::string* title = c.optionText("title");
+  params.title = title ? *title : c.text(0);
   if (auto kind = optWord(c, "kind", kWindowKinds)) params.kind = *kind;
   if (auto subrole = c.optionText("subrole")) {
     using S = WindowParams::Subrole;
@@ -79,6 +81,8 @@ WindowParams windowParams(const Command& c) {
     params.number = static_cast<std::uint32_t>(*number);
   if (auto ax = c.optionText("ax")) params.hasAX = *ax != "no";
   if (auto button = c.optionText("close-button")) params.hasCloseButton = *button != "no";
+  if (auto button = c.optionText("minimize-button")) params.minimizable = *button != "no";
+  if (auto button = c.optionText("zoom-button")) params.zoomable = *button != "no";
   if (auto hides = c.optionText("hides")) params.hides = *hides != "no";
   params.closeInner = c.has("close-inner");
   if (auto depth = opt<std::int64_t>(c, "close-depth"))
@@ -185,6 +189,7 @@ Outcome playAppSet(Session& s, const Command& c) {
   change.axLatency = optTime(c, "ax-latency");
   if (auto dead = optWord(c, "ax", kAxAnswers)) change.axDead = *dead;
   change.reopen = optWord(c, "reopen", kReopen);
+  change.closeItem = optWord(c, "close-key", kCloseKeys);
   return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
 }
 

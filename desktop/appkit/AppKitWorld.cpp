@@ -87,6 +87,12 @@ void AppKitWorld::attach(AppHandle app, System& system) {
   world_.setCloseHandler(app, [kit](WindowHandle handle) {
     if (KitWindow* w = kit->windowWithHandle(handle)) w->close();
   });
+  // Command-W reaches a window of the program only through a Close item of its main menu.
+  world_.setCloseItemQuery(app, [kit] {
+    if (!kit->mainMenu) return false;
+    auto item = itemForKeyEquivalent(*kit->mainMenu, kModifierCommand, "w");
+    return item && (*item)->action() == "performClose:";
+  });
 }
 
 ProgramAppKit* AppKitWorld::latest() const {

@@ -293,7 +293,10 @@ KitWindow::KitWindow(ProgramAppKit& kit, Rect contentRect, std::uint64_t styleMa
     : kit_(kit), origin_(contentRect.origin), size_(contentRect.size), styleMask_(styleMask) {}
 
 Rect KitWindow::contentRect() const {
-  return {{origin_.x, origin_.y + kTitleBarHeight}, size_};
+  // Once in the world it is where the person dragged it.
+  const SimWindow* shown = handle_ != 0 && kit_.alive() ? kit_.world().window(handle_) : nullptr;
+  const Point origin = shown ? shown->frame.origin : origin_;
+  return {{origin.x, origin.y + kTitleBarHeight}, size_};
 }
 
 void KitWindow::setTitle(std::string title) {
@@ -320,6 +323,8 @@ void KitWindow::makeKeyAndOrderFront() {
     params.title = title_;
     params.frame = frame();
     params.hasCloseButton = (styleMask_ & kWindowStyleClosable) != 0;
+    params.minimizable = (styleMask_ & kWindowStyleMiniaturizable) != 0;
+    params.zoomable = (styleMask_ & kWindowStyleResizable) != 0;
     // An application's own window: it neither activates the program nor joins the cascade.
     if (auto opened = world.openWindow(kit_.app, params)) handle_ = *opened;
   } else {

@@ -109,9 +109,9 @@ TEST(WorldDockTest, ATileBringsItsWindowBackInFrontOnItsSpace) {
   EXPECT_EQ(w.notesShown(), "n1");
 
   // What cannot be clicked or minimized.
-  EXPECT_EQ(w.desktop.minimize(n1, false).reason(), "it is not minimized");
+  EXPECT_EQ(w.desktop.minimize(n1, false).reason(), "the window is not minimized");
   ASSERT_TRUE(w.desktop.minimize(m1, true));
-  EXPECT_EQ(w.desktop.minimize(m1, true).reason(), "it is minimized already");
+  EXPECT_EQ(w.desktop.minimize(m1, true).reason(), "the window is minimized already");
   EXPECT_EQ(w.desktop.dockClick(*w.desktop.programApp()).reason(), "it has no icon in the Dock");
   w.desktop.quitApp(w.mail);
   EXPECT_EQ(w.desktop.dockClick(w.mail).reason(), "the application has ended");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,6 @@ TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
       {"fn allowed", kModifierCommand | kModifierFunction, "w", false, true},
       {"shift", kModifierCommand | kModifierShift, "w", false, false},
       {"control", kModifierCommand | kModifierControl, "w", false, false},
-      {"option", kModifierCommand | kModifierOption, "w", false, false},
       {"repeat", kModifierCommand, "w", true, false},
       {"no command", 0, "w", false, false},
       {"another key", kModifierCommand, "e", false, false},
@@ -237,6 +237,79 @@ TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
   const WindowHandle win = w.window(w.app("Notes"), background);
   w.desktop.key(kModifierCommand, "w", false);
   EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
+}
+
+TEST(WorldInputTest, KeysCloseAsTheApplicationsMenusAndSheetsSay) {
+  struct Case {
+    const char* name;
+    std::uint64_t flags;
+    const char* key;
+    bool closeItem;     // the application's menus have Close (Command-W)
+    bool sheet;         // a save sheet is up on its focused window
+    const char* open;   // its windows on screen afterwards, front to back
+    const char* asked;  // the close requests, in order
+    bool sheetCancelled;
+  };
+  const std::uint64_t cmd = kModifierCommand, opt = kModifierOption;
+  const char* const all = "palette front back dialog";
+  const std::vector<Case> cases = {
+      {"cmd+w closes the focused window", cmd, "w", true, false, "palette back dialog", "front",
+       false},
+      {"cmd+w without a Close item", cmd, "w", false, false, all, "", false},
+      {"cmd+opt+w closes each standard window on screen, front to back", cmd | opt, "w", true,
+       false, "palette dialog", "front back", false},
+      {"cmd+opt+w without a Close item", cmd | opt, "w", false, false, all, "", false},
+      {"cmd+opt+w passes over a window whose sheet is up", cmd | opt, "w", true, true,
+       "palette front dialog", "back", false},
+      {"cmd+shift+opt+w", cmd | opt | kModifierShift, "w", true, false, all, "", false},
+      {"escape cancels the sheet on the focused window", 0, "\x1b", true, true, all, "", true},
+      {"escape with no sheet up", 0, "\x1b", true, false, all, "", false},
+      {"cmd+escape", cmd, "\x1b", true, true, all, "", false},
+      {"return changes nothing", 0, "\r", true, true, all, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxWorld w;
+    AppParams params;
+    params.closeItem = c.closeItem;
+    const AppHandle a = w.app("Pages", params);
+    std::map<WindowHandle, std::string> titles;
+    const auto open = [&](const std::string& title, WindowParams params = {}) {
+      const WindowHandle h = w.window(a, test::titled(title, params));
+      titles[h] = title;
+      return h;
+    };
+    open("minimized", WindowParams{.minimized = true});
+    open("elsewhere", WindowParams{.space = 7});
+    open("palette",
+         WindowParams{.kind = WindowKind::floating, .frame = Rect{{1100, 600}, {200, 200}}});
+    open("dialog", WindowParams{.kind = WindowKind::dialog});
+    open("back");
+    const WindowHandle front = open("front");
+    if (c.sheet) {
+      w.desktop.changeApp(a, AppChange{.onClose = OnClose::sheet});
+      w.click(w.at(front, WindowArea::close));
+      w.desktop.changeApp(a, AppChange{.onClose = OnClose::close});
+    }
+    w.newHappenings(Happening::Kind::closeRequested);
+    EXPECT_EQ(w.desktop.key(c.flags, c.key, false), InputVerdict::delivered);
+    std::string shown;
+    std::size_t onScreen = 0;
+    for (const ShownWindow& s : w.desktop.windowsOnScreen()) {
+      shown += (shown.empty() ? "" : " ") + s.title;
+      ++onScreen;
+    }
+    EXPECT_EQ(shown, c.open);
+    EXPECT_EQ(w.desktop.windowsOf(a).size(), onScreen + 2) << "minimized and elsewhere stay";
+    std::string asked;
+    for (const Happening& h : w.newHappenings(Happening::Kind::closeRequested)) {
+      asked += (asked.empty() ? "" : " ") + titles[h.window];
+      EXPECT_EQ(h.by, c.flags & opt ? Happening::CloseSource::closeAll
+                                    : Happening::CloseSource::commandW);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(w.count(Happening::Kind::sheetDismissed), c.sheetCancelled ? 1u : 0u);
+  }
 }
 
 TEST(WorldInputTest, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {

@@ -102,12 +102,15 @@ TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
     double quitDelay;
     bool sent;  // terminate's answer
     bool ends;
+    bool sheet = false;  // a save sheet is up on its window
   };
   const std::vector<Case> cases = {
       {"accepts at once", QuitAnswer::accept, 0, true, true},
       {"accepts after its delay", QuitAnswer::accept, 0.4, true, true},
       {"sent, and the person cancels", QuitAnswer::stay, 0.4, true, false},
       {"cannot be sent", QuitAnswer::refuse, 0, false, false},
+      {"accepts, but its save sheet keeps it", QuitAnswer::accept, 0, true, false, true},
+      {"a sheet up, and the request cannot be sent", QuitAnswer::refuse, 0, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +121,10 @@ TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
     const AppHandle a = w.app("Mail", params);
     const WindowHandle win = w.window(a);
     w.desktop.focus(win);
+    if (c.sheet) {
+      w.desktop.changeApp(a, AppChange{.onClose = OnClose::sheet});
+      w.click(w.at(win, WindowArea::close));
+    }
     auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.pid(a));
     EXPECT_EQ(app->terminate(), c.sent);
     EXPECT_FALSE(app->isTerminated()) << "an application winds down after the request";
@@ -128,6 +135,10 @@ TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
         << "the front application ended, so none is in front";
     EXPECT_EQ(w.count(Happening::Kind::terminateRefused), c.sent ? 0u : 1u);
     EXPECT_EQ(w.count(Happening::Kind::quitCancelled), c.sent && !c.ends ? 1u : 0u);
+    if (c.sent && !c.ends) {
+      EXPECT_EQ(w.last(Happening::Kind::quitCancelled)->window, c.sheet ? win : WindowHandle{0})
+          << "the happening names the window whose sheet kept it";
+    }
     EXPECT_FALSE(app->isTerminated() && app->terminate()) << "an ended application refuses";
   }
 }

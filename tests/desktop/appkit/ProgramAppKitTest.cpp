@@ -294,6 +294,16 @@ TEST_F(ProgramAppKitTest, ChoosingAStatusMenuRowOpensTheMenuThenSendsTheAction) 
   EXPECT_EQ(events, (std::vector<std::string>{"willOpen", "willOpen"}));  // no action ran
 }
 
+// A main menu whose File menu has one item, chosen by Cmd-W (AppKit's Close is performClose:).
+std::shared_ptr<Menu> mainMenuWithCommandW(const std::string& action) {
+  auto menu = std::make_shared<Menu>();
+  auto file = std::make_shared<MenuItem>("File", "", "");
+  file->setSubmenu(std::make_shared<Menu>("File"));
+  file->submenu()->addItem(std::make_shared<MenuItem>("Close", action, "w"));
+  menu->addItem(file);
+  return menu;
+}
+
 struct StaticView : View {
   ViewNode body() override { return Text("content"); }
 };
@@ -302,9 +312,10 @@ TEST_F(ProgramAppKitTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWi
   enum class How { closeButton, commandW, closeCall };
   const std::pair<const char*, How> cases[] = {
       {"close button", How::closeButton},
-      {"Cmd-W while in front", How::commandW},
+      {"Cmd-W while in front, through a Close item of the main menu", How::commandW},
       {"close()", How::closeCall},
   };
+  system().application->setMainMenu(mainMenuWithCommandW("performClose:"));
   for (const auto& [name, how] : cases) {
     SCOPED_TRACE(name);
     auto view = std::make_shared<StaticView>();
@@ -347,6 +358,31 @@ TEST_F(ProgramAppKitTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWi
     EXPECT_EQ(desktop.windowNumber(handle), number);
     EXPECT_EQ(window->contentView(), view);
     EXPECT_EQ(desktop.openWindowCount(program), 1u);
+    window->close();
+  }
+}
+
+TEST_F(ProgramAppKitTest, CommandWClosesAProgramWindowOnlyThroughACloseItemOfItsMainMenu) {
+  struct Case {
+    const char* name;
+    const char* action;  // of the main menu's Cmd-W item; null: no such item
+    bool closes;
+  };
+  const Case cases[] = {
+      {"no main menu", nullptr, false},
+      {"a Close item", "performClose:", true},
+      {"another item on Cmd-W", "doSomething:", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.action) system().application->setMainMenu(mainMenuWithCommandW(c.action));
+    auto window =
+        system().windows->makeWindow({{0, 0}, {400, 300}}, 7, BackingStore::buffered, false);
+    window->makeKeyAndOrderFront();
+    system().application->activateIgnoringOtherApps();
+    EXPECT_EQ(desktop.key(kModifierCommand, "w", false), InputVerdict::delivered);
+    desktop.runDue();
+    EXPECT_EQ(window->isVisible(), !c.closes);
     window->close();
   }
 }
