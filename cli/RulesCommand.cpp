@@ -154,7 +154,7 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
 
   // The change is made to the file's content at the moment of writing, under its lock, so that
   // another writer's change made meanwhile is kept.
-  bool missing = false;
+  bool missing = false, present = false;
   std::optional<std::string> refusal;
   std::optional<std::string> kept;
   const std::optional<std::string> error = defaults.edit([&](UserDefaults& current) {
@@ -170,7 +170,9 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
     }
     RuleSet rules = store.rules();
     if (action == Action::add) {
-      rules.insert(*rule);
+      // Nothing to write when it is there already.
+      present = !rules.insert(*rule).second;
+      if (present) return;
     } else if (rules.erase(*rule) == 0) {
       missing = true;
       return;
@@ -190,6 +192,9 @@ int runRulesCommand(const RulesRequest& request, std::ostream& out, std::ostream
     return 1;
   }
   if (kept && !kept->empty()) out << "the rules stored before are kept in " << *kept << "\n";
+  if (action == Action::add)
+    out << (present ? "already a rule: " : "added ") << escaped(rule->id()) << "\n";
+  if (action == Action::remove) out << "removed " << escaped(rule->id()) << "\n";
   return 0;
 }
 

@@ -126,13 +126,16 @@ int runShellCommand(const ShellOptions& shell) {
   }
 
   LineInput input("vespane> ");
-  input.setCompleter([&parser, keys = scenario::catalogueKeys()](const std::string& before) {
-    scenario::CompletionContext context{{}, {}, keys, {"help", "exit"}};
-    for (const auto& [handle, kind] : parser.handles())
-      (kind == scenario::Parser::HandleKind::app ? context.apps : context.windows)
-          .push_back(handle);
-    return scenario::completions(before, context);
-  });
+  scenario::Runner* shown = nullptr;  // set once the runner is made
+  input.setCompleter(
+      [&parser, &shown, keys = scenario::catalogueKeys()](const std::string& before) {
+        scenario::CompletionContext context{{}, {}, keys, {"help", "exit", "record"}, {}};
+        if (shown) context.menuRows = shown->menuRowKeys();
+        for (const auto& [handle, kind] : parser.handles())
+          (kind == scenario::Parser::HandleKind::app ? context.apps : context.windows)
+              .push_back(handle);
+        return scenario::completions(before, context);
+      });
   LiveOutput live(input);
   std::ostream out(&live);
   scenario::RunOptions options;
@@ -162,6 +165,7 @@ int runShellCommand(const ShellOptions& shell) {
   };
   scenario::Runner runner(options);
   clock = &runner.desktop().scheduler();
+  shown = &runner;
 
   // For scripts, the status tells how the lines went; a person at the keyboard saw each answer.
   const bool scripted = !isatty(0);
@@ -225,10 +229,21 @@ int runShellCommand(const ShellOptions& shell) {
 
   out << kGreeting << "Defaults: "
       << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
-      << kToBegin << std::flush;
+      << (file ? "" : kToBegin) << std::flush;
   for (const auto& command : setup) {
     play(command, command.source);
     if (askedToEnd()) return 128 + endedBy;
+  }
+  if (file) {
+    // What the file left to try: the menu, and a close button of a window it made.
+    out << "Played " << scenario::printable(*file) << " (" << setup.size()
+        << (setup.size() == 1 ? " line" : " lines") << "). To go on, try:\nmenu\n";
+    for (const auto& [handle, kind] : parser.handles()) {
+      if (kind != scenario::Parser::HandleKind::window) continue;
+      out << "click " << handle << ".close\n";
+      break;
+    }
+    out << std::flush;
   }
   if (shell.record) startRecording(*shell.record);
   // Opened once the set-up has made the screens, so the window takes their size.
@@ -257,14 +272,13 @@ int runShellCommand(const ShellOptions& shell) {
                            "' (type help for the commands)\n")
             << std::flush;
       } else if (word == "help") {
-        out << scenario::verbHelp() << "Shell:\n"
-            << "  help                                    this list\n"
-            << "  exit                                    leave (so does the end of input)\n"
-            << "  record FILE                             keep this session in FILE as a "
-               "scenario,\n"
-            << "                                          from its first line on\n"
-            << "  Ctrl-C                                  end a running command (a long wait); at\n"
-            << "                                          the prompt, drop the line being typed\n"
+        out << scenario::verbHelp() << "The shell:\n"
+            << "  help [VERB|all]   this list, a verb's usage, or every verb's\n"
+            << "  record [FILE]     keep this session in FILE as a scenario, from its first line;\n"
+            << "                    alone, say where it is kept\n"
+            << "  exit              leave (so does the end of input, Ctrl-D)\n"
+            << "  Ctrl-C            end a running command (a long wait); at the prompt, drop the\n"
+            << "                    line being typed\n"
             << std::flush;
       } else if (word == "exit") {
         recordingSays(recorder.finish(scheduler.now()));

@@ -17,6 +17,8 @@
 #include "cli/RulesCommand.hpp"
 #include "cli/RunCommand.hpp"
 #include "cli/ShellCommand.hpp"
+#include "formats/QuotedText.hpp"
+#include "scenario/Parser.hpp"
 #include "vespane/BuildInfo.hpp"
 
 namespace {
@@ -152,11 +154,41 @@ int main(int argc, char** argv) {
                    "In the window, the key that stands for Command besides Super")
       ->check(CLI::IsMember({"ctrl", "alt"}));
 
+  CLI::App* help = app.add_subcommand(
+      "help", "Show this list, a subcommand's usage, or a scenario verb's usage and example");
+  std::vector<std::string> helpWords;  // a two-word verb is two words
+  help->add_option("TOPIC", helpWords, "A subcommand, a scenario verb, or all (every verb)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int status = app.exit(e);
-    return status == 0 ? 0 : 2;  // usage errors are status 2
+    // --help and --version are printed here: a failure to write them is the command's too.
+    const int status = app.exit(e);
+    return status == 0 ? checkOutput(0) : 2;  // usage errors are status 2
+  }
+
+  if (help->parsed()) {
+    std::string helpTopic;
+    for (const auto& word : helpWords) helpTopic += (helpTopic.empty() ? "" : " ") + word;
+    if (helpTopic.empty()) {
+      // The command's own list (app.help() would show the help subcommand's, it being chosen).
+      std::cout << app.get_formatter()->make_help(&app, "vespane", CLI::AppFormatMode::Normal)
+                << "\nThe verbs of a scenario, and of the shell:\n"
+                << vespane::scenario::verbHelp();
+      return checkOutput(0);
+    }
+    for (CLI::App* sub : {rules, run, demo, shell})
+      if (sub->get_name() == helpTopic) {
+        std::cout << sub->help("vespane");
+        return checkOutput(0);
+      }
+    if (auto text = vespane::scenario::verbHelp(helpTopic)) {
+      std::cout << *text;
+      return checkOutput(0);
+    }
+    std::cerr << "vespane: no subcommand or verb " << vespane::formats::shownQuoted(helpTopic)
+              << " (vespane help lists them)\n";
+    return 2;
   }
 
   if (rules->parsed()) {

@@ -127,7 +127,9 @@ int openLockFile(const std::string& path, int access, std::string& error) {
     error = "cannot open the lock file " + path + ": " + std::strerror(errno);
     return -1;
   }
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+  // No name at all is no fault: a writer letting go removed it meanwhile, and FileLock opens the
+  // new one.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
     ::close(fd);
     return refuse(S_ISREG(info.st_mode) ? "it has another name (a hard link) besides this one"
                                         : "it is not a regular file");

@@ -32,8 +32,9 @@ void addLiteralWords(std::string_view shown, const std::string& prefix, Words& o
   }
 }
 
+// `menuRow`: the argument names a row of the status menu.
 void addValues(const Param& param, const CompletionContext& context, const std::string& prefix,
-               Words& out) {
+               Words& out, bool menuRow = false) {
   auto each = [&](const std::vector<std::string>& names) {
     for (const auto& n : names) out.insert(prefix + n);
   };
@@ -68,6 +69,10 @@ void addValues(const Param& param, const CompletionContext& context, const std::
       return;
     }
     case Type::catalogue:
+      if (menuRow && !context.menuRows.empty()) {
+        each(context.menuRows);
+        return;
+      }
       each(context.catalogueKeys);
       // `expect menu-rows` names separators as `-`.
       if (param.count != Param::Count::one) out.insert(prefix + "-");
@@ -171,7 +176,7 @@ std::vector<std::string> completions(std::string_view before, const CompletionCo
         }
         ++at;
       }
-      if (param) addValues(*param, context, "", found);
+      if (param) addValues(*param, context, "", found, verb->name == "menu choose");
       // Options come once the arguments are in, or where no argument's word can be offered.
       if (positional >= needed || found.empty()) {
         for (const auto& o : verb->options) {

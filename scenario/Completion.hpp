@@ -13,6 +13,8 @@ struct CompletionContext {
   std::vector<std::string> windows;  // window handles made so far
   std::vector<std::string> catalogueKeys;
   std::vector<std::string> extraVerbs;  // words the shell reads itself (`help`, `exit`)
+  // The keys of the open status menu's rows: what `menu choose` offers when there are any.
+  std::vector<std::string> menuRows;
 };
 
 // The words that may stand where the last word of `before` (the line up to the cursor) is being

@@ -125,15 +125,33 @@ const char* levelName(LogLevel level) {
   return "info";
 }
 
+// Why the program has no keyboard tap, for a failure that wanted one: Cmd-W closing is off
+// unless the defaults turn it on, and the tap needs Input Monitoring. Empty when it has one, or
+// the program does not run.
+std::string whyNoKeyboardTap(Session& s) {
+  if (s.desktop->tapExists(desktop::TapKind::keyboard)) return {};
+  const VespaneAppDelegate* program = s.program();
+  if (!program) return {};
+  if (!program->keyboardEnabled())
+    return " (the program has no keyboard tap: Cmd-W closing is off; turn it on with "
+           "`defaults set keyboardEnabled bool true` before `launch`, or `menu choose "
+           "menu.keyboard`)";
+  return " (the program has no keyboard tap: Input Monitoring is not granted; `permission "
+         "input-monitoring on`)";
+}
+
 }  // namespace
 
 Outcome expectLog(Session& s, const Command& c) {
   s.gather();
   const std::string want = "expected log " + shownQuoted(c.text(0));
-  if (s.uncheckedLog.empty()) return Failure{want + ", got no record"};
+  // A keyboard record that never came most often means there was no tap to see the keys.
+  const std::string why =
+      c.text(0).find("source=keyboard") != std::string::npos ? whyNoKeyboardTap(s) : "";
+  if (s.uncheckedLog.empty()) return Failure{want + ", got no record" + why};
   const LogRecord got = std::move(s.uncheckedLog.front());
   s.uncheckedLog.pop_front();
-  if (got.message != c.text(0)) return Failure{want + ", got " + shownQuoted(got.message)};
+  if (got.message != c.text(0)) return Failure{want + ", got " + shownQuoted(got.message) + why};
   // Who wrote it, and at which level, when the line asks.
   for (auto [option, value] : {std::pair<const char*, std::string>{"subsystem", got.subsystem},
                                {"category", got.category},
@@ -392,7 +410,9 @@ Outcome expectTaps(Session& s, const Command& c) {
   bool keyboard = s.desktop->tapExists(desktop::TapKind::keyboard);
   std::string got = mouse && keyboard ? "both" : mouse ? "mouse" : keyboard ? "keyboard" : "none";
   if (got == c.text(0)) return {};
-  return Failure{"expected taps " + c.text(0) + ", got " + got};
+  const bool wanted = c.text(0) == "keyboard" || c.text(0) == "both";
+  return Failure{"expected taps " + c.text(0) + ", got " + got +
+                 (wanted ? whyNoKeyboardTap(s) : "")};
 }
 
 Outcome expectExited(Session& s, const Command&) {

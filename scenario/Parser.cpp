@@ -1,7 +1,11 @@
 #include "scenario/Parser.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "picture/Picture.hpp"
 #include "scenario/Grammar.hpp"
@@ -25,6 +29,43 @@ bool hasParentComponent(std::string_view path) {
     start = end + 1;
   }
   return false;
+}
+
+// The number of single-character insertions, deletions and substitutions from `a` to `b`.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean 'X'?)" for the one candidate nearest to `typed`, within two edits; empty when
+// none is, or two are as near.
+std::string didYouMean(std::string_view typed, const std::vector<std::string_view>& candidates) {
+  std::size_t best = 3;
+  std::optional<std::string_view> found;
+  bool tie = false;
+  for (std::string_view candidate : candidates) {
+    if (candidate == typed) continue;
+    const std::size_t d = editDistance(typed, candidate);
+    if (d < best) {
+      best = d;
+      found = candidate;
+      tie = false;
+    } else if (d == best && found && *found != candidate) {
+      tie = true;
+    }
+  }
+  if (!found || tie) return {};
+  return " (did you mean " + quote(*found) + "?)";
 }
 
 bool isReservedApp(std::string_view h) {
@@ -76,7 +117,16 @@ Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
   auto it = p_.handles_.find(text);
   for (const auto& [h, k] : made_)
     if (h == text && k == kind) return {};
-  if (it == p_.handles_.end()) return Failure{"unknown handle " + quote(text)};
+  if (it == p_.handles_.end()) {
+    std::vector<std::string_view> known;
+    for (const auto& [h, k] : p_.handles_)
+      if (k == kind) known.push_back(h);
+    for (const auto& [h, k] : made_)
+      if (k == kind) known.push_back(h);
+    for (std::string_view reserved : {"vespane", "exceptions", "about"})
+      if (isApp ? isReservedApp(reserved) : isReservedWindow(reserved)) known.push_back(reserved);
+    return Failure{"unknown handle " + quote(text) + didYouMean(text, known)};
+  }
   if (it->second != kind)
     return Failure{quote(text) + (isApp ? " is a window, not an application"
                                         : " is an application, not a window")};
@@ -116,11 +166,15 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
       return {};
     case Type::word:
       if (!listHas(param.shown, t))
-        return Failure{"expected " + std::string(param.shown) + ", not " + quote(t)};
+        return Failure{"expected " + std::string(param.shown) + ", not " + quote(t) +
+                       didYouMean(t, listedWords(param.shown))};
       out = t;
       return {};
     case Type::time: {
       auto micros = readTime(t);
+      // The clock counts microseconds: a shorter time would be no time at all.
+      if (const auto n = readNumber(t); micros && n && *n > 0 && *n < 1e-6)
+        return Failure{"time " + quote(t) + " is below a microsecond, the clock's least step"};
       if (!micros) {
         if (readNumber(t))
           return Failure{"time " + quote(t) + " is out of range (0 to 1000000 seconds)"};
@@ -186,7 +240,8 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
     }
     case Type::newApp:
     case Type::newWindow: {
-      if (!isHandle(t)) return Failure{"bad handle " + quote(t) + " (letters, digits, _ and -)"};
+      if (!isHandle(t))
+        return Failure{"bad handle " + quote(t) + " (ASCII letters, digits, _ and -)"};
       if (isReservedApp(t) || isReservedWindow(t) || t == "none")
         return Failure{"handle " + quote(t) + " is reserved"};
       if (p_.handles_.count(t)) return Failure{"handle " + quote(t) + " is already made"};
@@ -277,9 +332,15 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
   } else {
     verb = findVerb(tokens[0].text);
     if (!verb) {
-      if (isVerbPrefix(tokens[0].text) && tokens.size() > 1)
-        return Failure{"unknown verb " + quote(tokens[0].text + " " + tokens[1].text)};
-      return Failure{"unknown verb " + quote(tokens[0].text)};
+      std::vector<std::string_view> names;
+      for (const auto& row : grammar()) names.push_back(row.name);
+      if (isVerbPrefix(tokens[0].text) && tokens.size() > 1) {
+        const std::string two = tokens[0].text + " " + tokens[1].text;
+        return Failure{"unknown verb " + quote(two) + didYouMean(two, names)};
+      }
+      // The shell's own words are verbs to a person too.
+      for (std::string_view own : {"help", "exit", "record"}) names.push_back(own);
+      return Failure{"unknown verb " + quote(tokens[0].text) + didYouMean(tokens[0].text, names)};
     }
   }
   c_.verb = std::string(verb->name);
@@ -464,17 +525,21 @@ std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_v
   return scenario;
 }
 
-std::string verbHelp() {
-  struct Part {
-    Section section;
-    std::string_view title;
-  };
-  static constexpr Part parts[] = {{Section::world, "The world"},
+namespace {
+
+struct HelpPart {
+  Section section;
+  std::string_view title;
+};
+constexpr HelpPart kHelpParts[] = {{Section::world, "The world"},
                                    {Section::program, "The program"},
                                    {Section::user, "The user"},
                                    {Section::expect, "Expectations"}};
+
+// Every verb's usage line and what it does, grouped.
+std::string everyVerbsUsage() {
   std::string out;
-  for (const auto& part : parts) {
+  for (const auto& part : kHelpParts) {
     out += std::string(part.title) + ":\n";
     for (const auto& verb : grammar()) {
       if (verb.section != part.section) continue;
@@ -486,12 +551,59 @@ std::string verbHelp() {
       out += line + "  " + std::string(verb.help) + "\n";
     }
   }
-  out += "help VERB shows a verb's options and an example; the whole language is described in " +
-         std::string(kLanguageReference) + ".\n";
   return out;
 }
 
+// `words` after `head`, wrapped before the 79th column under the first word.
+std::string wrapped(const std::string& head, const std::vector<std::string>& words) {
+  constexpr std::size_t kWidth = 78;
+  std::string out, line = head;
+  for (const auto& word : words) {
+    if (line.size() > head.size() && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = std::string(head.size(), ' ');
+    }
+    line += (line.size() > head.size() ? " " : "") + word;
+  }
+  return out + line + "\n";
+}
+
+// The verbs' names alone, grouped, in the order of the table; two-word verbs (`expect running`)
+// by their second words after the first.
+std::string verbNames() {
+  std::string out;
+  for (const auto& part : kHelpParts) {
+    std::vector<std::string> single;
+    std::vector<std::pair<std::string, std::vector<std::string>>> pairs;
+    for (const auto& verb : grammar()) {
+      if (verb.section != part.section) continue;
+      const auto blank = verb.name.find(' ');
+      if (blank == std::string_view::npos) {
+        single.emplace_back(verb.name);
+        continue;
+      }
+      const std::string first(verb.name.substr(0, blank));
+      if (pairs.empty() || pairs.back().first != first) pairs.push_back({first, {}});
+      pairs.back().second.emplace_back(verb.name.substr(blank + 1));
+    }
+    out += std::string(part.title) + ":\n";
+    if (!single.empty()) out += wrapped("  ", single);
+    for (const auto& [first, seconds] : pairs) out += wrapped("  " + first + " ", seconds);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string verbHelp() {
+  return verbNames() +
+         "help VERB shows a verb's usage, options and an example; help all, every verb's usage.\n"
+         "The whole language is described in " +
+         std::string(kLanguageReference) + ".\n";
+}
+
 std::optional<std::string> verbHelp(std::string_view topic) {
+  if (topic == "all") return everyVerbsUsage();
   if (auto verb = findVerb(topic)) return verbDetail(*verb);
   std::string out;
   for (const auto& verb : grammar()) {

@@ -56,10 +56,11 @@ std::variant<Scenario, ParseError> parseScenario(std::string file, std::string_v
 // Where the whole language is described, for a person who reads `help`.
 inline constexpr std::string_view kLanguageReference = "docs/scenario-language.md";
 
-// The verbs, one usage line each, grouped, for a person at the keyboard.
+// The verbs' names, grouped, for a person at the keyboard: short enough for a small terminal.
 std::string verbHelp();
 // `help TOPIC`: a verb's usage, its options with their meanings and an example; for the first
-// word of two-word verbs (`expect`), the usage line of each. None when no verb is named so.
+// word of two-word verbs (`expect`), the usage line of each; for `all`, every verb's usage line
+// and what it does. None when no verb is named so.
 std::optional<std::string> verbHelp(std::string_view topic);
 
 }  // namespace vespane::scenario

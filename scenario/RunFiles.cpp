@@ -79,7 +79,11 @@ int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, 
     (playScenario(s, options) ? passed : failed) += 1;
     if (!options.quiet) out << "\n";
   }
-  out << passed << " passed, " << failed << " failed\n";
+  // A file that could not be read, or whose run was ended first, is counted as well.
+  const auto notPlayed = files.size() - static_cast<std::size_t>(passed + failed);
+  out << passed << " passed, " << failed << " failed";
+  if (notPlayed > 0) out << ", " << notPlayed << " not played";
+  out << "\n";
   return unreadable ? 2 : failed ? 1 : 0;
 }
 

@@ -360,6 +360,14 @@ std::string Runner::menuRowKey(int index) {
   return {};
 }
 
+std::vector<std::string> Runner::menuRowKeys() {
+  std::vector<std::string> keys;
+  const auto rows = session_->kit->statusMenuRows().size();
+  for (std::size_t i = 0; i < rows; ++i)
+    if (auto key = menuRowKey(static_cast<int>(i)); !key.empty()) keys.push_back(std::move(key));
+  return keys;
+}
+
 std::string Runner::keyProgramWindowName() const {
   const Session& s = *session_;
   VespaneAppDelegate* d = s.program();

@@ -86,6 +86,8 @@ class Runner {
   // The key of the status menu's row at that place (from 0, separators counted) as the open
   // menu shows it; empty when none.
   std::string menuRowKey(int index);
+  // The keys of the open menu's rows, in order, separators left out; empty when none is open.
+  std::vector<std::string> menuRowKeys();
   // The program window's reserved handle ("exceptions", "about"); empty for another window.
   std::string programWindowName(std::uint32_t window) const;
   // The reserved handle of the program's key window; empty when none.
@@ -121,7 +123,8 @@ std::vector<std::string> readScenarioFile(const std::string& file, Parser& parse
                                           std::vector<Command>& commands);
 
 // Reads every file, then plays each that could be read and parsed on its own desktop; prints the
-// transcripts and a summary line "N passed, M failed". Returns 2 when a file could not be read
+// transcripts and a summary line "N passed, M failed" (with ", K not played" when files could not
+// be read or were not reached). Returns 2 when a file could not be read
 // (`FILE: reason` on `err`) or parsed (each bad line as `FILE:LINE: message`), else 1 when an
 // expectation failed, else 0.
 int runScenarioFiles(const std::vector<std::string>& files, RunOptions options, std::ostream& out,

@@ -1,6 +1,8 @@
 // What the person at the desktop does: pointer and keys, the status menu, alerts, panels and
 // the program's windows.
 
+#include <cstdio>
+
 #include "desktop/appkit/MenuRow.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "formats/QuotedText.hpp"
@@ -117,9 +119,20 @@ Failure notOpen(const Command& c) {
 
 }  // namespace
 
+// A point on no screen reaches nothing: the transcript says so, where a person would see the
+// pointer stop at the screen's edge.
+void noteNoScreen(Session& s, const Command& c, Point p) {
+  for (const Rect& screen : s.desktop->screenFrames())
+    if (screen.contains(p)) return;
+  char where[64];
+  std::snprintf(where, sizeof where, "%g,%g", p.x, p.y);
+  s.transcript.line(s.desktop->now(), c.verb + " at " + where + " landed on no screen");
+}
+
 Outcome playPress(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  noteNoScreen(s, c, *p);
   s.pointer = *p;
   s.desktop->press(*p);
   return {};
@@ -128,6 +141,7 @@ Outcome playPress(Session& s, const Command& c) {
 Outcome playRelease(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  noteNoScreen(s, c, *p);
   s.pointer = *p;
   s.desktop->release(*p);
   return {};
@@ -144,6 +158,7 @@ Outcome playDrag(Session& s, const Command& c) {
 Outcome playClick(Session& s, const Command& c) {
   auto p = s.point(c.args[0]);
   if (!p) return notOpen(c);
+  noteNoScreen(s, c, *p);
   s.pointer = *p;
   s.desktop->press(*p);
   // The press's work (a quit request it posted) runs before the button comes up.

@@ -31,6 +31,50 @@ EOF
 "$vespane" run --help | grep -q -- '--pictures DIR' || fail "run's usage does not show --pictures DIR"
 "$vespane" demo --help | grep -q -- '--pictures DIR' || fail "demo's usage does not show --pictures DIR"
 
+# Help at the top level as in the shell: a verb, a subcommand, every verb; the list fits a
+# 50-row terminal; an unknown topic is a usage error.
+while IFS='|' read -r name args expected status; do
+  # shellcheck disable=SC2086
+  "$vespane" $args >out 2>err
+  got=$?
+  [ $got -eq "$status" ] || fail "$name: exit $got, expected $status: $(cat out err)"
+  grep -qF -- "$expected" out err || fail "$name: no '$expected' in: $(cat out err)"
+done <<'EOF'
+a verb|help window|example: window |0
+a two-word verb|help expect terminated|expect terminated APP|0
+every verb|help all|windowlist load FILE|0
+a subcommand|help run|Usage: vespane run|0
+the list|help|help VERB|0
+an unknown topic|help frobnicate|vespane: no subcommand or verb "frobnicate"|2
+EOF
+[ "$("$vespane" help | wc -l)" -le 50 ] || fail "vespane help takes $("$vespane" help | wc -l) rows"
+printf 'help\n' | "$vespane" shell --memory >out 2>&1
+[ "$(sed -n '/^The world:/,$p' out | wc -l)" -le 50 ] || fail "the shell's help takes more than 50 rows: $(cat out)"
+
+# What --help and --version print must be written too.
+for args in --help "run --help" --version; do
+  # shellcheck disable=SC2086
+  "$vespane" $args >/dev/full 2>err
+  status=$?
+  [ $status -ne 0 ] || fail "$args into /dev/full: exit 0"
+  grep -q '^vespane: cannot write the output: ' err || fail "$args into /dev/full: $(cat err)"
+done
+
+# A pictures folder that cannot be written is refused before anything plays, as a usage error.
+printf 'screen 800x600\napp A\n' >plain.vsc
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  "$vespane" $args >out 2>err
+  status=$?
+  [ $status -eq 2 ] || fail "$name: exit $status, expected 2: $(cat out err)"
+  grep -q '^vespane: --pictures: ' err || fail "$name: $(cat err)"
+  ! grep -q 'passed' out || fail "$name: something played: $(cat out)"
+done <<EOF
+run into a file|run --pictures plain.vsc plain.vsc
+run under a file|run --pictures plain.vsc/dir plain.vsc
+demo into a file|demo --fast --pictures plain.vsc
+EOF
+
 # Files that are not scenarios are refused, each for its real reason, with exit 2.
 truncate -s 65M big.vsc
 printf '\357\273\277screen 800x600\napp A\nexpect windows A 0\n' >bom.vsc
@@ -85,7 +129,7 @@ status=$?
 [ $status -eq 2 ] || fail "run with a bad file: exit $status, expected 2"
 diff <(printf '%s\n' "b.vsc:1: unknown option 'colour' for 'app'" "b.vsc:3: unknown verb 'frobnicate'" \
   "b.vsc:5: bad number '1s' (seconds)") err || fail "run with a bad file: errors as above"
-grep -qx '1 passed, 1 failed' out || fail "a.vsc and c.vsc did not both play: $(cat out)"
+grep -qx '1 passed, 1 failed, 1 not played' out || fail "a.vsc and c.vsc did not both play: $(cat out)"
 
 # The shell fed by a script: 1 when a line failed, 2 when one did not parse.
 while IFS='|' read -r name lines status; do

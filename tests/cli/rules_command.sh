@@ -17,10 +17,17 @@ v2ray=$(grep -n $'^applicationName:v2rayN\t' <<<"$out" | cut -d: -f1)
 wetype=$(grep -n $'^applicationName:WeType\t' <<<"$out" | cut -d: -f1)
 [ "$swish" -lt "$v2ray" ] && [ "$v2ray" -lt "$wetype" ] || fail "v2rayN not between Swish and WeType"
 
-"$vespane" rules --defaults "$defaults" add bundleID:com.example.Editor
+# Each edit says what it did, an addition of a rule already there too, which writes nothing.
+[ "$("$vespane" rules --defaults "$defaults" add bundleID:com.example.Editor)" = "added bundleID:com.example.Editor" ] ||
+  fail "an addition did not say so"
+cp "$defaults" "$dir/saved"
+[ "$("$vespane" rules --defaults "$defaults" add bundleID:com.example.Editor)" = "already a rule: bundleID:com.example.Editor" ] ||
+  fail "a second addition did not say the rule was there"
+cmp -s "$defaults" "$dir/saved" || fail "a rule already there was written again"
 grep -q $'^bundleID:com.example.Editor\tcom.example.Editor$' <<<"$("$vespane" rules --defaults "$defaults")" ||
   fail "added rule not listed"
-"$vespane" rules --defaults "$defaults" remove applicationName:Bob
+[ "$("$vespane" rules --defaults "$defaults" remove applicationName:Bob)" = "removed applicationName:Bob" ] ||
+  fail "a removal did not say so"
 ! grep -q '^applicationName:Bob' <<<"$("$vespane" rules --defaults "$defaults")" || fail "Bob still listed"
 [ "$("$vespane" rules --defaults "$defaults" | wc -l)" -eq 23 ] || fail "expected 23 rules after add and remove"
 

@@ -48,6 +48,21 @@ sed -n '/^To begin/,$p' "$dir/greeting" | tail -n +2 >"$dir/paste"
 { cat "$dir/paste"; echo 'expect terminated Notes'; } | "$vespane" shell --memory >"$dir/out" 2>&1
 ! grep -Eq "error:|expected" "$dir/out" || fail "the greeting's commands did not paste: $(cat "$dir/out")"
 
+# After a FILE, the greeting says what was played and what to try next, which plays as it stands.
+printf 'screen 1440x900\napp Notes\nwindow n1 Notes\npermission accessibility on\nlaunch\n' >"$dir/set.vsc"
+"$vespane" shell "$dir/set.vsc" </dev/null >"$dir/greeting" 2>&1
+grep -qxF "Played $dir/set.vsc (5 lines). To go on, try:" "$dir/greeting" || fail "greeting after FILE: $(cat "$dir/greeting")"
+! grep -q "^To begin" "$dir/greeting" || fail "the greeting after FILE says to begin: $(cat "$dir/greeting")"
+sed -n '/^Played /,$p' "$dir/greeting" | sed -n '2,/^ /p' | grep -v '^ ' >"$dir/paste"
+[ "$(wc -l <"$dir/paste")" -ge 2 ] || fail "nothing to try after FILE: $(cat "$dir/greeting")"
+{ cat "$dir/paste"; echo 'expect terminated Notes'; } | "$vespane" shell "$dir/set.vsc" >"$dir/out" 2>&1 ||
+  fail "what the greeting offers did not play: $(cat "$dir/paste") $(cat "$dir/out")"
+
+# A click on no screen says so.
+printf 'screen 800x600\nclick 99999,5\nclick 5,5\n' | "$vespane" shell --memory >"$dir/out" 2>&1
+[ "$(grep -c 'landed on no screen' "$dir/out")" -eq 1 ] && grep -q 'click at 99999,5 landed on no screen' "$dir/out" ||
+  fail "a click on no screen: $(cat "$dir/out")"
+
 # help VERB shows the verb's options and an example; `picture` in the shell writes where the
 # person says, absolute too, and tells where.
 # A picture in a folder that is not there is refused with the reason, no folder made.

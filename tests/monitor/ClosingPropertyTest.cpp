@@ -402,8 +402,10 @@ class RandomRun {
 
   test::ClosingWorld w_;
   std::vector<Launched> apps_;
-  static constexpr WindowArea kParts[] = {WindowArea::close, WindowArea::close, WindowArea::close,
-                                          WindowArea::content, WindowArea::title};
+  // The title bar's other buttons too: they minimize and zoom without activating anything.
+  static constexpr WindowArea kParts[] = {
+      WindowArea::close, WindowArea::close,    WindowArea::close, WindowArea::content,
+      WindowArea::title, WindowArea::minimize, WindowArea::zoom};
   std::vector<WindowHandle> windows_;
   std::map<WindowHandle, std::array<Point, std::size(kParts)>> parts_;
   std::set<WindowHandle> fullScreen_;

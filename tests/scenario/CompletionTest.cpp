@@ -61,6 +61,21 @@ TEST(CompletionTest, OffersWhatMayStandThere) {
   }
 }
 
+TEST(CompletionTest, MenuChooseOffersTheOpenMenusRows) {
+  CompletionContext context{{}, {}, {"menu.keyboard", "menu.login", "settings.remove"}, {}, {}};
+  // No menu open: every key.
+  EXPECT_EQ(completions("menu choose ", context),
+            (std::vector<std::string>{"menu.keyboard", "menu.login", "settings.remove"}));
+  context.menuRows = {"menu.quit", "menu.about", "menu.login"};
+  EXPECT_EQ(completions("menu choose ", context),
+            (std::vector<std::string>{"menu.about", "menu.login", "menu.quit"}));
+  EXPECT_EQ(completions("menu choose menu.a", context), std::vector<std::string>{"menu.about"});
+  // Elsewhere a key is any key.
+  EXPECT_EQ(completions("expect menu-text ", context).size(), 0u);
+  EXPECT_EQ(completions("expect menu-row ", context),
+            (std::vector<std::string>{"menu.keyboard", "menu.login", "settings.remove"}));
+}
+
 TEST(CompletionTest, TheCatalogueHoldsTheKeysAScenarioNames) {
   const auto keys = catalogueKeys();
   for (const char* key : {"menu.keyboard", "menu.addCurrent", "settings.remove", "common.okay"})

@@ -67,6 +67,8 @@ TEST(ParserTest, ErrorsNameTheirLine) {
       {"a screen larger than any display", "screen 30000x30000\n", 1, "no display has that size"},
       {"a screen one point too wide", "screen 8193x600\n", 1, "no display has that size"},
       {"a screen one point too short", "screen 800x319\n", 1, "no display has that size"},
+      {"a time below a microsecond", "wait 0.0000004\n", 1, "below a microsecond"},
+      {"a handle of other letters", "app \xC3\xA9\n", 1, "(ASCII letters, digits, _ and -)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,11 +213,44 @@ TEST(ParserTest, NearMissesAreAccepted) {
       "main-info CFBundleVersion int 42\n"
       "expect log \"\"\n"
       "wait 0\n"
+      "wait 0.000001\n"
       "bundle /Applications/X..app\n"  // dots that are not a component of their own
       "panel-answer /Applications/..X.app\n"
       "bundle /Applications/Blank.app id=\"\"\n"  // an empty identifier
       "expect rule applicationName:\n"
       "expect rule bundleID:\n");
+}
+
+// A misspelt verb, handle or word is answered with the one nearest, within two edits.
+TEST(ParserTest, AMisspeltNameGetsTheNearestWithinTwoEdits) {
+  const std::string desk = "screen 800x600\napp Notes\napp Mail\nwindow n1 Notes\n";
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* suggested;  // empty: no suggestion
+  };
+  const Case cases[] = {
+      {"a verb", "scren 800x600", "did you mean 'screen'?"},
+      {"a second word", "expect termnated Notes", "did you mean 'expect terminated'?"},
+      {"a shell word", "exti", "did you mean 'exit'?"},
+      {"a window handle", "focus n2", "did you mean 'n1'?"},
+      {"an application handle", "quit Note", "did you mean 'Notes'?"},
+      {"a reserved window", "close exeptions", "did you mean 'exceptions'?"},
+      {"a word", "permission accessibility onn", "did you mean 'on'?"},
+      {"three edits away", "frobnicate", ""},
+      {"two as near", "permission accessibility of", ""},
+      {"a handle of the other kind", "close Notes", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = parseScenario("t.vsc", desk + c.line + "\n");
+    auto error = std::get_if<ParseError>(&result);
+    ASSERT_NE(error, nullptr);
+    if (*c.suggested)
+      EXPECT_NE(error->message.find(c.suggested), std::string::npos) << error->message;
+    else
+      EXPECT_EQ(error->message.find("did you mean"), std::string::npos) << error->message;
+  }
 }
 
 TEST(ParserTest, AFailedLineChangesNothing) {

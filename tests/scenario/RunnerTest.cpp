@@ -242,6 +242,40 @@ TEST(RunnerTest, ControlBytesAreShownEscaped) {
   EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
 }
 
+TEST(RunnerTest, AMissingKeyboardTapSaysWhy) {
+  const std::string desk =
+      "screen 1440x900\napp Notes\nwindow n1 Notes\npermission accessibility on\n";
+  const std::string keyboardOn = "defaults set keyboardEnabled bool true\n";
+  const std::string monitoring = "permission input-monitoring on\n";
+  const std::string closeKey =
+      "focus n1\nkey cmd+w\nexpect log \"close candidate: source=keyboard\"\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* why;  // empty: no word of the keyboard tap
+  };
+  const Case cases[] = {
+      {"Cmd-W closing off, taps", desk + monitoring + "launch\nexpect taps both\n",
+       "Cmd-W closing is off"},
+      {"Cmd-W closing off, a keyboard record", desk + monitoring + "launch\n" + closeKey,
+       "Cmd-W closing is off"},
+      {"no Input Monitoring", desk + keyboardOn + "launch\nexpect taps keyboard\n",
+       "Input Monitoring is not granted"},
+      {"a mouse record that did not come", desk + "launch\nexpect log \"quit requested\"\n", ""},
+      {"only the mouse tap wanted", desk + "launch\nexpect taps none\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(c.script);
+    EXPECT_FALSE(p.passed);
+    if (*c.why)
+      EXPECT_NE(p.transcript.find(c.why), std::string::npos) << p.transcript;
+    else
+      EXPECT_EQ(p.transcript.find("keyboard tap"), std::string::npos) << p.transcript;
+  }
+  EXPECT_TRUE(play(desk + keyboardOn + monitoring + "launch\nexpect taps both\n").passed);
+}
+
 TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
   // What a failure shows between quotes can be pasted into the expectation as it stands.
   const std::string text = R"(say "hi" \o/)";
