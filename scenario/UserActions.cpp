@@ -224,12 +224,23 @@ Outcome playViewClick(Session& s, const Command& c) {
   std::optional<int> row;
   if (auto a = c.option("row")) row = static_cast<int>(std::get<std::int64_t>(*a));
   std::string title = s.text(c.text(0));
-  return clickFailure(s, s.kit->clickInKeyWindow(title, row), "button", title);
+  const Micros at = s.desktop->now();
+  const auto result = s.kit->clickInKeyWindow(title, row);
+  // Said before what the click did, which the line's end prints.
+  if (result == desktop::ClickResult::clicked) {
+    s.transcript.line(at, "view   clicked " + formats::shownQuoted(title) +
+                              (row ? " in row " + std::to_string(*row) : std::string()));
+  }
+  return clickFailure(s, result, "button", title);
 }
 
 Outcome playViewToggle(Session& s, const Command& c) {
   std::string title = s.text(c.text(0));
-  return clickFailure(s, s.kit->toggleInKeyWindow(title), "checkbox", title);
+  const Micros at = s.desktop->now();
+  const auto result = s.kit->toggleInKeyWindow(title);
+  if (result == desktop::ClickResult::clicked)
+    s.transcript.line(at, "view   toggled " + formats::shownQuoted(title));
+  return clickFailure(s, result, "checkbox", title);
 }
 
 Outcome playKeyWindow(Session& s, const Command& c) {

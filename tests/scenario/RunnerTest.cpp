@@ -276,6 +276,30 @@ TEST(RunnerTest, AMissingKeyboardTapSaysWhy) {
   EXPECT_TRUE(play(desk + keyboardOn + monitoring + "launch\nexpect taps both\n").passed);
 }
 
+TEST(RunnerTest, ClicksInTheProgramsWindowsAreInTheTranscript) {
+  const std::string desk = std::string(kDesk) + "menu choose menu.about\n";
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* said;  // empty: the line fails and says nothing of a click
+  };
+  const Case cases[] = {
+      {"a button", "view-click about.checkForUpdates\n", "view   clicked \"Check for Updates…\""},
+      {"a checkbox", "view-toggle about.automaticUpdates\n",
+       "view   toggled \"Check for updates automatically\""},
+      {"a button that is not there", "view-click settings.addApp\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = play(desk + c.line);
+    EXPECT_EQ(p.passed, *c.said != 0) << p.transcript;
+    if (*c.said)
+      EXPECT_NE(p.transcript.find(c.said), std::string::npos) << p.transcript;
+    else
+      EXPECT_EQ(p.transcript.find("view   "), std::string::npos) << p.transcript;
+  }
+}
+
 TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
   // What a failure shows between quotes can be pasted into the expectation as it stands.
   const std::string text = R"(say "hi" \o/)";
