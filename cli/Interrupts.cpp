@@ -31,11 +31,13 @@ Interrupts::Interrupts(std::initializer_list<int> signals, std::function<void(in
       if (signal <= 0 || signal >= NSIG) continue;
       ++counts_[signal];
       last_ = signal;
+      // The callback runs before the pipe is written: whoever wakes on fd() finds what the
+      // callback set (a stop flag) already set, and does not end as if no signal had come.
+      if (onSignal_) onSignal_(signal);
       char byte = 0;
       if (pipe_[1] >= 0 && ::write(pipe_[1], &byte, 1) < 0) {
         // A full pipe already says so.
       }
-      if (onSignal_) onSignal_(signal);
     }
   });
 }

@@ -9,11 +9,11 @@
 
 namespace vespane {
 
-// Signals taken by a thread of its own instead of their usual action: each one is counted, made
-// readable on fd() for the caller's poll, and reported to `onSignal` from that thread (so that it
-// may wake a sleeping clock). The caller then acts on them at a moment of its choosing, never
-// inside a signal handler. Construct it before any other thread starts: the signals are blocked in
-// every thread and taken by sigwait.
+// Signals taken by a thread of its own instead of their usual action: each one is counted,
+// reported to `onSignal` from that thread (so that it may wake a sleeping clock), and then made
+// readable on fd() for the caller's poll. The caller then acts on them at a moment of its choosing,
+// never inside a signal handler. Construct it before any other thread starts: the signals are
+// blocked in every thread and taken by sigwait.
 class Interrupts {
  public:
   Interrupts(std::initializer_list<int> signals, std::function<void(int)> onSignal);

@@ -18,6 +18,10 @@ enum class OnClose { close, dialog, sheet, reopen, keep, quitWhenLast };
 // cannot be sent at all.
 enum class QuitAnswer { accept, stay, refuse };
 
+// What an application does with the reopen event (a click on its Dock icon while it has no
+// window on screen and none minimized): nothing, or open a new standard window.
+enum class Reopen { none, window };
+
 // One application to launch: who it is and how it behaves.
 struct AppParams {
   std::optional<std::int32_t> pid;      // default 501, 502, … in order of launchApp calls
@@ -30,6 +34,7 @@ struct AppParams {
   Micros closeDelay = 0;
   Micros axLatency = 0;
   bool axDead = false;  // never answers an Accessibility query
+  Reopen reopen = Reopen::none;
   // Its menus hold a Close item with Command-W as its key equivalent.
   bool closeItem = true;
   // When set, replaces `onClose`: the process decides itself what a close request does (the
@@ -47,6 +52,7 @@ struct AppChange {
   std::optional<Micros> closeDelay;
   std::optional<Micros> axLatency;
   std::optional<bool> axDead;
+  std::optional<Reopen> reopen;
   std::optional<bool> closeItem;
 };
 

@@ -85,7 +85,9 @@ Result<AppHandle> Desktop::launchApp(const AppParams& params) {
   const std::int32_t defaultPid = world_->nextDefaultPid();
   AppParams filled = params;
   if (!filled.pid) filled.pid = defaultPid;
-  return world_->launch(std::move(filled));
+  Result<AppHandle> app = world_->launch(std::move(filled));
+  if (app) world_->putInDock(*app);
+  return app;
 }
 
 Status Desktop::changeApp(AppHandle app, const AppChange& change) {
@@ -104,6 +106,10 @@ Status Desktop::activate(AppHandle app) {
 }
 Status Desktop::minimize(WindowHandle w, bool minimized) {
   return world_->setMinimized(w, minimized);
+}
+Result<std::optional<WindowHandle>> Desktop::dockClick(AppHandle app,
+                                                       const WindowParams& reopened) {
+  return world_->dockClick(app, reopened);
 }
 Status Desktop::hide(AppHandle app, bool hidden) {
   return world_->setHidden(app, hidden);
@@ -369,6 +375,10 @@ std::vector<ShownWindow> Desktop::windowsOnScreen() const {
                     .sheet = w->sheet ? std::optional<Rect>(w->sheet->frame) : std::nullopt});
   }
   return shown;
+}
+
+Dock Desktop::dock() const {
+  return world_->dock();
 }
 
 std::optional<std::string> Desktop::appName(AppHandle app) const {

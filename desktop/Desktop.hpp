@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/AppParams.hpp"
+#include "desktop/Dock.hpp"
 #include "desktop/Happening.hpp"
 #include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
@@ -93,7 +94,11 @@ class Desktop {
   Status focus(WindowHandle w);
   // Command-Tab: switches to a Space with its windows when none is on screen.
   Status activate(AppHandle app);
+  // `minimized` false: a click on its tile in the Dock (see World::setMinimized).
   Status minimize(WindowHandle w, bool minimized);
+  // A click on the application's Dock icon (see World::dockClick); the window it opened on the
+  // reopen event, if any.
+  Result<std::optional<WindowHandle>> dockClick(AppHandle app, const WindowParams& reopened = {});
   Status hide(AppHandle app, bool hidden);
   Status closeWindow(WindowHandle w);   // the application closes it by itself
   Status dismissSheet(WindowHandle w);  // the person cancels the save sheet on it
@@ -193,6 +198,8 @@ class Desktop {
   // The windows on screen (on the current Space of their screen, neither minimized nor hidden),
   // front to back, higher layers first.
   std::vector<ShownWindow> windowsOnScreen() const;
+  // What the Dock shows now, for drawing it.
+  Dock dock() const;
   // The application's localized name; none when it has none or is unknown.
   std::optional<std::string> appName(AppHandle app) const;
 

@@ -99,6 +99,7 @@ Status World::change(AppHandle app, const AppChange& change) {
   if (change.closeDelay) s.closeDelay = *change.closeDelay;
   if (change.axLatency) s.axLatency = *change.axLatency;
   if (change.axDead) s.axDead = *change.axDead;
+  if (change.reopen) s.reopen = *change.reopen;
   if (change.closeItem) s.closeItem = *change.closeItem;
   return Done{};
 }
@@ -266,6 +267,7 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   w.params = params;
   w.number = params.number ? *params.number : nextNumber_++;
   w.minimized = params.minimized;
+  if (w.minimized) w.minimizedOrder = ++minimizings_;
   w.layer = params.layer.value_or(params.kind == WindowKind::floating ? kFloatingLayer : 0);
   w.tabs = std::max(1, params.tabs);
   if (params.frame) {
@@ -436,16 +438,20 @@ Status World::setMinimized(WindowHandle handle, bool minimized) {
   if (minimized && w->params.fullscreen) return Refusal{"a full-screen window cannot be minimized"};
   if (minimized && !isButtonEnabled(*w, ElementNode::Part::minimize))
     return Refusal{"its minimize button is disabled"};
-  if (w->minimized == minimized) return Done{};
+  if (!minimized && !w->minimized) return Refusal{"the window is not minimized"};
   w->minimized = minimized;
   SimProcess* p = mutableProcess(w->app);
-  if (!p) return Done{};
   if (minimized) {
-    if (p->focused == handle) refocus(*p);
-  } else {
-    bringToFront(handle);
-    p->focused = handle;
+    w->minimizedOrder = ++minimizings_;
+    if (p && p->focused == handle) refocus(*p);
+    return Done{};
   }
+  if (!p) return Done{};
+  displays_[displayOf(w->space)].current = w->space;
+  frontmost_ = p->handle;
+  p->hidden = false;
+  bringToFront(handle);
+  p->focused = handle;
   return Done{};
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/AppParams.hpp"
+#include "desktop/Dock.hpp"
 #include "desktop/ElementTree.hpp"
 #include "desktop/Happening.hpp"
 #include "desktop/Result.hpp"
@@ -64,7 +65,8 @@ struct SimWindow {
   Rect frame;
   int space = 1;
   bool minimized = false;
-  bool visible = true;  // program windows can be ordered out
+  std::uint64_t minimizedOrder = 0;  // the count of minimizings when it was last minimized
+  bool visible = true;               // program windows can be ordered out
   std::uint32_t number = 0;
   WindowHandle dialogFor = 0;  // a dialog opened on a close request for that window
   int layer = 0;
@@ -163,7 +165,9 @@ class World {
   // In front, and its application's focused window (a program window made key).
   void orderFront(WindowHandle w);
   // Minimizing refuses a window that is minimized already or whose minimize button is disabled
-  // (a full-screen window's is).
+  // (a full-screen window's is). Restoring is a click on its tile in the Dock: it comes in front,
+  // focused, its application in front and its Space current; it refuses a window that is not
+  // minimized.
   Status setMinimized(WindowHandle w, bool minimized);
   // Whether the window's style allows that title-bar button now ("AXEnabled").
   bool isButtonEnabled(const SimWindow& w, ElementNode::Part button) const;
@@ -180,6 +184,15 @@ class World {
   Status close(WindowHandle w);
   // The person cancels the save sheet on the window.
   Status dismissSheet(WindowHandle w);
+
+  // The Dock (WorldDock.cpp). An application the person's story started gets an icon, or takes
+  // back the one an ended launch of it left (the same bundle identifier; with none, the name).
+  void putInDock(AppHandle app);
+  // A click on the application's icon: it comes to the front as with Command-Tab; then, with no
+  // window on screen, its most recently minimized window comes back, or with none it gets the
+  // reopen event, on which it may open `reopened`. The window it opened, if any.
+  Result<std::optional<WindowHandle>> dockClick(AppHandle app, const WindowParams& reopened);
+  Dock dock() const;
 
   // Accessibility answers.
   void setAXFault(AppHandle app, const std::string& attribute, std::optional<AXFault> fault);
@@ -354,6 +367,8 @@ class World {
   std::unordered_map<WindowHandle, SimWindow> windows_;
   std::vector<WindowHandle> zOrder_;  // open windows, front first
   std::optional<AppHandle> frontmost_;
+  std::vector<DockIcon> dockIcons_;  // their running flags are filled in when read
+  std::uint64_t minimizings_ = 0;
   std::deque<Happening> happenings_;
   std::size_t forgottenHappenings_ = 0;  // the number of happenings_.front()
   std::optional<InputVerdict> lastVerdict_;

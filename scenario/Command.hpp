@@ -42,6 +42,9 @@ struct Command {
   std::map<std::string, Arg, std::less<>> options;
   std::set<std::string, std::less<>> flags;  // bare words: fullscreen, repeat, on, grey, …
   std::string source;                        // the line as written
+  // The window handle a `dock-click` line makes for the window its reopen event may open; empty
+  // when it makes none.
+  std::string reopened;
 
   // Typed access; the reader has checked every kind, so these do not fail on a parsed command.
   const std::string& text(std::size_t i) const { return std::get<std::string>(args.at(i)); }

@@ -51,6 +51,11 @@ void addValues(const Param& param, const CompletionContext& context, const std::
     case Type::userApp:
       each(context.apps);
       return;
+    case Type::dockItem:
+      out.insert(prefix + "vespane");
+      each(context.apps);
+      each(context.windows);
+      return;
     case Type::window:
       each(context.windows);
       out.insert(prefix + "exceptions");

@@ -112,6 +112,9 @@ const std::vector<Option> kAppOptions = {
     opt("close-delay", one(Type::time), "how long it takes to close a window (default 0)"),
     opt("ax-latency", one(Type::time), "how long each Accessibility answer takes (default 0)"),
     opt("ax", words<kAxAnswers>(), "dead: it answers no Accessibility request (default ok)"),
+    opt("reopen", words<kReopen>(),
+        "what a click on its Dock icon does with no window to show: window opens a new one "
+        "(default none)"),
     opt("close-key", words("no"),
         "no: its menus have no Close item, so Cmd-W and Cmd-Option-W close nothing"),
 };
@@ -271,6 +274,13 @@ const std::vector<Verb>& grammar() {
        "move a window to Space N",
        "move n1 space=2",
        playMove},
+      {"dock-click",
+       {one(Type::dockItem)},
+       {},
+       W,
+       "click an application's Dock icon, or a minimized window's tile",
+       "dock-click Notes",
+       playDockClick},
       {"quit", {one(Type::app)}, {}, W, "the application quits by itself", "quit Notes", playQuit},
       {"ax-fault",
        {one(Type::app), one(Type::key, "ATTRIBUTE")},
@@ -889,6 +899,8 @@ std::string placeholder(const Param& param) {
       return "APP";
     case Type::window:
       return "W";
+    case Type::dockItem:
+      return "APP|W";
     case Type::front:
       return "APP|none";
     case Type::rule:

@@ -39,6 +39,8 @@ enum class Type {
   app,        // an application's handle, or `vespane`
   userApp,    // an application's handle, not `vespane`
   window,     // a window's handle, or `exceptions`, `about`
+  dockItem,   // an application's handle or `vespane` (its Dock icon), or a window's handle (its
+              // tile)
   front,      // an application's handle, `vespane` or `none`
   rule,       // bundleID:ID or applicationName:NAME
   combo,      // a key combination, cmd+w

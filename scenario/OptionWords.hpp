@@ -69,6 +69,11 @@ inline constexpr Words<desktop::OnClose, 6> kOnClose = {{
     {"quit-when-last", desktop::OnClose::quitWhenLast},
 }};
 
+inline constexpr Words<desktop::Reopen, 2> kReopen = {{
+    {"none", desktop::Reopen::none},
+    {"window", desktop::Reopen::window},
+}};
+
 // Whether the application's Accessibility is dead.
 inline constexpr Words<bool, 2> kAxAnswers = {{{"ok", false}, {"dead", true}}};
 

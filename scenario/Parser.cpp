@@ -270,6 +270,22 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
       if (auto error = existing(t, Parser::HandleKind::window)) return error;
       out = t;
       return {};
+    case Type::dockItem: {
+      const bool app = !existing(t, Parser::HandleKind::app);
+      if (!app && existing(t, Parser::HandleKind::window))
+        return Failure{"unknown handle " + quote(t)};
+      if (app && p_.reopensWindow_.count(t)) {
+        // The window the reopen event may open is named from this line on: the application's
+        // handle, a dash and the smallest number that names nothing yet.
+        std::string made;
+        for (int n = 1; made.empty() || p_.handles_.count(made); ++n)
+          made = t + "-" + std::to_string(n);
+        made_.emplace_back(made, Parser::HandleKind::window);
+        c_.reopened = made;
+      }
+      out = t;
+      return {};
+    }
     case Type::rule: {
       // The value may be empty: a bundle can have an empty identifier, an application an
       // empty name.
@@ -415,6 +431,12 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
 
   // The line is good: what it makes now exists.
   for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
+  if (const std::string* reopen = c_.optionText("reopen")) {
+    if (*reopen == "window")
+      p_.reopensWindow_.insert(c_.text(0));
+    else
+      p_.reopensWindow_.erase(c_.text(0));
+  }
   switch (verb->screens) {
     case Screens::same:
       break;

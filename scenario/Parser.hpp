@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +39,8 @@ class Parser {
   std::string file_;
   std::map<std::string, HandleKind, std::less<>> handles_;
   int screens_ = 0;
+  // The applications whose Dock icon opens a window (reopen=window), as the lines so far say.
+  std::set<std::string, std::less<>> reopensWindow_;
   bool picturesAnywhere_ = false;
 
   friend class LineReader;

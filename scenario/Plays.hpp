@@ -30,6 +30,7 @@ Outcome playDismissSheet(Session& s, const Command& c);
 Outcome playScreenDetach(Session& s, const Command& c);
 Outcome playSecureInput(Session& s, const Command& c);
 Outcome playMove(Session& s, const Command& c);
+Outcome playDockClick(Session& s, const Command& c);
 Outcome playQuit(Session& s, const Command& c);
 Outcome playAXFault(Session& s, const Command& c);
 Outcome playWindowListFail(Session& s, const Command& c);

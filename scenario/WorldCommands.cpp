@@ -50,6 +50,7 @@ AppParams appParams(const Command& c) {
   params.closeDelay = optTime(c, "close-delay").value_or(0);
   params.axLatency = optTime(c, "ax-latency").value_or(0);
   if (auto dead = optWord(c, "ax", kAxAnswers)) params.axDead = *dead;
+  if (auto reopen = optWord(c, "reopen", kReopen)) params.reopen = *reopen;
   if (auto closeItem = optWord(c, "close-key", kCloseKeys)) params.closeItem = *closeItem;
   return params;
 }
@@ -187,6 +188,7 @@ Outcome playAppSet(Session& s, const Command& c) {
   change.closeDelay = optTime(c, "close-delay");
   change.axLatency = optTime(c, "ax-latency");
   if (auto dead = optWord(c, "ax", kAxAnswers)) change.axDead = *dead;
+  change.reopen = optWord(c, "reopen", kReopen);
   change.closeItem = optWord(c, "close-key", kCloseKeys);
   return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
 }
@@ -230,6 +232,21 @@ Outcome playScreenDetach(Session& s, const Command& c) {
 Outcome playMove(Session& s, const Command& c) {
   const int space = static_cast<int>(*opt<std::int64_t>(c, "space"));
   return onWindow(s, c, "move", [&](auto w) { return s.desktop->moveWindow(w, space); });
+}
+
+Outcome playDockClick(Session& s, const Command& c) {
+  const std::string& item = c.text(0);
+  if (item != "vespane" && !s.apps.object(item))
+    return onWindow(s, c, "click the Dock tile of",
+                    [&](auto w) { return s.desktop->minimize(w, false); });
+  // The program runs as an accessory: it has no icon to click.
+  if (item == "vespane") return Failure{"cannot click vespane in the Dock: it has no icon there"};
+  WindowParams reopened;
+  reopened.title = c.reopened;
+  auto opened = s.desktop->dockClick(s.app(item), reopened);
+  if (!opened) return Failure{"cannot click " + item + " in the Dock: " + opened.reason()};
+  if (*opened && !c.reopened.empty()) s.windows.name(c.reopened, **opened);
+  return {};
 }
 
 Outcome playActivate(Session& s, const Command& c) {

@@ -201,13 +201,16 @@ status=$?
 [ "$(sandboxes)" -eq 0 ] || fail "SIGINT to run left $(ls "$TMPDIR")"
 
 # A FIFO with no writer, as a scenario or as a window list, waits for one; every signal that ends
-# a run ends it while it waits.
+# a run ends it while it waits. The signal goes once the run holds the FIFO open: before that it
+# may not have taken its signals yet, and a background job of this script ignores SIGINT.
 mkfifo fifo.vsc fifo.plist
 printf 'screen 800x600\nwindowlist load fifo.plist\n' >fifo-list.vsc
+waiting() { ls -l /proc/"$1"/fd 2>/dev/null | grep -q "$PWD/fifo\.\(vsc\|plist\)\$"; }
 while IFS='|' read -r name file signal status; do
   "$vespane" run --quiet "$file" >out 2>&1 &
   run=$!
-  sleep 0.5
+  for _ in $(seq 400); do waiting $run && break; sleep 0.05; done
+  waiting $run || { kill -9 $run; fail "$name: the run never opened its FIFO: $(cat out)"; }
   kill -"$signal" $run
   for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.05; done
   kill -0 $run 2>/dev/null && { kill -9 $run; fail "$name: SIG$signal did not end the run"; }
