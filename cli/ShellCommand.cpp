@@ -247,6 +247,12 @@ int runShellCommand(const ShellOptions& shell) {
   if (shell.window) {
     live::LiveWindow::Options look;
     look.commandKey = shell.commandKey;
+    look.displayLost = [&] {
+      std::cerr << "vespane: the window's display went away\n" << std::flush;
+      std::error_code ignored;
+      if (!runner.sandboxFolder().empty())
+        std::filesystem::remove_all(runner.sandboxFolder(), ignored);
+    };
     window = std::make_unique<live::LiveWindow>(runner, look, [&](const std::string& line) {
       auto result = parser.parseLine(line, ++typed);
       if (result.command) play(*result.command, result.command->source);

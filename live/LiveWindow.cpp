@@ -1,7 +1,12 @@
 #include "live/LiveWindow.hpp"
 
+#include <X11/Xlib.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +73,17 @@ struct LiveWindow::State {
 namespace {
 
 using State = LiveWindow::State;
+
+// The one window's last words when its display goes away. Xlib ends the process when its
+// connection breaks, whatever a handler does, so the handler says them and ends it itself.
+std::function<void()> displayLost;
+
+#ifdef GDK_WINDOWING_X11
+int connectionBroke(Display*) {
+  if (displayLost) displayLost();
+  _exit(1);
+}
+#endif
 
 void drawArea(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* s = static_cast<State*>(data);
@@ -240,6 +256,12 @@ scenario::Outcome LiveWindow::open() {
   if (auto failure = connect()) return failure;
   State& s = *state_;
   if (s.window) return {};
+  displayLost = s.options.displayLost;
+#ifdef GDK_WINDOWING_X11
+  // Set after GDK has opened the display, so that it replaces GDK's own handler, which ends the
+  // process without a word.
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(connectionBroke);
+#endif
   // Without a window manager's frame GTK draws its own edge around the window; a window pixel
   // is to be a point of the picture from the window's corner on.
   GtkCssProvider* css = gtk_css_provider_new();

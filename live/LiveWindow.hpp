@@ -21,6 +21,10 @@ class LiveWindow {
  public:
   struct Options {
     std::string commandKey = "ctrl";  // besides Super: "ctrl" or "alt"
+    // Called when the window's display goes away (an X server ended), just before the process
+    // ends with status 1: no window can be served again, and GTK would end it without a word.
+    // The last chance to say why and to leave nothing behind; it must not return to GTK.
+    std::function<void()> displayLost;
   };
   using Play = std::function<void(const std::string& line)>;
   LiveWindow(scenario::Runner& runner, Options options, Play play);

@@ -272,6 +272,10 @@ std::string Session::simulatedPath(const std::string& path) const {
 Runner::Runner(RunOptions options) : session_(std::make_unique<Session>(std::move(options))) {}
 Runner::~Runner() = default;
 
+const std::string& Runner::sandboxFolder() const {
+  return session_->sandbox;
+}
+
 Outcome Runner::play(const Command& command) {
   return session_->play(command);
 }

@@ -65,6 +65,9 @@ class Runner {
   Outcome play(const Command& command);
   // Prints a line of plain words between the transcript lines (the demo's story).
   void narrate(const std::string& text);
+  // The scenario's own folder of simulated files; empty while none was made. Removed when the
+  // runner goes.
+  const std::string& sandboxFolder() const;
   // Writes a picture of the simulated Mac as it is now to `path` (.png or .svg), making its
   // folders; the failure, if any.
   Outcome picture(const std::string& path);

@@ -224,5 +224,25 @@ awk 'clicked { ok = /^wait /; exit } /^wait / { waited = 1; next }
 # arranges it.
 grep -A1 -xF "alert-answer 1" "$dir/recorded.vsc" | tail -1 | grep -qxF "menu choose menu.login" ||
   fail "the answer is not recorded before its alert's line: $(cat "$dir/recorded.vsc")"
+
+# When the display goes away the shell says why and leaves no sandbox behind.
+export TMPDIR="$dir/tmp"
+mkdir -p "$TMPDIR"
+printf 'screen 800x600\nbundle /Applications/Notes.app id=com.example.Notes\n' >"$dir/gone.vsc"
+mkfifo "$dir/in2"
+"$vespane" shell --window "$dir/gone.vsc" --memory <"$dir/in2" >"$dir/out" 2>&1 &
+shell=$!
+exec 4>"$dir/in2"
+within 150 xdotool search --name "simulated Mac" || fail "no window before the display went away"
+[ -n "$(ls "$TMPDIR")" ] || fail "the scenario made no sandbox"
 [ -n "${LIVE_WINDOW_SHOTS:-}" ] && cp "$dir"/*.png "$LIVE_WINDOW_SHOTS"/
+kill $xvfb
+within 100 bash -c "! kill -0 $shell" || fail "the shell outlived its display"
+wait $shell
+status=$?
+shell=
+exec 4>&-
+[ $status -eq 1 ] || fail "display gone: exit $status"
+grep -qxF "vespane: the window's display went away" "$dir/out" || fail "display gone: no reason said"
+[ -z "$(ls "$TMPDIR")" ] || fail "display gone: left $(ls "$TMPDIR")"
 exit 0
