@@ -29,22 +29,31 @@ std::string world(bool menu) {
   return script;
 }
 
-// The world above on a runner, its lines read by `parser`, which goes on knowing its handles.
-void build(vespane::scenario::Runner& runner, vespane::scenario::Parser& parser, bool menu) {
-  std::istringstream lines(world(menu));
-  int number = 0;
-  for (std::string line; std::getline(lines, line);)
-    if (auto parsed = parser.parseLine(line, ++number); parsed.command)
-      runner.play(*parsed.command);
-}
+// The world above on a runner whose transcript goes nowhere; `parser` goes on knowing its
+// handles, for the lines a benchmark plays afterwards.
+struct BenchWorld {
+  std::ostringstream out;
+  vespane::scenario::Runner runner;
+  vespane::scenario::Parser parser{"bench.vsc"};
+
+  explicit BenchWorld(bool menu) : runner(optionsTo(out)) {
+    std::istringstream lines(world(menu));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (auto parsed = parser.parseLine(line, ++number); parsed.command)
+        runner.play(*parsed.command);
+  }
+
+  static vespane::scenario::RunOptions optionsTo(std::ostream& out) {
+    vespane::scenario::RunOptions options;
+    options.out = &out;
+    return options;
+  }
+};
 
 void BM_Redraw(benchmark::State& state) {
-  std::ostringstream out;
-  vespane::scenario::RunOptions options;
-  options.out = &out;
-  vespane::scenario::Runner runner(options);
-  vespane::scenario::Parser parser("bench.vsc");
-  build(runner, parser, state.range(0) != 0);
+  BenchWorld world(state.range(0) != 0);
+  auto& runner = world.runner;
   // As the live window did: the scene read again, drawn whole on the raster of the one before.
   auto picture = vespane::picture::Picture::draw(runner.scene());
   for (auto _ : state) {
@@ -55,12 +64,9 @@ void BM_Redraw(benchmark::State& state) {
 BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ClickThatClosesAWindow(benchmark::State& state) {
-  std::ostringstream out;
-  vespane::scenario::RunOptions options;
-  options.out = &out;
-  vespane::scenario::Runner runner(options);
-  vespane::scenario::Parser parser("bench.vsc");
-  build(runner, parser, false);
+  BenchWorld world(false);
+  auto& runner = world.runner;
+  auto& parser = world.parser;
   auto picture = vespane::picture::Picture::draw(runner.scene());
   int number = 1000;
   for (auto _ : state) {
