@@ -6,6 +6,7 @@
 
 #include "desktop/Desktop.hpp"
 #include "formats/QuotedText.hpp"
+#include "language/KeyCombo.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
@@ -34,15 +35,6 @@ std::string number(double v) {
 
 std::string pointWords(Point p) {
   return number(p.x) + "," + number(p.y);
-}
-
-std::string Gestures::combo(std::uint64_t modifiers, const std::string& key) {
-  std::string words;
-  if (modifiers & kModifierControl) words += "ctrl+";
-  if (modifiers & kModifierOption) words += "opt+";
-  if (modifiers & kModifierShift) words += "shift+";
-  if (modifiers & kModifierCommand) words += "cmd+";
-  return words + key;
 }
 
 void Gestures::press(Point p) {
@@ -254,25 +246,27 @@ void Gestures::clickAt(Point p) {
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
+  const auto named = language::wordValue(language::kNamedKeys, key);
+  const bool isReturn = named == language::kReturnKey, isEscape = named == language::kEscapeKey;
   const picture::Moment moment = runner_.scene().moment;
   // A modal alert has the keys: Return presses its first button, Escape its Cancel button
   // when it has one; the rest go nowhere.
   if (moment.alert && moment.alert->waits) {
-    if (modifiers == 0 && key == "return") play_("alert-answer 1");
-    if (modifiers == 0 && key == "escape" && moment.alert->cancel) play_("alert-answer escape");
+    if (modifiers == 0 && isReturn) play_("alert-answer 1");
+    if (modifiers == 0 && isEscape && moment.alert->cancel) play_("alert-answer escape");
     return;
   }
   // The open panel has the keys: Escape cancels it, the rest go nowhere.
   if (moment.openPanel) {
-    if (modifiers == 0 && key == "escape") answerPanel("cancel");
+    if (modifiers == 0 && isEscape) answerPanel("cancel");
     return;
   }
   // So has an open menu: Escape closes it, and reaches no application.
   if (moment.statusMenu) {
-    if (key == "escape") runner_.dismissMoment();
+    if (isEscape) runner_.dismissMoment();
     return;
   }
-  play_("key " + combo(modifiers, key));
+  play_("key " + language::comboText(modifiers, key));
 }
 
 }  // namespace vespane::live

@@ -33,12 +33,9 @@ class Gestures {
   bool rest(Point p);
   // The scene as the person sees it: the world's, with the lists as they scrolled them.
   picture::Scene scene();
-  // A key typed with kModifier… flags; `key` is a character or return, escape, tab, space,
-  // delete.
+  // A key typed with kModifier… flags; `key` is a character or a named key's word (return,
+  // escape, …).
   void key(std::uint64_t modifiers, const std::string& key);
-
-  // The scenario words for a key combination: "cmd+shift+w".
-  static std::string combo(std::uint64_t modifiers, const std::string& key);
 
  private:
   void clickAt(Point p);
