@@ -9,10 +9,6 @@ namespace {
 // Deeper nesting than this is no window a person meets; the cap keeps node numbers in range.
 constexpr int kMaxDepth = 1000;
 
-Point centre(const Rect& r) {
-  return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
-}
-
 }  // namespace
 
 const char* subroleOfKind(WindowKind kind) {
@@ -30,15 +26,14 @@ const char* subroleOfKind(WindowKind kind) {
 }
 
 ElementTree::ElementTree(const Rect& frame, const WindowParams& params) : frame_(frame) {
-  const double x = frame.origin.x, y = frame.origin.y;
-  const double w = frame.size.width, h = frame.size.height;
+  const WindowChrome chrome{frame};
 
   // The window's own subrole is answered by the Accessibility service from the params (it may be
   // missing or of a wrong type); the node keeps the kind's subrole for reference.
   add(ElementNode::Part::window, "AXWindow", subroleOfKind(params.kind), -1, frame);
 
   if (params.hasCloseButton) {
-    const Rect button{{x + 8, y + 7}, {14, 14}};
+    const Rect button = chrome.button(WindowArea::close);
     int parent = 0;
     const int depth = std::clamp(params.closeDepth, 1, kMaxDepth);
     for (int level = 1; level < depth; ++level)
@@ -48,17 +43,15 @@ ElementTree::ElementTree(const Rect& frame, const WindowParams& params) : frame_
     closeButton_ = static_cast<std::size_t>(closeIndex);
     if (params.closeInner)
       add(ElementNode::Part::closeInner, "AXImage", std::nullopt, closeIndex,
-          Rect{{x + 11, y + 10}, {8, 8}});
+          Rect{{button.origin.x + 3, button.origin.y + 3}, {8, 8}});
   }
   add(ElementNode::Part::minimize, "AXButton", "AXMinimizeButton", 0,
-      Rect{{x + 28, y + 7}, {14, 14}});
-  add(ElementNode::Part::zoom, "AXButton", "AXZoomButton", 0, Rect{{x + 48, y + 7}, {14, 14}});
-  add(ElementNode::Part::title, "AXStaticText", std::nullopt, 0,
-      Rect{{x + 70, y + 6}, {std::max(0.0, w - 140), 16}});
-  add(ElementNode::Part::toolbar, "AXToolbar", std::nullopt, 0,
-      Rect{{x, y + kTitleBarHeight}, {w, 24}});
+      chrome.button(WindowArea::minimize));
+  add(ElementNode::Part::zoom, "AXButton", "AXZoomButton", 0, chrome.button(WindowArea::zoom));
+  add(ElementNode::Part::title, "AXStaticText", std::nullopt, 0, chrome.titleSpan());
+  add(ElementNode::Part::toolbar, "AXToolbar", std::nullopt, 0, chrome.toolbar());
 
-  const Rect content{{x, y + 52}, {w, std::max(0.0, h - 52)}};
+  const Rect content = chrome.content();
   int parent = 0;
   const int depth = std::clamp(params.contentDepth, 1, kMaxDepth);
   for (int level = 1; level < depth; ++level)
@@ -112,8 +105,7 @@ std::optional<ElementNode::Part> ElementTree::buttonAt(Point p) const {
 }
 
 bool ElementTree::isOnTitleBar(Point p) const {
-  const Rect bar{frame_.origin, {frame_.size.width, kTitleBarHeight}};
-  return bar.contains(p) && !buttonAt(p);
+  return WindowChrome{frame_}.titleBar().contains(p) && !buttonAt(p);
 }
 
 void ElementTree::layOut(const Rect& frame, const WindowParams& params, std::optional<Rect> sheet) {
@@ -126,23 +118,7 @@ void ElementTree::layOut(const Rect& frame, const WindowParams& params, std::opt
 }
 
 Point ElementTree::partPoint(WindowArea area) const {
-  const double x = frame_.origin.x, y = frame_.origin.y;
-  const double w = frame_.size.width, h = frame_.size.height;
-  switch (area) {
-    case WindowArea::close:
-      return {x + 15, y + 14};
-    case WindowArea::minimize:
-      return {x + 35, y + 14};
-    case WindowArea::zoom:
-      return {x + 55, y + 14};
-    case WindowArea::title:
-      return {x + w / 2, y + 14};
-    case WindowArea::toolbar:
-      return {x + w / 2, y + 40};
-    case WindowArea::content:
-      return centre(Rect{{x, y + 52}, {w, std::max(0.0, h - 52)}});
-  }
-  return centre(frame_);
+  return WindowChrome{frame_}.aim(area);
 }
 
 }  // namespace vespane::desktop

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/Happening.hpp"
+#include "desktop/WindowChrome.hpp"
 #include "desktop/WindowParams.hpp"
 #include "platform/Geometry.hpp"
 
@@ -36,9 +37,6 @@ struct ElementNode {
   Rect frame;
   bool gone = false;  // a sheet that was dismissed: its identity is never reused
 };
-
-// The title bar: the top points of a window, above its toolbar.
-inline constexpr double kTitleBarHeight = 28;
 
 class ElementTree {
  public:

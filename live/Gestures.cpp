@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "desktop/Desktop.hpp"
 #include "formats/QuotedText.hpp"
 #include "language/KeyCombo.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
+#include "scenario/OptionWords.hpp"
 
 namespace vespane::live {
 
@@ -38,7 +38,7 @@ std::string pointWords(Point p) {
 }
 
 void Gestures::press(Point p) {
-  runner_.pointTo(p);
+  viewer_.pointTo(p);
   down_ = p;
   dragging_ = false;
   lastDrag_.reset();
@@ -50,7 +50,7 @@ void Gestures::press(Point p) {
 
 void Gestures::motion(Point p) {
   if (!down_) return;
-  runner_.pointTo(p);
+  viewer_.pointTo(p);
   if (!dragging_) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
     dragging_ = true;
@@ -65,7 +65,7 @@ void Gestures::motion(Point p) {
 
 void Gestures::release(Point p) {
   if (!down_) return;
-  runner_.pointTo(p);
+  viewer_.pointTo(p);
   const Point from = *down_;
   down_.reset();
   if (dragging_) {
@@ -75,19 +75,19 @@ void Gestures::release(Point p) {
   }
   clickAt(from);
   // Where the button came up, whatever the line played aimed at.
-  runner_.pointTo(p);
+  viewer_.pointTo(p);
 }
 
 void Gestures::inProgramWindow(std::uint32_t window) {
-  const std::string name = runner_.programWindowName(window);
-  if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
+  const std::string name = viewer_.programWindowName(window);
+  if (!name.empty() && viewer_.keyProgramWindowName() != name) play_("key-window " + name);
 }
 
 bool Gestures::rest(Point p) {
   const auto revealing = [this](std::optional<Point> at) {
     if (!at) return false;
-    for (const auto& w : runner_.desktop().windowsOnScreen())
-      if (w.fullscreen && picture::revealsTitleBar(w.frame, *at)) return true;
+    for (const Rect& frame : viewer_.fullScreenFrames())
+      if (picture::revealsTitleBar(frame, *at)) return true;
     return false;
   };
   const bool before = revealing(resting_);
@@ -96,7 +96,7 @@ bool Gestures::rest(Point p) {
 }
 
 picture::Scene Gestures::scene() {
-  picture::Scene scene = runner_.scene();
+  picture::Scene scene = viewer_.scene();
   scene.resting = resting_;
   for (auto& look : scene.windows)
     if (auto found = scrolled_.find(static_cast<std::uint32_t>(look.window.handle));
@@ -106,7 +106,7 @@ picture::Scene Gestures::scene() {
 }
 
 bool Gestures::scroll(Point p, double dy) {
-  runner_.pointTo(p);
+  viewer_.pointTo(p);
   const auto list = picture::HitMap::of(scene()).listAt(p);
   if (!list) return false;
   double& offset = scrolled_[list->window];
@@ -124,11 +124,12 @@ void Gestures::answerPanel(const std::string& answer) {
 void Gestures::clickAt(Point p) {
   using Kind = picture::HitTarget::Kind;
   const picture::Scene scene = this->scene();
-  const picture::HitTarget hit = picture::HitMap::of(scene).at(p);
+  const picture::HitMap map = picture::HitMap::of(scene);
+  const picture::HitTarget hit = map.at(p);
   // A control by its catalogue key, else by its title as one quoted argument; none when the
   // title cannot be written in a scenario line.
   const auto key = [&](const std::string& title) -> std::optional<std::string> {
-    const std::string k = runner_.keyOf(title);
+    const std::string k = viewer_.keyOf(title);
     return k.empty() ? formats::quotedText(title) : k;
   };
   if (scene.moment.alert && scene.moment.alert->waits) {
@@ -159,11 +160,11 @@ void Gestures::clickAt(Point p) {
     if (hit.kind == Kind::menuRow) {
       const auto index = static_cast<std::size_t>(hit.index);
       const bool enabled = index < rows.size() && rows[index].enabled && !rows[index].separator;
-      const std::string row = enabled ? runner_.menuRowKey(hit.index) : std::string();
+      const std::string row = enabled ? viewer_.menuRowKey(hit.index) : std::string();
       if (!row.empty()) play_("menu choose " + row);
       return;
     }
-    if (hit.kind != Kind::menuOther) runner_.dismissMoment();
+    if (hit.kind != Kind::menuOther) viewer_.dismissMoment();
     return;
   }
   switch (hit.kind) {
@@ -176,13 +177,13 @@ void Gestures::clickAt(Point p) {
     case Kind::alertButton:
     case Kind::alertOther:
       // A modal alert has had its answer the moment it ran; a click puts it away.
-      runner_.dismissMoment();
+      viewer_.dismissMoment();
       return;
     case Kind::button:
       if (const auto control = key(hit.title)) {
         inProgramWindow(hit.window);
         if (*control == kOpensPanel) {
-          runner_.showOpenPanel();
+          viewer_.showOpenPanel();
           return;
         }
         play_("view-click " + *control);
@@ -203,7 +204,7 @@ void Gestures::clickAt(Point p) {
     case Kind::sheetButton: {
       // The document's answer, as the scenario lines that do the same: Cancel puts the sheet
       // away; Save and Don't Save both end in the window closing.
-      const std::string window = runner_.windowHandle(hit.window);
+      const std::string window = viewer_.windowHandle(hit.window);
       if (window.empty()) break;
       play_((hit.title == "cancel" ? "dismiss-sheet " : "close ") + window);
       return;
@@ -213,7 +214,7 @@ void Gestures::clickAt(Point p) {
       const auto& icons = scene.dock.icons;
       const auto index = static_cast<std::size_t>(hit.index);
       const std::string app = index < icons.size() && icons[index].running
-                                  ? runner_.appHandle(icons[index].app)
+                                  ? viewer_.appHandle(icons[index].app)
                                   : std::string();
       if (!app.empty()) play_("dock-click " + app);
       return;
@@ -223,7 +224,7 @@ void Gestures::clickAt(Point p) {
       const auto index = static_cast<std::size_t>(hit.index);
       const std::string window =
           index < tiles.size()
-              ? runner_.windowHandle(static_cast<std::uint32_t>(tiles[index].window))
+              ? viewer_.windowHandle(static_cast<std::uint32_t>(tiles[index].window))
               : std::string();
       if (!window.empty()) play_("dock-click " + window);
       return;
@@ -234,21 +235,36 @@ void Gestures::clickAt(Point p) {
     case Kind::panelCancel:
     case Kind::panelOther:  // a panel no longer shown
     case Kind::listRow:
+    case Kind::windowPart:
     case Kind::world:
       break;
   }
-  if (auto part = runner_.partAt(p)) {
-    play_("click " + *part);
-    return;
-  }
+  if (hit.kind == Kind::windowPart)
+    if (auto part = partWords(map, hit)) {
+      play_("click " + *part);
+      return;
+    }
   play_("click " + pointWords(p));
+}
+
+std::optional<std::string> Gestures::partWords(const picture::HitMap& map,
+                                               const picture::HitTarget& hit) const {
+  const Point aim{hit.frame.origin.x + hit.frame.size.width / 2,
+                  hit.frame.origin.y + hit.frame.size.height / 2};
+  const picture::HitTarget aimed = map.at(aim);
+  if (aimed.kind != hit.kind || aimed.window != hit.window || aimed.part != hit.part)
+    return std::nullopt;
+  std::string name = viewer_.windowHandle(hit.window);
+  if (name.empty()) name = viewer_.programWindowName(hit.window);
+  if (name.empty()) return std::nullopt;
+  return name + "." + std::string(language::wordFor(scenario::kWindowParts, hit.part));
 }
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
   const auto named = language::wordValue(language::kNamedKeys, key);
   const bool isReturn = named == language::kReturnKey, isEscape = named == language::kEscapeKey;
-  const picture::Moment moment = runner_.scene().moment;
+  const picture::Moment moment = viewer_.scene().moment;
   // A modal alert has the keys: Return presses its first button, Escape its Cancel button
   // when it has one; the rest go nowhere.
   if (moment.alert && moment.alert->waits) {
@@ -263,7 +279,7 @@ void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   }
   // So has an open menu: Escape closes it, and reaches no application.
   if (moment.statusMenu) {
-    if (isEscape) runner_.dismissMoment();
+    if (isEscape) viewer_.dismissMoment();
     return;
   }
   play_("key " + language::comboText(modifiers, key));

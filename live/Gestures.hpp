@@ -10,16 +10,17 @@
 #include <optional>
 #include <string>
 
+#include "picture/HitMap.hpp"
 #include "picture/Scene.hpp"
 #include "platform/Geometry.hpp"
-#include "scenario/Runner.hpp"
+#include "scenario/Viewer.hpp"
 
 namespace vespane::live {
 
 class Gestures {
  public:
   using Play = std::function<void(const std::string& line)>;
-  Gestures(scenario::Runner& runner, Play play) : runner_(runner), play_(std::move(play)) {}
+  Gestures(scenario::Viewer& viewer, Play play) : viewer_(viewer), play_(std::move(play)) {}
 
   // Points are the world's.
   void press(Point p);
@@ -39,13 +40,18 @@ class Gestures {
 
  private:
   void clickAt(Point p);
+  // `W.PART` for a click on a window's part, when the point a line naming the part aims at
+  // lands on the same part of the same window (a title half covered by another window is
+  // clicked at its point), and the window has a handle; else none.
+  std::optional<std::string> partWords(const picture::HitMap& map,
+                                       const picture::HitTarget& hit) const;
   // The open panel's answer, played before the click that runs the panel: the panel takes the
   // answer arranged for it, as in a scenario.
   void answerPanel(const std::string& answer);
   // Plays `key-window W` first when the control's window is not the program's key window.
   void inProgramWindow(std::uint32_t window);
 
-  scenario::Runner& runner_;
+  scenario::Viewer& viewer_;
   Play play_;
   std::optional<Point> down_;  // the press not played yet: it may still be a click
   bool dragging_ = false;

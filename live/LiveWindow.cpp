@@ -23,7 +23,6 @@
 namespace vespane::live {
 
 struct LiveWindow::State {
-  scenario::Runner& runner;
   Options options;
   Gestures gestures;
   GtkWidget* window = nullptr;
@@ -44,8 +43,8 @@ struct LiveWindow::State {
   std::deque<std::function<void()>> pending;
   std::string hint;  // the status line's words besides the keys'
 
-  State(scenario::Runner& r, Options o, Play play)
-      : runner(r), options(std::move(o)), gestures(r, [this, play](const std::string& line) {
+  State(scenario::Viewer& viewer, Options o, Play play)
+      : options(std::move(o)), gestures(viewer, [this, play](const std::string& line) {
           play(line);
           acted = true;
         }) {}
@@ -229,8 +228,8 @@ void State::showStatus() {
   gtk_label_set_text(GTK_LABEL(status), text.c_str());
 }
 
-LiveWindow::LiveWindow(scenario::Runner& runner, Options options, Play play)
-    : state_(std::make_unique<State>(runner, std::move(options), std::move(play))) {}
+LiveWindow::LiveWindow(scenario::Viewer& viewer, Options options, Play play)
+    : state_(std::make_unique<State>(viewer, std::move(options), std::move(play))) {}
 
 LiveWindow::~LiveWindow() {
   if (state_->window && !state_->closed) gtk_window_destroy(GTK_WINDOW(state_->window));

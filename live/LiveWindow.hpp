@@ -13,7 +13,7 @@
 #include <string>
 
 #include "scenario/Failure.hpp"
-#include "scenario/Runner.hpp"
+#include "scenario/Viewer.hpp"
 
 namespace vespane::live {
 
@@ -27,7 +27,7 @@ class LiveWindow {
     std::function<void()> displayLost;
   };
   using Play = std::function<void(const std::string& line)>;
-  LiveWindow(scenario::Runner& runner, Options options, Play play);
+  LiveWindow(scenario::Viewer& viewer, Options options, Play play);
   ~LiveWindow();
   LiveWindow(const LiveWindow&) = delete;
   LiveWindow& operator=(const LiveWindow&) = delete;

@@ -15,8 +15,7 @@ constexpr Font kMessageFont{13, true};
 constexpr Font kInformativeFont{11, false};
 constexpr Font kButtonFont{13, false};
 
-void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault,
-                 const std::string& mark) {
+void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault, Mark mark) {
   if (isDefault) {
     canvas.fillRounded(frame, 6, colours::accent);
   } else {
@@ -28,11 +27,12 @@ void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDe
               {frame.origin.x + (frame.size.width - t.width) / 2,
                frame.origin.y + (frame.size.height - t.height) / 2},
               isDefault ? Colour{1, 1, 1} : colours::label);
-  canvas.mark(mark, frame);
+  mark.frame = frame;
+  canvas.mark(std::move(mark));
 }
 
 void paintButton(Canvas& canvas, const std::string& title, Rect frame, bool isDefault) {
-  paintButton(canvas, title, frame, isDefault, "alert-button:" + title);
+  paintButton(canvas, title, frame, isDefault, {.kind = Mark::Kind::alertButton, .title = title});
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void paintSheet(Canvas& canvas, const std::string& document, Rect frame) {
   canvas.restore();
   canvas.fillRounded(frame, 10, {0.95, 0.95, 0.95});
   canvas.strokeRounded(frame, 10, {0, 0, 0, 0.15}, 0.5);
-  canvas.mark("sheet", frame);
+  canvas.mark({.kind = Mark::Kind::sheet, .frame = frame});
   canvas.save();
   canvas.clip(frame);
   const double left = frame.origin.x + 20, width = std::max(0.0, frame.size.width - 40);
@@ -59,21 +59,21 @@ void paintSheet(Canvas& canvas, const std::string& document, Rect frame) {
   const double buttonWidth = 86;
   double right = frame.origin.x + frame.size.width - 20;
   paintButton(canvas, "Save", {{right - buttonWidth, bottom}, {buttonWidth, kButtonHeight}}, true,
-              "sheet-button:save");
+              {.kind = Mark::Kind::sheetButton, .title = "save"});
   right -= buttonWidth + kButtonGap;
   paintButton(canvas, "Cancel", {{right - buttonWidth, bottom}, {buttonWidth, kButtonHeight}},
-              false, "sheet-button:cancel");
+              false, {.kind = Mark::Kind::sheetButton, .title = "cancel"});
   paintButton(canvas, "Don\u2019t Save", {{left, bottom}, {buttonWidth + 10, kButtonHeight}}, false,
-              "sheet-button:dontSave");
+              {.kind = Mark::Kind::sheetButton, .title = "dontSave"});
   canvas.restore();
 }
 
-Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, const std::string& mark) {
+Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, Mark::Kind mark) {
   const Rect card{{over.origin.x + (over.size.width - size.width) / 2, top}, size};
   canvas.shadow(card, 12, 14, 0.25);
   canvas.fillRounded(card, 12, {0.93, 0.93, 0.93, 0.98});
   canvas.strokeRounded(card, 12, {0, 0, 0, 0.12}, 0.5);
-  canvas.mark(mark, card);
+  canvas.mark({.kind = mark, .frame = card});
   return card;
 }
 
@@ -107,7 +107,7 @@ Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
                         (alert.informative.empty() ? 0 : 6 + informative.height) + 18 +
                         buttonRows * kButtonHeight + (buttonRows - 1) * kButtonGap + kInset;
 
-  const Rect panel = paintModalCard(canvas, over, top, {kWidth, height}, "alert");
+  const Rect panel = paintModalCard(canvas, over, top, {kWidth, height}, Mark::Kind::alert);
 
   const double left = panel.origin.x + kInset;
   double y = panel.origin.y + kInset;

@@ -15,13 +15,13 @@ Rect paintAlert(Canvas& canvas, const AlertLook& alert, Rect over, double top,
 
 // A document's save sheet on its window, in the world's frame for it (hung under the title
 // bar): the question, then Don't Save at the left, Cancel and Save (the default) at the right.
-// Marks "sheet-button:save", "sheet-button:dontSave" and "sheet-button:cancel", and "sheet".
+// Marks the sheet and its buttons (titled save, dontSave and cancel).
 void paintSheet(Canvas& canvas, const std::string& document, Rect frame);
 
 // The floating card alerts and the open panel are drawn on: `size`, centred across `over`,
-// its top at `top`, with a shadow and a hairline edge, marked `mark` for the hit map. Returns
-// its frame.
-Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, const std::string& mark);
+// its top at `top`, with a shadow and a hairline edge, marked as a `mark` for the hit map.
+// Returns its frame.
+Rect paintModalCard(Canvas& canvas, Rect over, double top, Size size, Mark::Kind mark);
 
 // An application icon: a rounded square with the program's glyph (a template PNG) in white, or
 // a plain one without it.

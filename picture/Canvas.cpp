@@ -84,8 +84,8 @@ PangoLayout* layoutOf(const std::string& text, Font font, std::optional<double> 
 
 }  // namespace
 
-void Canvas::mark(std::string name, Rect frame) {
-  if (marks_) marks_->push_back({std::move(name), frame});
+void Canvas::mark(Mark mark) {
+  if (marks_) marks_->push_back(std::move(mark));
 }
 
 void Canvas::setColour(Colour c) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/Mark.hpp"
 #include "platform/Geometry.hpp"
 
 namespace vespane::picture {
@@ -41,21 +42,13 @@ struct Font {
 
 enum class Align { left, center, right };
 
-// Where something was drawn, in global points: "row:ID" and "row-text:ID" for a list row and
-// the ink of its texts, "menu-row:N" and "menu-text:N" (from 0) for the status menu's rows,
-// "window:N" (the window number's handle), "status-item", "alert".
-struct Mark {
-  std::string name;
-  Rect frame;
-};
-
 class Canvas {
  public:
   // Draws on `cr`, whose user space is already global points.
   Canvas(cairo_t* cr, std::vector<Mark>* marks) : cr_(cr), marks_(marks) {}
 
   cairo_t* cairo() { return cr_; }
-  void mark(std::string name, Rect frame);
+  void mark(Mark mark);
 
   void fillRect(Rect r, Colour c);
   void fillRounded(Rect r, double radius, Colour c);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "desktop/WindowChrome.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/DockPainter.hpp"
 
@@ -14,7 +15,6 @@ namespace {
 // How far a window's shadow reaches past its frame (the painter's spread and offset, rounded
 // up generously).
 constexpr double kShadowReach = 24;
-constexpr double kTitleBarHeight = 28;
 // The pointer's drawing, from its tip, with its rim.
 constexpr Rect kPointerReach{{-2, -2}, {16, 23}};
 
@@ -128,9 +128,7 @@ SceneParts partsOf(const Scene& scene) {
     parts.windows.push_back(
         {look.window.handle,
          look.window.fullscreen ? look.window.frame : outset(look.window.frame, kShadowReach),
-         {look.window.frame.origin, {look.window.frame.size.width, kTitleBarHeight}},
-         lookOf(scene, look),
-         barOf(look)});
+         desktop::WindowChrome{look.window.frame}.titleBar(), lookOf(scene, look), barOf(look)});
   return parts;
 }
 

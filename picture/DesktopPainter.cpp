@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/WindowChrome.hpp"
 #include "picture/AlertPainter.hpp"
 #include "picture/CairoPtr.hpp"
 #include "picture/DockPainter.hpp"
@@ -17,11 +18,12 @@ namespace vespane::picture {
 
 namespace {
 
+using desktop::kTitleBarHeight;
 using desktop::ShownWindow;
+using desktop::WindowArea;
 
 constexpr Colour kWallpaperTop{0.23, 0.36, 0.63};
 constexpr Colour kWallpaperBottom{0.61, 0.42, 0.66};
-constexpr double kTitleBarHeight = 28;
 constexpr double kWindowRadius = 10;
 constexpr double kLightRadius = 6;
 constexpr Font kTitleFont{13, true};
@@ -70,7 +72,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
     if (look.window.sheet) paintSheet(canvas, look.window.title, *look.window.sheet);
     canvas.restore();
     if (look.window.alpha < 1) canvas.paintGroup(look.window.alpha);
-    canvas.mark("window:" + std::to_string(look.window.handle), f);
+    canvas.mark({.kind = Mark::Kind::window, .frame = f, .window = look.window.handle});
     return;
   }
   const double radius = full ? 0 : kWindowRadius;
@@ -107,7 +109,8 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
                     w.zoomEnabled && lit ? colours::zoomGreen : colours::buttonOff);
 
   // The title is centred in its span and cut where the span ends.
-  const Rect span{{f.origin.x + 70, f.origin.y + 6}, {std::max(0.0, f.size.width - 140), 16}};
+  const desktop::WindowChrome chrome{f};
+  const Rect span = chrome.titleSpan();
   canvas.save();
   canvas.clip(span);
   const Size t = canvas.measure(look.window.title, kTitleFont);
@@ -116,6 +119,14 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
                span.origin.y + (span.size.height - t.height) / 2},
               look.active ? colours::label : colours::disabledText);
   canvas.restore();
+  // Where a click names a part of the window: the world's own layout of them.
+  const auto part = [&](Mark::Kind kind, Rect r) {
+    canvas.mark({.kind = kind, .frame = r, .window = w.handle});
+  };
+  if (w.hasCloseButton) part(Mark::Kind::closeButton, chrome.button(WindowArea::close));
+  part(Mark::Kind::minimizeButton, chrome.button(WindowArea::minimize));
+  part(Mark::Kind::zoomButton, chrome.button(WindowArea::zoom));
+  part(Mark::Kind::windowTitle, span);
 
   if (look.content) {
     paintView(canvas, *look.content,
@@ -127,7 +138,7 @@ void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
   canvas.restore();
   if (!full) canvas.strokeRounded(f, radius, {0, 0, 0, 0.18}, 0.5);
   if (translucent) canvas.paintGroup(look.window.alpha);
-  canvas.mark("window:" + std::to_string(look.window.handle), f);
+  canvas.mark({.kind = Mark::Kind::window, .frame = f, .window = look.window.handle});
 }
 
 // The Apple menu's glyph: an apple with its bite and leaf, drawn so as not to need the system's
@@ -179,7 +190,7 @@ void paintPointer(Canvas& canvas, Point tip) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
   canvas.restore();
-  canvas.mark("pointer", {tip, {12, 19}});
+  canvas.mark({.kind = Mark::Kind::pointer, .frame = {tip, {12, 19}}});
 }
 
 // The status item's frame in a bar on `screen`: at the right end, as the newest item.
@@ -198,14 +209,14 @@ void paintMenuBar(Canvas& canvas, const Scene& scene, Rect screen, bool isFirst)
               {0, 0, 0, 0.08});
   const Rect apple{{bar.origin.x + 14, bar.origin.y + 4}, {14, 16}};
   paintAppleMenu(canvas, apple);
-  if (isFirst) canvas.mark("apple-menu", apple);
+  if (isFirst) canvas.mark({.kind = Mark::Kind::appleMenu, .frame = apple});
   if (scene.frontName) {
     const Size t = canvas.measure(*scene.frontName, kMenuBarBoldFont);
     const Rect ink = canvas.text(
         *scene.frontName, kMenuBarBoldFont,
         {apple.origin.x + apple.size.width + 16, bar.origin.y + (kMenuBarHeight - t.height) / 2},
         colours::label);
-    if (isFirst) canvas.mark("menu-bar-app", ink);
+    if (isFirst) canvas.mark({.kind = Mark::Kind::menuBarApp, .frame = ink});
   }
   if (!scene.statusItem) return;
   const StatusItemLook& item = *scene.statusItem;
@@ -225,7 +236,7 @@ void paintMenuBar(Canvas& canvas, const Scene& scene, Rect screen, bool isFirst)
                 {frame.origin.x + 8, frame.origin.y + (kMenuBarHeight - t.height) / 2},
                 colours::label);
   }
-  if (isFirst) canvas.mark("status-item", frame);
+  if (isFirst) canvas.mark({.kind = Mark::Kind::statusItem, .frame = frame});
 }
 
 std::string keyEquivalentText(const desktop::MenuRow& row) {
@@ -258,7 +269,7 @@ void paintStatusMenu(Canvas& canvas, const Scene& scene, const std::vector<deskt
   canvas.shadow(menu, 7, 10, 0.25);
   canvas.fillRounded(menu, 7, {0.95, 0.95, 0.95, 0.98});
   canvas.strokeRounded(menu, 7, {0, 0, 0, 0.15}, 0.5);
-  canvas.mark("status-menu", menu);
+  canvas.mark({.kind = Mark::Kind::statusMenu, .frame = menu});
 
   double y = menu.origin.y + kMenuPadding;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -299,8 +310,8 @@ void paintStatusMenu(Canvas& canvas, const Scene& scene, const std::vector<deskt
       canvas.text(key, kMenuFont, {right - k.width, y + (kMenuRowHeight - k.height) / 2},
                   row.enabled ? colours::secondaryLabel : colours::disabledText);
     }
-    canvas.mark("menu-row:" + std::to_string(i), frame);
-    canvas.mark("menu-text:" + std::to_string(i), drawn);
+    canvas.mark({.kind = Mark::Kind::menuRow, .frame = frame, .index = static_cast<int>(i)});
+    canvas.mark({.kind = Mark::Kind::menuText, .frame = drawn, .index = static_cast<int>(i)});
     y += kMenuRowHeight;
   }
 }

@@ -147,7 +147,7 @@ void paintDock(Canvas& canvas, const desktop::Dock& dock, Rect screen) {
   canvas.shadow(layout.frame, radius, 10, 0.18);
   canvas.fillRounded(layout.frame, radius, {0.97, 0.97, 0.98, 0.55});
   canvas.strokeRounded(layout.frame, radius, {1, 1, 1, 0.6}, 0.5);
-  canvas.mark("dock", layout.frame);
+  canvas.mark({.kind = Mark::Kind::dock, .frame = layout.frame});
   for (std::size_t i = 0; i < dock.icons.size(); ++i) {
     const Rect slot = layout.icons[i];
     paintIcon(canvas, slot, dockLabel(dock.icons[i]));
@@ -156,7 +156,7 @@ void paintDock(Canvas& canvas, const desktop::Dock& dock, Rect screen) {
       canvas.fillCircle(
           {slot.origin.x + slot.size.width / 2, slot.origin.y + slot.size.height + kBelow * k / 2},
           2 * k, {0, 0, 0, 0.7});
-    canvas.mark("dock-icon:" + std::to_string(i), slot);
+    canvas.mark({.kind = Mark::Kind::dockIcon, .frame = slot, .index = static_cast<int>(i)});
   }
   if (!dock.icons.empty() && !dock.tiles.empty()) {
     const double x = layout.tiles.front().origin.x - kDivider * k / 2;
@@ -169,7 +169,8 @@ void paintDock(Canvas& canvas, const desktop::Dock& dock, Rect screen) {
                                    [&](const desktop::DockIcon& d) { return d.app == tile.app; });
     paintTile(canvas, layout.tiles[i], tile.title,
               icon == dock.icons.end() ? std::string() : dockLabel(*icon));
-    canvas.mark("dock-tile:" + std::to_string(i), layout.tiles[i]);
+    canvas.mark(
+        {.kind = Mark::Kind::dockTile, .frame = layout.tiles[i], .index = static_cast<int>(i)});
   }
 }
 

@@ -31,7 +31,7 @@ std::optional<Rect> dockReach(const desktop::Dock& dock, Rect screen);
 // bundle's file name, else its identifier.
 std::string dockLabel(const desktop::DockIcon& icon);
 
-// Marks "dock" for the plate, "dock-icon:N" and "dock-tile:N" (from 0) for its parts.
+// Marks the plate, and each icon and tile by its place (from 0).
 void paintDock(Canvas& canvas, const desktop::Dock& dock, Rect screen);
 
 }  // namespace vespane::picture

@@ -2,20 +2,10 @@
 
 #include <cairo.h>
 
-#include <string_view>
-
 #include "picture/CairoPtr.hpp"
 #include "picture/DesktopPainter.hpp"
 
 namespace vespane::picture {
-
-namespace {
-
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
 
 HitMap::HitMap(std::vector<Mark> marks) : marks_(std::move(marks)) {}
 
@@ -30,21 +20,22 @@ HitMap HitMap::of(const Scene& scene) {
 }
 
 std::optional<HitMap::ListArea> HitMap::listAt(Point p) const {
+  using M = Mark::Kind;
   for (std::size_t i = marks_.size(); i-- > 0;) {
     const Mark& m = marks_[i];
     if (!m.frame.contains(p)) continue;
-    // Something in front of every window (a menu, an alert, the open panel) takes the wheel.
-    if (!startsWith(m.name, "window:")) {
-      if (startsWith(m.name, "status-menu") || m.name == "alert" || m.name == "open-panel" ||
-          m.name == "dock")
+    // Something in front of every window (a menu, an alert, the open panel, the Dock) takes the
+    // wheel.
+    if (m.kind != M::window) {
+      if (m.kind == M::statusMenu || m.kind == M::alert || m.kind == M::openPanel ||
+          m.kind == M::dock)
         return std::nullopt;
       continue;
     }
-    const auto window = static_cast<std::uint32_t>(std::stoul(m.name.substr(7)));
-    for (std::size_t j = i; j-- > 0 && !startsWith(marks_[j].name, "window:");) {
+    for (std::size_t j = i; j-- > 0 && marks_[j].kind != M::window;) {
       const Mark& c = marks_[j];
-      if (startsWith(c.name, "list:") && c.frame.contains(p))
-        return ListArea{window, c.frame, std::stod(c.name.substr(5))};
+      if (c.kind == M::list && c.frame.contains(p))
+        return ListArea{static_cast<std::uint32_t>(m.window), c.frame, c.extent};
     }
     return std::nullopt;
   }
@@ -53,66 +44,107 @@ std::optional<HitMap::ListArea> HitMap::listAt(Point p) const {
 
 HitTarget HitMap::at(Point p) const {
   using Kind = HitTarget::Kind;
-  // Front to back: the painters draw back to front. A window's content is drawn before the
-  // window's own mark, so the marks since the previous window belong to it.
+  using M = Mark::Kind;
+  // Front to back: the painters draw back to front.
   for (std::size_t i = marks_.size(); i-- > 0;) {
     const Mark& m = marks_[i];
-    std::string_view name = m.name;
     if (!m.frame.contains(p)) continue;
-    if (startsWith(name, "panel-item:"))
-      return {Kind::panelItem, {}, std::stoi(std::string(name.substr(11)))};
-    if (name == "panel-cancel") return {Kind::panelCancel};
-    if (name == "open-panel") return {Kind::panelOther};
-    if (startsWith(name, "alert-button:")) {
+    switch (m.kind) {
+      case M::panelItem:
+        return {Kind::panelItem, {}, m.index};
+      case M::panelCancel:
+        return {Kind::panelCancel};
+      case M::openPanel:
+        return {Kind::panelOther};
       // A modal alert's button (an alert inside a window is met through the window below).
-      return {Kind::alertButton, std::string(name.substr(13))};
+      case M::alertButton:
+        return {Kind::alertButton, m.title};
+      case M::alert:
+        return {Kind::alertOther};
+      case M::menuRow:
+        return {Kind::menuRow, {}, m.index};
+      case M::statusMenu:
+        return {Kind::menuOther};
+      case M::statusItem:
+        return {Kind::statusItem};
+      case M::dockIcon:
+        return {Kind::dockIcon, {}, m.index};
+      case M::dockTile:
+        return {Kind::dockTile, {}, m.index};
+      case M::dock:
+        return {Kind::dockOther};
+      case M::window:
+        return inWindow(i, p);
+      default:
+        continue;
     }
-    if (name == "alert") return {Kind::alertOther};
-    if (startsWith(name, "menu-row:"))
-      return {Kind::menuRow, {}, std::stoi(std::string(name.substr(9)))};
-    if (name == "status-menu") return {Kind::menuOther};
-    if (name == "status-item") return {Kind::statusItem};
-    if (startsWith(name, "dock-icon:"))
-      return {Kind::dockIcon, {}, std::stoi(std::string(name.substr(10)))};
-    if (startsWith(name, "dock-tile:"))
-      return {Kind::dockTile, {}, std::stoi(std::string(name.substr(10)))};
-    if (name == "dock") return {Kind::dockOther};
-    if (!startsWith(name, "window:")) continue;
-    const auto window = static_cast<std::uint32_t>(std::stoul(std::string(name.substr(7))));
-    std::size_t first = i;
-    while (first > 0 && !startsWith(marks_[first - 1].name, "window:")) --first;
-    HitTarget found{Kind::world};
-    // The content's own marks, front-most last: an alert sheet over the content wins.
-    for (std::size_t j = i; j-- > first;) {
-      const Mark& c = marks_[j];
-      if (!c.frame.contains(p)) continue;
-      std::string_view n = c.name;
-      if (startsWith(n, "alert-button:"))
-        return {Kind::button, std::string(n.substr(13)), 0, window};
-      if (n == "alert") return {Kind::alertOther, {}, 0, window};
-      if (startsWith(n, "sheet-button:"))
-        return {Kind::sheetButton, std::string(n.substr(13)), 0, window};
-      if (found.kind != Kind::world) continue;
-      if (startsWith(n, "button:")) found = {Kind::button, std::string(n.substr(7)), 0, window};
-      if (startsWith(n, "checkbox:")) found = {Kind::checkbox, std::string(n.substr(9)), 0, window};
-      if (startsWith(n, "row-button:")) {
-        const std::string rest(n.substr(11));
-        const auto colon = rest.find(':');
-        found = {Kind::rowButton, rest.substr(colon + 1), std::stoi(rest.substr(0, colon)), window};
-      }
-    }
-    if (found.kind != Kind::world) return found;
-    for (std::size_t j = i; j-- > first;) {
-      const Mark& c = marks_[j];
-      if (!c.frame.contains(p) || !startsWith(c.name, "row:")) continue;
-      // Rows are marked in order: count them to name the row by its place.
-      int number = 0;
-      for (std::size_t k = first; k <= j; ++k) number += startsWith(marks_[k].name, "row:");
-      return {Kind::listRow, c.name.substr(4), number, window};
-    }
-    return {Kind::world, {}, 0, window};
   }
   return {Kind::world};
+}
+
+HitTarget HitMap::inWindow(std::size_t i, Point p) const {
+  using Kind = HitTarget::Kind;
+  using M = Mark::Kind;
+  // A window's content and chrome are drawn before the window's own mark, so the marks since
+  // the previous window belong to it.
+  const auto window = static_cast<std::uint32_t>(marks_[i].window);
+  std::size_t first = i;
+  while (first > 0 && marks_[first - 1].kind != M::window) --first;
+  HitTarget found{Kind::world};
+  const auto part = [&](desktop::WindowArea area, Rect frame) {
+    return HitTarget{.kind = Kind::windowPart, .window = window, .part = area, .frame = frame};
+  };
+  // The content's own marks, front-most last: an alert sheet over the content wins.
+  for (std::size_t j = i; j-- > first;) {
+    const Mark& c = marks_[j];
+    if (!c.frame.contains(p)) continue;
+    switch (c.kind) {
+      case M::alertButton:
+        return {Kind::button, c.title, 0, window};
+      case M::alert:
+        return {Kind::alertOther, {}, 0, window};
+      case M::sheetButton:
+        return {Kind::sheetButton, c.title, 0, window};
+      default:
+        break;
+    }
+    if (found.kind != Kind::world) continue;
+    switch (c.kind) {
+      case M::button:
+        found = {Kind::button, c.title, 0, window};
+        break;
+      case M::checkbox:
+        found = {Kind::checkbox, c.title, 0, window};
+        break;
+      case M::rowButton:
+        found = {Kind::rowButton, c.title, c.index, window};
+        break;
+      case M::closeButton:
+        found = part(desktop::WindowArea::close, c.frame);
+        break;
+      case M::minimizeButton:
+        found = part(desktop::WindowArea::minimize, c.frame);
+        break;
+      case M::zoomButton:
+        found = part(desktop::WindowArea::zoom, c.frame);
+        break;
+      case M::windowTitle:
+        found = part(desktop::WindowArea::title, c.frame);
+        break;
+      default:
+        break;
+    }
+  }
+  if (found.kind != Kind::world) return found;
+  for (std::size_t j = i; j-- > first;) {
+    const Mark& c = marks_[j];
+    if (!c.frame.contains(p) || c.kind != M::row) continue;
+    // Rows are marked in order: count them to name the row by its place.
+    int number = 0;
+    for (std::size_t k = first; k <= j; ++k) number += marks_[k].kind == M::row;
+    return {Kind::listRow, c.title, number, window};
+  }
+  return {Kind::world, {}, 0, window};
 }
 
 }  // namespace vespane::picture

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/WindowParams.hpp"
 #include "picture/Canvas.hpp"
 #include "picture/Scene.hpp"
 
@@ -32,11 +33,14 @@ struct HitTarget {
     dockIcon,     // an application's icon in the Dock (index, from 0, as the scene's Dock)
     dockTile,     // a minimized window's tile in the Dock (index, from 0, as the scene's Dock)
     dockOther,    // the Dock, off its icons and tiles
+    windowPart,   // a window's close, minimize or zoom button or its title (part)
   };
   Kind kind = Kind::world;
   std::string title;         // a control's title, a row's identity
   int index = 0;             // the menu row or list row
   std::uint32_t window = 0;  // the window (its handle) a control is drawn in
+  desktop::WindowArea part = desktop::WindowArea::content;
+  Rect frame;  // where what was hit is drawn
 };
 
 class HitMap {
@@ -59,6 +63,8 @@ class HitMap {
   const std::vector<Mark>& marks() const { return marks_; }
 
  private:
+  HitTarget inWindow(std::size_t window, Point p) const;
+
   std::vector<Mark> marks_;
 };
 

@@ -39,7 +39,7 @@ Rect paintOpenPanel(Canvas& canvas, const PanelLook& panel, Rect over, double to
   // An empty folder still shows its list, with one line saying so.
   const double listHeight = std::max<std::size_t>(rows, 1) * kRowHeight + 8;
   const double height = kInset + message.height + 12 + listHeight + 16 + kButtonHeight + kInset;
-  const Rect frame = paintModalCard(canvas, over, top, {kWidth, height}, "open-panel");
+  const Rect frame = paintModalCard(canvas, over, top, {kWidth, height}, Mark::Kind::openPanel);
 
   const double left = frame.origin.x + kInset;
   double y = frame.origin.y + kInset;
@@ -66,7 +66,7 @@ Rect paintOpenPanel(Canvas& canvas, const PanelLook& panel, Rect over, double to
     canvas.text(name, kRowFont, {row.origin.x + 8, rowTop + (kRowHeight - t.height) / 2},
                 colours::label);
     canvas.restore();
-    canvas.mark("panel-item:" + std::to_string(i), row);
+    canvas.mark({.kind = Mark::Kind::panelItem, .frame = row, .index = static_cast<int>(i)});
     rowTop += kRowHeight;
   }
   y += listHeight + 16;
@@ -80,7 +80,7 @@ Rect paintOpenPanel(Canvas& canvas, const PanelLook& panel, Rect over, double to
               {cancel.origin.x + (cancel.size.width - t.width) / 2,
                cancel.origin.y + (cancel.size.height - t.height) / 2},
               colours::label);
-  canvas.mark("panel-cancel", cancel);
+  canvas.mark({.kind = Mark::Kind::panelCancel, .frame = cancel});
   return frame;
 }
 

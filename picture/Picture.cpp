@@ -168,7 +168,7 @@ Picture::Rgb Picture::pixel(Point p) const {
 
 std::optional<Rect> Picture::mark(std::string_view name) const {
   for (const auto& m : marks_)
-    if (m.name == name) return m.frame;
+    if (m.name() == name) return m.frame;
   return std::nullopt;
 }
 

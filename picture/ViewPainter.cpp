@@ -232,12 +232,12 @@ class Layout {
         const Size t = canvas_.measure(n.text, f);
         inked(canvas_.text(n.text, f, {x + (w - t.width) / 2, y + (h - t.height) / 2},
                            colours::label));
-        markControl("button:", n.text, r);
+        markControl(Mark::Kind::button, n.text, r);
         break;
       }
       case Kind::borderlessButton:
         inked(canvas_.text(n.text, fontOf(env, n), r.origin, colours::accent));
-        markControl("button:", n.text, r);
+        markControl(Mark::Kind::button, n.text, r);
         break;
       case Kind::link:
         inked(canvas_.text(n.text, fontOf(env, n), r.origin, colours::link));
@@ -266,7 +266,7 @@ class Layout {
         const Size t = canvas_.measure(n.text, f);
         inked(canvas_.text(n.text, f, {x + kCheckbox + kCheckboxGap, y + (h - t.height) / 2},
                            colourOf(env)));
-        markControl("checkbox:", n.text, r);
+        markControl(Mark::Kind::checkbox, n.text, r);
         break;
       }
       case Kind::divider:
@@ -330,7 +330,7 @@ class Layout {
     for (const auto& row : n.children)
       total += heights.emplace_back(rowHeight(row, r.size.width, env));
     const double offset = std::clamp(listScroll_, 0.0, std::max(0.0, total - r.size.height));
-    canvas_.mark("list:" + std::to_string(total), r);
+    canvas_.mark({.kind = Mark::Kind::list, .frame = r, .extent = total});
     double y = r.origin.y + kListInset - offset;
     for (std::size_t i = 0; i < n.children.size(); ++i) {
       const ViewNode& row = n.children[i];
@@ -352,8 +352,8 @@ class Layout {
              {r.size.width - 2 * kRowInsetX, content.height}},
             env);
       row_.reset();
-      markClipped("row:" + row.id, rowFrame);
-      if (*rowInk_) markClipped("row-text:" + row.id, **rowInk_);
+      markClipped({.kind = Mark::Kind::row, .frame = rowFrame, .title = row.id});
+      if (*rowInk_) markClipped({.kind = Mark::Kind::rowText, .frame = **rowInk_, .title = row.id});
       rowInk_.reset();
     }
     if (total > r.size.height) {
@@ -365,24 +365,24 @@ class Layout {
                         r.origin.y + 4 + (track - length) * offset / (total - r.size.height)},
                        {6, length}};
       canvas_.fillRounded(thumb, 3, {0, 0, 0, 0.35});
-      canvas_.mark("scroll-bar", thumb);
+      canvas_.mark({.kind = Mark::Kind::scrollBar, .frame = thumb});
     }
     clip_ = outerClip;
     canvas_.restore();
   }
 
   // A control's frame, for whoever tests clicks against what was drawn: inside a list row it
-  // carries the row's number ("row-button:2:Remove").
-  void markControl(const std::string& kind, const std::string& title, Rect frame) {
-    if (row_ && kind == "button:") {
-      markClipped("row-button:" + std::to_string(*row_) + ":" + title, frame);
-    } else {
-      markClipped(kind + title, frame);
-    }
+  // carries the row's number.
+  void markControl(Mark::Kind kind, const std::string& title, Rect frame) {
+    if (row_ && kind == Mark::Kind::button)
+      markClipped({.kind = Mark::Kind::rowButton, .frame = frame, .index = *row_, .title = title});
+    else
+      markClipped({.kind = kind, .frame = frame, .title = title});
   }
 
   // A mark cut to the list's visible area: what is scrolled out of view cannot be clicked.
-  void markClipped(const std::string& name, Rect frame) {
+  void markClipped(Mark mark) {
+    Rect& frame = mark.frame;
     if (clip_) {
       const double x0 = std::max(frame.origin.x, clip_->origin.x);
       const double y0 = std::max(frame.origin.y, clip_->origin.y);
@@ -393,7 +393,7 @@ class Layout {
       if (x1 <= x0 || y1 <= y0) return;
       frame = {{x0, y0}, {x1 - x0, y1 - y0}};
     }
-    canvas_.mark(name, frame);
+    canvas_.mark(std::move(mark));
   }
 
   // The ink of a text; inside a list row it counts towards the row's text.

@@ -332,26 +332,11 @@ picture::Scene Runner::scene() {
   return session_->scene();
 }
 
-std::optional<std::string> Runner::partAt(Point p) {
-  Session& s = *session_;
-  // A part is named only when the point the world aims at for it lands where the click did: a
-  // title half covered by another window is aimed at by its point, not by its name.
-  const auto clicked = s.desktop->elementAt(p);
-  if (!clicked) return std::nullopt;
-  const auto window = static_cast<desktop::WindowHandle>(*clicked >> desktop::kNodeBits);
-  std::string name;
-  if (const std::string* handle = s.windows.handle(window)) name = *handle;
-  if (name.empty()) name = programWindowName(static_cast<std::uint32_t>(window));
-  if (name.empty()) return std::nullopt;
-  // The parts a click names, in the order they are tried; the toolbar and the content are
-  // named by their point instead.
-  using A = desktop::WindowArea;
-  for (const A area : {A::close, A::minimize, A::zoom, A::title}) {
-    const auto aimed = s.desktop->partPoint(window, area);
-    if (aimed && s.desktop->elementAt(*aimed) == clicked)
-      return name + "." + std::string(wordFor(kWindowParts, area));
-  }
-  return std::nullopt;
+std::vector<Rect> Runner::fullScreenFrames() const {
+  std::vector<Rect> frames;
+  for (const auto& w : session_->desktop->windowsOnScreen())
+    if (w.fullscreen) frames.push_back(w.frame);
+  return frames;
 }
 
 std::string Runner::keyOf(const std::string& shown) const {

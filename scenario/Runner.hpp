@@ -14,6 +14,7 @@
 #include "platform/Geometry.hpp"
 #include "scenario/Command.hpp"
 #include "scenario/Failure.hpp"
+#include "scenario/Viewer.hpp"
 
 namespace vespane {
 class UserDefaults;
@@ -53,10 +54,10 @@ struct RunOptions {
 
 // Plays scenario commands on one simulated desktop with the program in it. After each command
 // every piece of work due at the current time has run, and what happened is in the transcript.
-class Runner {
+class Runner final : public Viewer {
  public:
   explicit Runner(RunOptions options = {});
-  ~Runner();
+  ~Runner() override;
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
 
@@ -79,38 +80,21 @@ class Runner {
 
   desktop::Desktop& desktop();
 
-  // For a person acting on a picture of the world: what to draw, and the scenario words for
-  // what they aimed at, so that what they do can be played and kept as scenario lines.
-  // What is in view for the moment (the open menu, the last alert), as the last line left it.
-  picture::Scene scene();
-  // `W.PART` when a click at the point lands on the close, minimize or zoom button or the title
-  // of a window the scenario has a handle for (the program's windows included), and the point
-  // the world aims at for that part lands on the same element; else none.
-  std::optional<std::string> partAt(Point p);
-  // The catalogue key of a text the program shows now; empty when no key gives that text.
-  std::string keyOf(const std::string& shown) const;
-  // The key of the status menu's row at that place (from 0, separators counted) as the open
-  // menu shows it; empty when none.
-  std::string menuRowKey(int index);
-  // The scenario's handle of a window of the world; empty when it has none.
-  std::string windowHandle(std::uint32_t window) const;
-  // The scenario's handle of an application of the world; empty when it has none.
-  std::string appHandle(std::uint64_t app) const;
+  // For a person acting on a picture of the world (see Viewer).
+  picture::Scene scene() override;
+  std::vector<Rect> fullScreenFrames() const override;
+  std::string keyOf(const std::string& shown) const override;
+  std::string menuRowKey(int index) override;
+  std::string windowHandle(std::uint32_t window) const override;
+  std::string appHandle(std::uint64_t app) const override;
+  std::string programWindowName(std::uint32_t window) const override;
+  std::string keyProgramWindowName() const override;
+  void dismissMoment() override;
+  void pointTo(Point p) override;
+  // The application bundles in the simulated /Applications.
+  void showOpenPanel() override;
   // The keys of the open menu's rows, in order, separators left out; empty when none is open.
   std::vector<std::string> menuRowKeys();
-  // The program window's reserved handle ("exceptions", "about"); empty for another window.
-  std::string programWindowName(std::uint32_t window) const;
-  // The reserved handle of the program's key window; empty when none.
-  std::string keyProgramWindowName() const;
-  // The open menu or the last alert goes out of view, as a click elsewhere puts it away.
-  void dismissMoment();
-  // The pointer is drawn at `p` from now on: a person's click on a menu row or a button is
-  // played as a line that names it, not the point, yet the pointer went there.
-  void pointTo(Point p);
-  // Shows the open panel the exceptions window's Add button runs, as a person would see it
-  // before picking: the application bundles in the simulated /Applications. In view until the
-  // next line or dismissMoment.
-  void showOpenPanel();
 
  private:
   std::unique_ptr<Session> session_;

@@ -15,6 +15,7 @@
 #include "platform/EventTaps.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Recorder.hpp"
+#include "scenario/Runner.hpp"
 
 namespace vespane::live {
 namespace {
@@ -49,7 +50,7 @@ class Person {
   Point centreOf(const std::string& name) {
     const auto map = picture::HitMap::of(gestures_->scene());
     for (const auto& m : map.marks())
-      if (m.name == name)
+      if (m.name() == name)
         return {m.frame.origin.x + m.frame.size.width / 2,
                 m.frame.origin.y + m.frame.size.height / 2};
     ADD_FAILURE() << "nothing drawn as " << name;
@@ -524,13 +525,13 @@ TEST(GesturesTest, TheWheelScrollsTheListUnderIt) {
   const auto firstRemove = [&] {
     const auto map = picture::HitMap::of(person.gestures().scene());
     for (const auto& m : map.marks())
-      if (m.name.starts_with("row-button:")) return m.name;
+      if (m.name().starts_with("row-button:")) return m.name();
     return std::string();
   };
   const auto thumbTop = [&] {
     const auto map = picture::HitMap::of(person.gestures().scene());
     for (const auto& m : map.marks())
-      if (m.name == "scroll-bar") return m.frame.origin.y;
+      if (m.name() == "scroll-bar") return m.frame.origin.y;
     return -1.0;
   };
   ASSERT_EQ(firstRemove(), "row-button:1:Remove");

@@ -51,7 +51,7 @@ TEST(HitMapTest, AClickLandsOnTheControlDrawnThere) {
   static const Rect none;
   const auto mark = [&](const std::string& name) -> const Rect& {
     for (const auto& m : map.marks())
-      if (m.name == name) return m.frame;
+      if (m.name() == name) return m.frame;
     ADD_FAILURE() << "no mark " << name;
     return none;
   };
@@ -96,14 +96,63 @@ TEST(HitMapTest, AClickLandsOnTheControlDrawnThere) {
   // The picture a person sees holds exactly these rectangles.
   const Picture picture = Picture::draw(scene);
   for (const auto& m : map.marks()) {
-    SCOPED_TRACE(m.name);
-    if (&mark(m.name) != &m.frame) continue;  // a name drawn again: its first counts
-    const auto drawn = picture.mark(m.name);
+    SCOPED_TRACE(m.name());
+    if (&mark(m.name()) != &m.frame) continue;  // a name drawn again: its first counts
+    const auto drawn = picture.mark(m.name());
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->origin.x, m.frame.origin.x);
     EXPECT_EQ(drawn->origin.y, m.frame.origin.y);
     EXPECT_EQ(drawn->size.width, m.frame.size.width);
     EXPECT_EQ(drawn->size.height, m.frame.size.height);
+  }
+}
+
+// The picture's window parts lie where the world has them: the point a `W.PART` line aims at
+// lands on that part as drawn, and nothing is drawn as a part the world does not have.
+TEST(HitMapTest, AWindowsPartsAreWhereTheWorldAimsAtThem) {
+  using A = desktop::WindowArea;
+  struct Case {
+    const char* name;
+    const char* window;  // its handle, the front-most window being b
+    A area;
+    Point nudge;    // from the aimed point
+    bool hitsPart;  // the part of that window, else whatever lies there
+  };
+  const Case cases[] = {
+      {"a close button", "b", A::close, {}, true},
+      {"a minimize button", "b", A::minimize, {}, true},
+      {"a zoom button", "b", A::zoom, {}, true},
+      {"a title", "b", A::title, {}, true},
+      {"just right of the close button", "b", A::close, {7, 0}, false},
+      {"just below the zoom button", "b", A::zoom, {0, 7}, false},
+      {"a dialog's close button", "d", A::close, {}, true},
+      {"a window without a close button", "n", A::close, {}, false},
+      {"a button under another window", "c", A::close, {}, false},
+      {"the exceptions window's zoom button", "exceptions", A::zoom, {}, true},
+  };
+  std::ostringstream out;
+  auto runner = world(std::string(kDesk) +
+                          "window d A kind=dialog frame=1000,650,300,200\n"
+                          "window n A close-button=no frame=100,650,300,200\n"
+                          "window c A frame=100,50,300,200\n"
+                          "window b A frame=90,40,300,200\n",
+                      out);
+  const HitMap map = HitMap::of(runner->scene());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t window = 0;
+    for (const auto& w : runner->desktop().windowsOnScreen()) {
+      const auto id = static_cast<std::uint32_t>(w.handle);
+      if (runner->windowHandle(id) == c.window || runner->programWindowName(id) == c.window)
+        window = id;
+    }
+    ASSERT_NE(window, 0u);
+    const auto aimed = runner->desktop().partPoint(window, c.area);
+    ASSERT_TRUE(aimed);
+    const HitTarget hit = map.at({aimed->x + c.nudge.x, aimed->y + c.nudge.y});
+    EXPECT_EQ(hit.kind == HitTarget::Kind::windowPart && hit.window == window && hit.part == c.area,
+              c.hitsPart)
+        << static_cast<int>(hit.kind) << " in " << hit.window;
   }
 }
 
@@ -115,7 +164,7 @@ TEST(HitMapTest, ACheckboxIsClickedWhereItIsDrawn) {
   const std::string title = "Check for updates automatically";
   std::optional<Rect> box;
   for (const auto& m : map.marks())
-    if (m.name == "checkbox:" + title) box = m.frame;
+    if (m.name() == "checkbox:" + title) box = m.frame;
   ASSERT_TRUE(box);
   const HitTarget hit = map.at(centre(*box));
   EXPECT_EQ(hit.kind, HitTarget::Kind::checkbox);
@@ -133,8 +182,8 @@ TEST(HitMapTest, AModalAlertIsInFrontOfEverything) {
   const HitMap map = HitMap::of(scene);
   std::optional<Rect> ok, alert;
   for (const auto& m : map.marks()) {
-    if (m.name == "alert-button:OK") ok = m.frame;
-    if (m.name == "alert") alert = m.frame;
+    if (m.name() == "alert-button:OK") ok = m.frame;
+    if (m.name() == "alert") alert = m.frame;
   }
   ASSERT_TRUE(ok && alert);
   EXPECT_EQ(map.at(centre(*ok)).kind, HitTarget::Kind::alertButton);
@@ -151,9 +200,9 @@ TEST(HitMapTest, TheOpenPanelPicksByRowInFrontOfEverything) {
   const HitMap map = HitMap::of(scene);
   std::optional<Rect> second, cancel, panel;
   for (const auto& m : map.marks()) {
-    if (m.name == "panel-item:1") second = m.frame;
-    if (m.name == "panel-cancel") cancel = m.frame;
-    if (m.name == "open-panel") panel = m.frame;
+    if (m.name() == "panel-item:1") second = m.frame;
+    if (m.name() == "panel-cancel") cancel = m.frame;
+    if (m.name() == "open-panel") panel = m.frame;
   }
   ASSERT_TRUE(second && cancel && panel);
   struct Case {

@@ -374,7 +374,7 @@ TEST(PictureTest, OneCardPerAlert) {
     World world(c.script);
     int cards = 0;
     const HitMap map = HitMap::of(world.runnerScene());
-    for (const auto& m : map.marks()) cards += m.name == "alert";
+    for (const auto& m : map.marks()) cards += m.kind == Mark::Kind::alert;
     EXPECT_EQ(cards, 1);
   }
 }

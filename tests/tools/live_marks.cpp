@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
   const auto scene = runner.scene();
   const auto map = vespane::picture::HitMap::of(scene);
   for (const auto& m : map.marks()) {
-    std::printf("%s\t%.0f\t%.0f\t%.0f\t%.0f", m.name.c_str(), m.frame.origin.x, m.frame.origin.y,
+    std::printf("%s\t%.0f\t%.0f\t%.0f\t%.0f", m.name().c_str(), m.frame.origin.x, m.frame.origin.y,
                 m.frame.size.width, m.frame.size.height);
-    if (m.name.starts_with("menu-row:") && scene.moment.statusMenu) {
-      const auto index = std::stoul(m.name.substr(9));
+    if (m.kind == vespane::picture::Mark::Kind::menuRow && scene.moment.statusMenu) {
+      const auto index = static_cast<std::size_t>(m.index);
       if (index < scene.moment.statusMenu->size())
         std::printf("\t%s", (*scene.moment.statusMenu)[index].title.c_str());
     }
