@@ -42,6 +42,10 @@ void Gestures::press(Point p) {
   down_ = p;
   dragging_ = false;
   lastDrag_.reset();
+  // The Dock lies in front of the windows: what goes down there drags none of them.
+  using Kind = picture::HitTarget::Kind;
+  const Kind hit = picture::HitMap::of(scene()).at(p).kind;
+  onDock_ = hit == Kind::dockIcon || hit == Kind::dockTile || hit == Kind::dockOther;
 }
 
 void Gestures::motion(Point p) {
@@ -49,10 +53,11 @@ void Gestures::motion(Point p) {
   runner_.pointTo(p);
   if (!dragging_) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
-    // A drag after all: the press goes down where it began, late but in order.
     dragging_ = true;
-    play_("press " + pointWords(*down_));
+    // A drag after all: the press goes down where it began, late but in order.
+    if (!onDock_) play_("press " + pointWords(*down_));
   }
+  if (onDock_) return;  // an icon dragged about: nothing of it reaches a window
   if (lastDrag_ && pointWords(*lastDrag_) == pointWords(p)) return;
   lastDrag_ = p;
   play_("drag " + pointWords(p));
@@ -65,7 +70,7 @@ void Gestures::release(Point p) {
   down_.reset();
   if (dragging_) {
     dragging_ = false;
-    play_("release " + pointWords(p));
+    if (!onDock_) play_("release " + pointWords(p));
     return;
   }
   clickAt(from);
@@ -203,6 +208,28 @@ void Gestures::clickAt(Point p) {
       play_((hit.title == "cancel" ? "dismiss-sheet " : "close ") + window);
       return;
     }
+    case Kind::dockIcon: {
+      // An application that has ended keeps its icon, but no line can start it again.
+      const auto& icons = scene.dock.icons;
+      const auto index = static_cast<std::size_t>(hit.index);
+      const std::string app = index < icons.size() && icons[index].running
+                                  ? runner_.appHandle(icons[index].app)
+                                  : std::string();
+      if (!app.empty()) play_("dock-click " + app);
+      return;
+    }
+    case Kind::dockTile: {
+      const auto& tiles = scene.dock.tiles;
+      const auto index = static_cast<std::size_t>(hit.index);
+      const std::string window =
+          index < tiles.size()
+              ? runner_.windowHandle(static_cast<std::uint32_t>(tiles[index].window))
+              : std::string();
+      if (!window.empty()) play_("dock-click " + window);
+      return;
+    }
+    case Kind::dockOther:
+      return;  // the Dock's plate: nothing there to click
     case Kind::panelItem:
     case Kind::panelCancel:
     case Kind::panelOther:  // a panel no longer shown

@@ -49,6 +49,7 @@ class Gestures {
   Play play_;
   std::optional<Point> down_;  // the press not played yet: it may still be a click
   bool dragging_ = false;
+  bool onDock_ = false;  // the press went down on the Dock
   std::optional<Point> lastDrag_;
   // How far each window's list is scrolled (by the window's handle): the person's side only,
   // as a scroll view's position is, so nothing of it is played or recorded.

@@ -399,6 +399,11 @@ std::string Runner::windowHandle(std::uint32_t window) const {
   return handle ? *handle : std::string();
 }
 
+std::string Runner::appHandle(std::uint64_t app) const {
+  const std::string* handle = session_->apps.handle(app);
+  return handle ? *handle : std::string();
+}
+
 std::string Runner::programWindowName(std::uint32_t window) const {
   const Session& s = *session_;
   VespaneAppDelegate* d = s.program();
