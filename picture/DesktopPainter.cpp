@@ -9,6 +9,7 @@
 
 #include "picture/AlertPainter.hpp"
 #include "picture/CairoPtr.hpp"
+#include "picture/DockPainter.hpp"
 #include "picture/KeptSurfaces.hpp"
 #include "picture/Occlusion.hpp"
 #include "picture/PanelPainter.hpp"
@@ -414,6 +415,7 @@ void paintScene(Canvas& canvas, const Scene& scene) {
   }
   if (!scene.screens.empty()) {
     const Rect main = scene.screens.front();
+    paintDock(canvas, scene.dock, main);
     if (scene.moment.statusMenu) paintStatusMenu(canvas, scene, *scene.moment.statusMenu, main);
     if (scene.moment.alert)
       paintAlert(canvas, *scene.moment.alert, main, main.origin.y + main.size.height * 0.2,

@@ -91,6 +91,16 @@ struct Verb {
   Play play = nullptr;
   Check check = nullptr;
   Screens screens = Screens::same;
+  // A picture is taken after it when the runner writes one after each action that changes what
+  // a person sees.
+  bool picturedAfter = false;
+  // The open menu and a shown alert stay in view after it: it changes nothing a person sees
+  // (every expectation does so too).
+  bool keepsMoment = false;
+
+  // Its option named `name` (a flag's row for one of its words); null when it has none.
+  const Option* option(std::string_view name) const;
+  const Option* flag(std::string_view word) const;
 };
 
 // What every verb's example may rely on: two screens, an application `Notes` with a window `n1`.
@@ -113,9 +123,5 @@ std::string verbDetail(const Verb& verb);
 std::string optionForm(const Option& option);
 // The name a usage line shows for a parameter.
 std::string placeholder(const Param& param);
-// The `|`-separated words of `list`, in order; views into it.
-std::vector<std::string_view> listedWords(std::string_view list);
-// True when `word` is one of the `|`-separated words of `list`.
-bool listHas(std::string_view list, std::string_view word);
 
 }  // namespace vespane::scenario

@@ -7,12 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "language/GeometryText.hpp"
+#include "language/Handles.hpp"
+#include "language/KeyCombo.hpp"
+#include "language/Numbers.hpp"
 #include "picture/Picture.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Lexer.hpp"
-#include "scenario/Values.hpp"
+#include "scenario/OptionWords.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -69,10 +75,7 @@ std::string didYouMean(std::string_view typed, const std::vector<std::string_vie
 }
 
 bool isReservedApp(std::string_view h) {
-  return h == "vespane";
-}
-bool isReservedWindow(std::string_view h) {
-  return h == "exceptions" || h == "about";
+  return h == kProgramHandle;
 }
 
 }  // namespace
@@ -113,7 +116,7 @@ Outcome LineReader::integerIn(std::string_view text, std::int64_t low, std::int6
 
 Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
   bool isApp = kind == Parser::HandleKind::app;
-  if (isApp ? isReservedApp(text) : isReservedWindow(text)) return {};
+  if (isApp ? isReservedApp(text) : isProgramWindow(text)) return {};
   auto it = p_.handles_.find(text);
   for (const auto& [h, k] : made_)
     if (h == text && k == kind) return {};
@@ -123,8 +126,9 @@ Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
       if (k == kind) known.push_back(h);
     for (const auto& [h, k] : made_)
       if (k == kind) known.push_back(h);
-    for (std::string_view reserved : {"vespane", "exceptions", "about"})
-      if (isApp ? isReservedApp(reserved) : isReservedWindow(reserved)) known.push_back(reserved);
+    if (isApp) known.push_back(kProgramHandle);
+    for (const auto& w : kProgramWindows)
+      if (!isApp) known.push_back(w.word);
     return Failure{"unknown handle " + quote(text) + didYouMean(text, known)};
   }
   if (it->second != kind)
@@ -220,9 +224,9 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
       if (dot == std::string::npos) return Failure{"bad point " + quote(t) + " (X,Y or W.PART)"};
       std::string window = t.substr(0, dot), part = t.substr(dot + 1);
       if (auto error = existing(window, Parser::HandleKind::window)) return error;
-      if (!isWindowPart(part))
-        return Failure{"unknown window part " + quote(part) +
-                       " (close, minimize, zoom, title, toolbar, content)"};
+      if (!wordValue(kWindowParts, part))
+        return Failure{"unknown window part " + quote(part) + " (" +
+                       joinedWords(kWindowParts, ", ") + ")"};
       out = WindowPart{window, part};
       return {};
     }
@@ -242,8 +246,7 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
     case Type::newWindow: {
       if (!isHandle(t))
         return Failure{"bad handle " + quote(t) + " (ASCII letters, digits, _ and -)"};
-      if (isReservedApp(t) || isReservedWindow(t) || t == "none")
-        return Failure{"handle " + quote(t) + " is reserved"};
+      if (isReservedHandle(t) || t == "none") return Failure{"handle " + quote(t) + " is reserved"};
       if (p_.handles_.count(t)) return Failure{"handle " + quote(t) + " is already made"};
       made_.emplace_back(
           t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
@@ -363,9 +366,7 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
     const Token& token = tokens[next];
     if (token.key) {
       const std::string& key = *token.key;
-      const Option* option = nullptr;
-      for (const auto& o : verb->options)
-        if (o.kind != Option::Kind::flag && o.name == key) option = &o;
+      const Option* option = verb->option(key);
       if (!option) return Failure{"unknown option " + quote(key) + " for " + name};
       if (c_.options.count(key)) return Failure{"option " + quote(key) + " given twice"};
       Arg value;
@@ -376,10 +377,7 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
     }
     // A bare word that names a flag of this verb is a flag once the fixed arguments are given.
     if (!token.quoted && positional.size() >= needed) {
-      const Option* flag = nullptr;
-      for (const auto& o : verb->options)
-        if (o.kind == Option::Kind::flag && listHas(o.name, token.text)) flag = &o;
-      if (flag) {
+      if (const Option* flag = verb->flag(token.text)) {
         for (const auto& have : c_.flags)
           if (listHas(flag->name, have))
             return Failure{have == token.text ? quote(have) + " given twice"
@@ -431,8 +429,8 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
 
   // The line is good: what it makes now exists.
   for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
-  if (const std::string* reopen = c_.optionText("reopen")) {
-    if (*reopen == "window")
+  if (const std::string* reopen = verb->option("reopen") ? c_.optionText("reopen") : nullptr) {
+    if (wordValue(kReopen, *reopen) == desktop::Reopen::window)
       p_.reopensWindow_.insert(c_.text(0));
     else
       p_.reopensWindow_.erase(c_.text(0));
@@ -466,7 +464,7 @@ void LineReader::keepWhatItMakes(const std::vector<Token>& tokens) {
     if (param.count != Param::Count::one || at >= positional.size()) break;
     const std::string& t = positional[at++]->text;
     if (param.type != Type::newApp && param.type != Type::newWindow) continue;
-    if (!isHandle(t) || isReservedApp(t) || isReservedWindow(t) || t == "none") continue;
+    if (!isHandle(t) || isReservedHandle(t) || t == "none") continue;
     made_.emplace_back(
         t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
   }
