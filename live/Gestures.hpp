@@ -40,11 +40,11 @@ class Gestures {
 
  private:
   void clickAt(Point p);
-  // `W.PART` for a click on a window's part, when the point a line naming the part aims at
-  // lands on the same part of the same window (a title half covered by another window is
-  // clicked at its point), and the window has a handle; else none.
-  std::optional<std::string> partWords(const picture::HitMap& map,
-                                       const picture::HitTarget& hit) const;
+  // The handle of the window whose part was clicked, when the point a line naming the part aims
+  // at lands on the same part of the same window (a title half covered by another window is
+  // clicked at its point) and the window has one; else none: the click is at its point.
+  std::optional<std::string> partWindow(const picture::HitMap& map,
+                                        const picture::HitTarget& hit) const;
   // The open panel's answer, played before the click that runs the panel: the panel takes the
   // answer arranged for it, as in a scenario.
   void answerPanel(const std::string& answer);
@@ -62,8 +62,5 @@ class Gestures {
   std::map<std::uint32_t, double> scrolled_;
   std::optional<Point> resting_;
 };
-
-// A point as scenario words, to the tenth of a point (what a scaled window can aim at).
-std::string pointWords(Point p);
 
 }  // namespace vespane::live

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <unordered_map>
 
 #include "picture/CairoPtr.hpp"
+#include "picture/KeptSurfaces.hpp"
 
 namespace vespane::picture {
 
@@ -37,12 +39,16 @@ class Layouts {
   }
 
   PangoLayout* get(const std::string& text, Font font, std::optional<double> wrap, Align align) {
+    // The numbers go in as their bytes: formatting them cost more than the lookup.
+    const auto bytes = [this](double v) {
+      key_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
     key_.assign(text);
     key_ += '\0';
-    key_ += std::to_string(font.size);
+    bytes(font.size);
     key_ += font.bold ? 'b' : 'r';
     key_ += static_cast<char>('0' + static_cast<int>(align));
-    if (wrap) key_ += std::to_string(*wrap);
+    if (wrap) bytes(*wrap);
     if (auto found = kept_.find(key_); found != kept_.end()) return found->second.get();
     // A long list's rows would keep every text ever shown; past a bound it starts again.
     if (kept_.size() >= kMaxKept) kept_.clear();
@@ -107,6 +113,45 @@ void Canvas::roundedPath(Rect r, double radius) {
   cairo_close_path(cr_);
 }
 
+bool Canvas::onRaster() {
+  return cairo_surface_get_type(cairo_get_group_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+bool Canvas::fillsWhole(Rect r, double radius) {
+  const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+  const double corner = std::ceil(std::min({radius, w / 2, h / 2}));
+  return x == std::floor(x) && y == std::floor(y) && w == std::floor(w) && h == std::floor(h) &&
+         corner > 0 && 2 * corner <= std::min(w, h) && onRaster();
+}
+
+void Canvas::fillRoundedShape(Rect r, double radius, cairo_pattern_t* inside) {
+  if (!fillsWhole(r, radius)) {
+    roundedPath(r, radius);
+    cairo_fill(cr_);
+    return;
+  }
+  // Cairo lays a shape with curves on through a mask as large as the shape, and boxes in whole
+  // points straight onto the raster: only the corners go through a mask, each pixel covered as
+  // the whole shape covers it.
+  const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+  const double corner = std::ceil(std::min({radius, w / 2, h / 2}));
+  cairo_save(cr_);
+  if (inside) cairo_set_source(cr_, inside);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, x + corner, y, w - 2 * corner, corner);
+  cairo_rectangle(cr_, x, y + corner, w, h - 2 * corner);
+  cairo_rectangle(cr_, x + corner, y + h - corner, w - 2 * corner, corner);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  cairo_save(cr_);
+  for (const double cx : {x, x + w - corner})
+    for (const double cy : {y, y + h - corner}) cairo_rectangle(cr_, cx, cy, corner, corner);
+  cairo_clip(cr_);
+  roundedPath(r, radius);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
 void Canvas::fillRect(Rect r, Colour c) {
   setColour(c);
   cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -115,8 +160,7 @@ void Canvas::fillRect(Rect r, Colour c) {
 
 void Canvas::fillRounded(Rect r, double radius, Colour c) {
   setColour(c);
-  roundedPath(r, radius);
-  cairo_fill(cr_);
+  fillRoundedShape(r, radius);
 }
 
 void Canvas::fillRoundedGradient(Rect r, double radius, Colour top, Colour bottom) {
@@ -125,8 +169,28 @@ void Canvas::fillRoundedGradient(Rect r, double radius, Colour top, Colour botto
   cairo_pattern_add_color_stop_rgba(gradient.get(), 0, top.r, top.g, top.b, top.a);
   cairo_pattern_add_color_stop_rgba(gradient.get(), 1, bottom.r, bottom.g, bottom.b, bottom.a);
   cairo_set_source(cr_, gradient.get());
-  roundedPath(r, radius);
-  cairo_fill(cr_);
+  if (top.a < 1 || bottom.a < 1 || !fillsWhole(r, radius)) {
+    fillRoundedShape(r, radius);
+    return;
+  }
+  // Pixman works a gradient out pixel by pixel, and twenty title bars of one size show the
+  // same one: it is made once per size and colours, then copied. A gradient depends only on
+  // the pixels' places within it, so the copy's pixels are the gradient's own.
+  const GradientKey key{r.size.width, r.size.height, top.r,    top.g,
+                        top.b,        bottom.r,      bottom.g, bottom.b};
+  thread_local KeptSurfaces<GradientKey> kept(64);
+  cairo_surface_t* made = kept.get(key, [&] {
+    SurfacePtr surface(cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(r.size.width), static_cast<int>(r.size.height)));
+    const ContextPtr paint(cairo_create(surface.get()));
+    Canvas(paint.get(), nullptr).fillRoundedGradient({{0, 0}, r.size}, 0, top, bottom);
+    return surface;
+  });
+  const PatternPtr copy(cairo_pattern_create_for_surface(made));
+  cairo_matrix_t at;
+  cairo_matrix_init_translate(&at, -r.origin.x, -r.origin.y);
+  cairo_pattern_set_matrix(copy.get(), &at);
+  fillRoundedShape(r, radius, copy.get());
 }
 
 void Canvas::strokeRounded(Rect r, double radius, Colour c, double width) {
@@ -186,7 +250,7 @@ void Canvas::ring(Rect r, double radius, double spread, double alpha) {
 
 void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
   // Only a raster gains from the kept masks; a drawing in SVG or for the hit map stays shapes.
-  if (cairo_surface_get_type(cairo_get_group_target(cr_)) != CAIRO_SURFACE_TYPE_IMAGE) {
+  if (!onRaster()) {
     ring(r, radius, spread, alpha);
     return;
   }
@@ -196,22 +260,15 @@ void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
   const Point at{std::floor(r.origin.x) - reach, std::floor(r.origin.y) - reach};
   const Point offset{r.origin.x - at.x, r.origin.y - at.y};
   const ShadowKey key{r.size.width, r.size.height, offset.x, offset.y, radius, spread, alpha};
-  thread_local std::vector<std::pair<ShadowKey, SurfacePtr>> masks;
-  cairo_surface_t* mask = nullptr;
-  for (const auto& [k, m] : masks)
-    if (k == key) mask = m.get();
-  if (!mask) {
-    // A few sizes at a time: windows resized again and again would keep every size.
-    if (masks.size() >= 32) masks.clear();
+  thread_local KeptSurfaces<ShadowKey> masks(32);
+  cairo_surface_t* mask = masks.get(key, [&] {
     SurfacePtr made(cairo_image_surface_create(
         CAIRO_FORMAT_A8, static_cast<int>(std::ceil(offset.x + r.size.width + reach)),
         static_cast<int>(std::ceil(offset.y + r.size.height + reach))));
     const ContextPtr cr(cairo_create(made.get()));
     Canvas(cr.get(), nullptr).ring({offset, r.size}, radius, spread, alpha);
-    cairo_surface_flush(made.get());
-    mask = made.get();
-    masks.emplace_back(key, std::move(made));
-  }
+    return made;
+  });
   // Laid on in four bands that leave the shape's inside out: the shape is drawn over it, and
   // a mask's cost goes with the area it covers. The bands reach in by the radius, so that the
   // shadow fills the shape's rounded corners.
@@ -234,10 +291,40 @@ void Canvas::shadow(Rect r, double radius, double spread, double alpha) {
   }
 }
 
+namespace {
+
+// The file's image, read again only when the file changed: the status item's image is drawn at
+// every redraw, and reading a PNG costs more than drawing it. A file that cannot be read gives
+// a surface in error.
+SurfacePtr pngOf(const std::string& file) {
+  struct Kept {
+    std::string file;
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    SurfacePtr image;
+  };
+  thread_local std::vector<Kept> kept;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
+  const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
+  SurfacePtr image;
+  for (const Kept& k : kept)
+    if (!ec && k.file == file && k.written == written && k.size == size)
+      image.reset(cairo_surface_reference(k.image.get()));
+  if (image) return image;
+  image.reset(cairo_image_surface_create_from_png(file.c_str()));
+  std::erase_if(kept, [&](const Kept& k) { return k.file == file; });
+  if (kept.size() >= 16) kept.clear();
+  if (!ec) kept.push_back({file, written, size, SurfacePtr(cairo_surface_reference(image.get()))});
+  return image;
+}
+
+}  // namespace
+
 bool Canvas::image(const std::string& file, Rect into, std::optional<Colour> tint) {
   if (file.empty()) return false;
-  const SurfacePtr owned(cairo_image_surface_create_from_png(file.c_str()));
-  cairo_surface_t* png = owned.get();
+  const SurfacePtr kept = pngOf(file);
+  cairo_surface_t* png = kept.get();
   const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS;
   if (ok) {
     const double w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
@@ -275,14 +362,22 @@ Rect Canvas::text(const std::string& text, Font font, Point topLeft, Colour c,
   PangoLayout* layout = layoutOf(text, font, wrapWidth, align);
   PangoRectangle ink;
   pango_layout_get_extents(layout, &ink, nullptr);
-  setColour(c);
-  cairo_move_to(cr_, topLeft.x, topLeft.y);
-  pango_cairo_show_layout(cr_, layout);
-  cairo_new_path(cr_);
-  return {{topLeft.x + static_cast<double>(ink.x) / PANGO_SCALE,
-           topLeft.y + static_cast<double>(ink.y) / PANGO_SCALE},
-          {static_cast<double>(ink.width) / PANGO_SCALE,
-           static_cast<double>(ink.height) / PANGO_SCALE}};
+  const Rect drawn{{topLeft.x + static_cast<double>(ink.x) / PANGO_SCALE,
+                    topLeft.y + static_cast<double>(ink.y) / PANGO_SCALE},
+                   {static_cast<double>(ink.width) / PANGO_SCALE,
+                    static_cast<double>(ink.height) / PANGO_SCALE}};
+  // A redraw of a part lays every text out, for the marks, but shapes only those it shows.
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  const bool shows = drawn.origin.x - 1 < x1 && drawn.origin.x + drawn.size.width + 1 > x0 &&
+                     drawn.origin.y - 1 < y1 && drawn.origin.y + drawn.size.height + 1 > y0;
+  if (shows || !onRaster()) {
+    setColour(c);
+    cairo_move_to(cr_, topLeft.x, topLeft.y);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_new_path(cr_);
+  }
+  return drawn;
 }
 
 void Canvas::clip(Rect r) {

@@ -77,11 +77,23 @@ class Canvas {
   void save() { cairo_save(cr_); }
   void restore() { cairo_restore(cr_); }
   void clip(Rect r);
+  // Whether this draws pixels (not shapes for SVG or a hit map): only a raster gains from
+  // what is kept between drawings.
+  bool onRaster();
 
  private:
   void roundedPath(Rect r, double radius);
+  // Whether the rounded rectangle is drawn on a raster in whole points, its corners apart.
+  bool fillsWhole(Rect r, double radius);
+  // Fills the rounded rectangle with the current source; where it covers whole pixels, with
+  // `inside` instead when given (a pattern with the same colours there, cheaper to lay on).
+  void fillRoundedShape(Rect r, double radius, cairo_pattern_t* inside = nullptr);
   // The shadow's rings, filled.
   void ring(Rect r, double radius, double spread, double alpha);
+  struct GradientKey {
+    double width, height, r0, g0, b0, r1, g1, b1;
+    bool operator==(const GradientKey&) const = default;
+  };
   struct ShadowKey {
     double width, height, x, y, radius, spread, alpha;
     bool operator==(const ShadowKey&) const = default;

@@ -1,8 +1,10 @@
 #include "picture/Damage.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <sstream>
+#include <concepts>
+#include <string_view>
 
 #include "desktop/WindowChrome.hpp"
 #include "picture/DesktopPainter.hpp"
@@ -12,20 +14,42 @@ namespace vespane::picture {
 
 namespace {
 
-// How far a window's shadow reaches past its frame (the painter's spread and offset, rounded
-// up generously).
-constexpr double kShadowReach = 24;
 // The pointer's drawing, from its tip, with its rim.
 constexpr Rect kPointerReach{{-2, -2}, {16, 23}};
 
-std::ostream& operator<<(std::ostream& out, Rect r) {
-  return out << r.origin.x << ',' << r.origin.y << ',' << r.size.width << ',' << r.size.height;
-}
-std::ostream& operator<<(std::ostream& out, Point p) {
-  return out << p.x << ',' << p.y;
-}
+// Text that two pieces share exactly when they are drawn alike, only ever compared. Numbers
+// go in directly: a stream formats each through the locale, which cost a redraw more than some
+// of its painting.
+class Description {
+ public:
+  Description& operator<<(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  Description& operator<<(const char* s) { return *this << std::string_view(s); }
+  Description& operator<<(char c) {
+    text_ += c;
+    return *this;
+  }
+  Description& operator<<(bool b) { return *this << (b ? '1' : '0'); }
+  template <typename Number>
+  requires std::integral<Number> || std::floating_point<Number> Description& operator<<(Number n) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  Description& operator<<(Rect r) {
+    return *this << r.origin.x << ',' << r.origin.y << ',' << r.size.width << ',' << r.size.height;
+  }
+  Description& operator<<(Point p) { return *this << p.x << ',' << p.y; }
+  std::string str() && { return std::move(text_); }
 
-void tell(std::ostream& out, const ViewNode& node) {
+ private:
+  std::string text_;
+};
+
+void tell(Description& out, const ViewNode& node) {
   out << '(' << static_cast<int>(node.kind) << '"' << node.text << '"' << node.url << '"' << node.id
       << ' ' << static_cast<int>(node.horizontalAlignment)
       << static_cast<int>(node.verticalAlignment) << node.spacing.value_or(-1) << ' '
@@ -47,15 +71,15 @@ void tell(std::ostream& out, const ViewNode& node) {
 // What only the title bar of a window that keeps its place shows: the lights' colours and the
 // title's.
 std::string barOf(const WindowLook& look) {
-  std::ostringstream out;
+  Description out;
   const desktop::ShownWindow& w = look.window;
   out << look.active << w.hasCloseButton << w.closeEnabled << w.minimizeEnabled << w.zoomEnabled
       << '"' << w.title;
-  return out.str();
+  return std::move(out).str();
 }
 
 std::string lookOf(const Scene& scene, const WindowLook& look) {
-  std::ostringstream out;
+  Description out;
   const desktop::ShownWindow& w = look.window;
   out << w.app << ' ' << static_cast<int>(w.kind) << ' ' << w.frame << ' ' << w.fullscreen
       << w.alpha << ' ' << look.close << ' ' << look.minimize << ' ' << look.zoom << ' '
@@ -70,7 +94,7 @@ std::string lookOf(const Scene& scene, const WindowLook& look) {
     out << " revealed " << (reveals(scene.pointer) || reveals(scene.resting));
   }
   if (look.content) tell(out, *look.content);
-  return out.str();
+  return std::move(out).str();
 }
 
 Rect outset(Rect r, double by) {
@@ -92,7 +116,7 @@ std::optional<Rect> wholeWithin(Rect r, Rect all) {
 SceneParts partsOf(const Scene& scene) {
   SceneParts parts;
   parts.screens = scene.screens;
-  std::ostringstream whole;
+  Description whole;
   const Moment& m = scene.moment;
   if (m.statusMenu) {
     whole << "menu";
@@ -109,25 +133,25 @@ SceneParts partsOf(const Scene& scene) {
     for (const auto& item : m.openPanel->items) whole << '"' << item;
   }
   whole << " icon " << scene.appIconFile;
-  parts.whole = whole.str();
-  std::ostringstream bars;
+  parts.whole = std::move(whole).str();
+  Description bars;
   bars << scene.frontName.value_or("") << '"';
   if (scene.statusItem)
     bars << scene.statusItem->imageFile << scene.statusItem->isTemplate << ' '
          << scene.statusItem->imageSize.width << ',' << scene.statusItem->imageSize.height << '"'
          << scene.statusItem->title;
-  parts.menuBars = bars.str();
+  parts.menuBars = std::move(bars).str();
   parts.pointer = scene.pointer;
-  std::ostringstream dock;
+  Description dock;
   for (const auto& icon : scene.dock.icons)
     dock << icon.app << '"' << dockLabel(icon) << '"' << icon.running;
   for (const auto& tile : scene.dock.tiles) dock << " tile " << tile.app << '"' << tile.title;
-  parts.dock = dock.str();
+  parts.dock = std::move(dock).str();
   if (!scene.screens.empty()) parts.dockReach = dockReach(scene.dock, scene.screens.front());
   for (const auto& look : scene.windows)
     parts.windows.push_back(
         {look.window.handle,
-         look.window.fullscreen ? look.window.frame : outset(look.window.frame, kShadowReach),
+         look.window.fullscreen ? look.window.frame : outset(look.window.frame, kWindowShadowReach),
          desktop::WindowChrome{look.window.frame}.titleBar(), lookOf(scene, look), barOf(look)});
   return parts;
 }

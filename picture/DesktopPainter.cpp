@@ -11,6 +11,8 @@
 #include "picture/AlertPainter.hpp"
 #include "picture/CairoPtr.hpp"
 #include "picture/DockPainter.hpp"
+#include "picture/KeptSurfaces.hpp"
+#include "picture/Occlusion.hpp"
 #include "picture/PanelPainter.hpp"
 #include "picture/ViewPainter.hpp"
 
@@ -24,7 +26,6 @@ using desktop::WindowArea;
 
 constexpr Colour kWallpaperTop{0.23, 0.36, 0.63};
 constexpr Colour kWallpaperBottom{0.61, 0.42, 0.66};
-constexpr double kWindowRadius = 10;
 constexpr double kLightRadius = 6;
 constexpr Font kTitleFont{13, true};
 constexpr Font kMenuFont{13, false};
@@ -48,14 +49,49 @@ bool showsFullScreen(const Scene& scene, Rect screen) {
   return false;
 }
 
+// A light: its colour, then its rim. On a raster, each is drawn once per look (colour, and
+// place within a pixel) on a tile of its own and laid on from there: sixty lights a redraw, each
+// a circle filled and stroked, cost Cairo more than all the windows' areas. Laid on one after
+// the other, as drawn, the tiles give the same pixels.
 void paintTrafficLight(Canvas& canvas, Point centre, Colour fill) {
-  canvas.fillCircle(centre, kLightRadius, fill);
-  cairo_t* cr = canvas.cairo();
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
-  cairo_set_line_width(cr, 0.5);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, centre.x, centre.y, kLightRadius - 0.25, 0, 2 * std::numbers::pi);
-  cairo_stroke(cr);
+  const auto colour = [&](Canvas& on, Point c) { on.fillCircle(c, kLightRadius, fill); };
+  const auto rim = [](Canvas& on, Point c) {
+    cairo_t* cr = on.cairo();
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+    cairo_set_line_width(cr, 0.5);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, kLightRadius - 0.25, 0, 2 * std::numbers::pi);
+    cairo_stroke(cr);
+  };
+  if (!canvas.onRaster()) {
+    colour(canvas, centre);
+    rim(canvas, centre);
+    return;
+  }
+  constexpr int kTile = 2 * (static_cast<int>(kLightRadius) + 2);
+  const Point at{std::floor(centre.x) - kTile / 2, std::floor(centre.y) - kTile / 2};
+  const Point within{centre.x - at.x, centre.y - at.y};
+  struct Look {
+    double r, g, b, x, y;
+    bool rim;
+    bool operator==(const Look&) const = default;
+  };
+  thread_local KeptSurfaces<Look> tiles(32);
+  for (const bool isRim : {false, true}) {
+    const Look look{isRim ? 0 : fill.r, isRim ? 0 : fill.g, isRim ? 0 : fill.b,
+                    within.x,           within.y,           isRim};
+    cairo_surface_t* tile = tiles.get(look, [&] {
+      SurfacePtr made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile));
+      const ContextPtr cr(cairo_create(made.get()));
+      Canvas on(cr.get(), nullptr);
+      isRim ? rim(on, within) : colour(on, within);
+      return made;
+    });
+    cairo_t* cr = canvas.cairo();
+    cairo_set_source_surface(cr, tile, at.x, at.y);
+    cairo_rectangle(cr, at.x, at.y, kTile, kTile);
+    cairo_fill(cr);
+  }
 }
 
 void paintWindow(Canvas& canvas, const Scene& scene, const WindowLook& look) {
@@ -341,25 +377,19 @@ void paintWallpaper(Canvas& canvas, Rect screen) {
   const Colour bottom =
       wallpaperAt(screen, {screen.origin.x, screen.origin.y + screen.size.height});
   cairo_t* cr = canvas.cairo();
-  if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+  if (!canvas.onRaster()) {
     canvas.fillRoundedGradient(screen, 0, top, bottom);
     return;
   }
   const int width = static_cast<int>(std::ceil(screen.size.width));
   const int height = static_cast<int>(std::ceil(screen.size.height));
-  thread_local std::vector<std::pair<std::pair<int, int>, SurfacePtr>> kept;
-  cairo_surface_t* picture = nullptr;
-  for (const auto& [size, made] : kept)
-    if (size == std::pair{width, height}) picture = made.get();
-  if (!picture) {
-    if (kept.size() >= 4) kept.clear();
+  thread_local KeptSurfaces<std::pair<int, int>> kept(4);
+  cairo_surface_t* picture = kept.get({width, height}, [&] {
     SurfacePtr made(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     const ContextPtr paint(cairo_create(made.get()));
     Canvas(paint.get(), nullptr).fillRoundedGradient({{0, 0}, screen.size}, 0, top, bottom);
-    cairo_surface_flush(made.get());
-    picture = made.get();
-    kept.emplace_back(std::pair{width, height}, std::move(made));
-  }
+    return made;
+  });
   canvas.save();
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, picture, screen.origin.x, screen.origin.y);
@@ -371,15 +401,23 @@ void paintWallpaper(Canvas& canvas, Rect screen) {
 }  // namespace
 
 void paintScene(Canvas& canvas, const Scene& scene) {
-  for (const Rect& screen : scene.screens) paintWallpaper(canvas, screen);
   // Nothing shows outside the screens, however far a window reaches.
   cairo_t* cr = canvas.cairo();
   canvas.save();
   for (const Rect& s : scene.screens)
     cairo_rectangle(cr, s.origin.x, s.origin.y, s.size.width, s.size.height);
   cairo_clip(cr);
-
-  for (const auto& window : scene.windows) paintWindow(canvas, scene, window);
+  const Occlusion occlusion(canvas, scene);
+  canvas.save();
+  occlusion.clipToWallpaper(canvas);
+  for (const Rect& screen : scene.screens) paintWallpaper(canvas, screen);
+  canvas.restore();
+  for (std::size_t i = 0; i < scene.windows.size(); ++i) {
+    canvas.save();
+    occlusion.clipToWindow(canvas, i);
+    paintWindow(canvas, scene, scene.windows[i]);
+    canvas.restore();
+  }
   for (std::size_t i = 0; i < scene.screens.size(); ++i) {
     const bool first = i == 0;
     // The person reaching for the status item brings the hidden bar back.

@@ -8,6 +8,10 @@
 namespace vespane::picture {
 
 inline constexpr double kMenuBarHeight = 24;
+inline constexpr double kWindowRadius = 10;
+// How far a window's shadow reaches past its frame (its spread and downward offset, rounded up
+// generously).
+inline constexpr double kWindowShadowReach = 24;
 
 // Paints the scene in global points: each screen's desktop, the windows back to front, the
 // menu bars with the program's status item, then the open status menu and a modal alert.

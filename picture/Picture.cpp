@@ -11,6 +11,7 @@
 #include "host/FileContent.hpp"
 #include "picture/Damage.hpp"
 #include "picture/DesktopPainter.hpp"
+#include "picture/Occlusion.hpp"
 
 namespace vespane::picture {
 
@@ -36,7 +37,10 @@ void paint(cairo_t* cr, const Scene& scene, Rect area, std::vector<Mark>* marks)
   cairo_translate(cr, -area.origin.x, -area.origin.y);
   Canvas canvas(cr, marks);
   // Between and beside screens of different sizes: nothing, as in System Settings' arrangement.
+  canvas.save();
+  Occlusion::clipOutsideScreens(canvas, scene.screens);
   canvas.fillRect(area, {0.12, 0.12, 0.13});
+  canvas.restore();
   if (scene.screens.empty()) {
     canvas.text("No screen attached", {15, false}, {area.origin.x + 250, area.origin.y + 190},
                 {1, 1, 1, 0.6});
