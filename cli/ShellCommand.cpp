@@ -185,7 +185,7 @@ int runShellCommand(const ShellOptions& shell) {
   // Every line played goes through here, typed or done in the window, so a recording holds
   // exactly what ran.
   // A recording that cannot be written says why, once, and the session goes on without it.
-  const auto recordingSays = [&](const scenario::Outcome& failure) {
+  const auto recordingSays = [&](const Outcome& failure) {
     if (!failure) return;
     failed = true;
     out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;

@@ -15,9 +15,9 @@
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
 #include "platform/EventTaps.hpp"
+#include "platform/Failure.hpp"
 #include "platform/LoginItem.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 
