@@ -12,7 +12,6 @@
 #include "desktop/AppParams.hpp"
 #include "desktop/Dock.hpp"
 #include "desktop/Happening.hpp"
-#include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
@@ -21,6 +20,7 @@
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/Result.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/System.hpp"
 

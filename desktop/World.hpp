@@ -21,7 +21,6 @@
 #include "desktop/Dock.hpp"
 #include "desktop/ElementTree.hpp"
 #include "desktop/Happening.hpp"
-#include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
@@ -30,6 +29,7 @@
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/Result.hpp"
 #include "platform/Value.hpp"
 #include "platform/Workspace.hpp"
 

@@ -78,15 +78,15 @@ Outcome makeBundle(const std::string& path, const Command& c) {
 }
 
 // What the world refused to do, as the scenario's failure; none when it was done.
-Outcome refused(const std::string& what, const desktop::Status& done) {
+Outcome refused(const std::string& what, const Status& done) {
   if (done) return {};
   return Failure{"cannot " + what + ": " + done.reason()};
 }
 
 // A window named by the scenario, or why the world cannot act on it now.
-desktop::Result<desktop::WindowHandle> liveWindow(const Session& s, const std::string& handle) {
+Result<desktop::WindowHandle> liveWindow(const Session& s, const std::string& handle) {
   if (auto w = s.window(handle)) return *w;
-  return desktop::Refusal{handle + " is not open"};
+  return Refusal{handle + " is not open"};
 }
 
 // Plays `act` on the window named by the command's first argument; fails when the window has
