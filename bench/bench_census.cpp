@@ -67,7 +67,7 @@ struct CensusWorld {
   std::uint32_t closing = 0;
 
   CensusWorld(int entries, bool usePrepared) {
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     desktop.launchProgramProcess();
     const int owners = 20;
     std::vector<desktop::AppHandle> apps;

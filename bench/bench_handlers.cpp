@@ -41,7 +41,7 @@ struct HandlerWorld {
   desktop::WindowHandle window = 0;
 
   HandlerWorld() {
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     desktop.launchProgramProcess();
     desktop.setAccessibilityTrusted(true);
     System system = desktop.programSystem();

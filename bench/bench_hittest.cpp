@@ -18,7 +18,7 @@ namespace {
 void BM_TargetForCloseButton(benchmark::State& state) {
   const auto windows = static_cast<int>(state.range(0));
   desktop::Desktop desktop;
-  desktop.addScreen({1440, 900});
+  desktop.spaces().attachScreen({1440, 900});
   desktop.launchProgramProcess();
   desktop.setAccessibilityTrusted(true);
   std::shared_ptr<CloseMonitor> monitor = CloseMonitor::create(desktop.programSystem());

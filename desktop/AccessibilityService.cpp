@@ -27,7 +27,7 @@ bool AccessibilityService::isProcessTrustedWithOptions(const Dictionary& options
   const bool prompt = it != options.end() && it->second.asBool() && *it->second.asBool();
   if (prompt && !world_.answers().trusted) {
     const SimProcess* self = world_.process(self_);
-    world_.record(Happening{
+    world_.journal().record(Happening{
         .kind = Happening::Kind::accessibilityPrompt, .app = self_, .pid = self ? self->pid() : 0});
   }
   return world_.answers().trusted;

@@ -62,23 +62,11 @@ void Desktop::advance(Micros delta) {
   appKit_->display();
 }
 
-void Desktop::addScreen(Size size, std::optional<Point> at) {
-  world_->attachScreen(size, at);
+Spaces& Desktop::spaces() {
+  return world_->spaces();
 }
-void Desktop::removeAllScreens() {
-  world_->detachAllScreens();
-}
-Status Desktop::removeScreen(std::size_t index) {
-  return world_->detachScreen(index);
-}
-std::vector<Rect> Desktop::screenFrames() const {
-  return world_->screenFrames();
-}
-int Desktop::currentSpace(std::size_t screen) const {
-  return world_->currentSpace(screen);
-}
-Status Desktop::setCurrentSpace(int space) {
-  return world_->showSpace(space);
+const Spaces& Desktop::spaces() const {
+  return world_->spaces();
 }
 
 Result<AppHandle> Desktop::launchApp(const AppParams& params) {
@@ -432,20 +420,11 @@ std::uint64_t Desktop::accessibilityCallCount() const {
   return world_->accessibilityCalls();
 }
 
-const std::deque<Happening>& Desktop::happenings() const {
-  return world_->happenings();
+Journal& Desktop::journal() {
+  return world_->journal();
 }
-std::size_t Desktop::happeningCount() const {
-  return world_->happeningCount();
-}
-const Happening* Desktop::happening(std::size_t number) const {
-  return world_->happening(number);
-}
-void Desktop::forgetHappeningsBefore(std::size_t number) {
-  world_->forgetHappeningsBefore(number);
-}
-void Desktop::record(Happening h) {
-  world_->record(std::move(h));
+const Journal& Desktop::journal() const {
+  return world_->journal();
 }
 host::MemoryLogSink& Desktop::log() {
   return world_->log();

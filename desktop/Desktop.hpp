@@ -12,8 +12,10 @@
 #include "desktop/AppParams.hpp"
 #include "desktop/Dock.hpp"
 #include "desktop/Happening.hpp"
+#include "desktop/Journal.hpp"
 #include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
+#include "desktop/Spaces.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
 #include "host/MemoryDefaults.hpp"
@@ -74,15 +76,9 @@ class Desktop {
   void runDue();
   void advance(Micros delta);
 
-  // screens and spaces
-  void addScreen(Size size, std::optional<Point> at = {});
-  void removeAllScreens();
-  // Detaches screen `index` of those attached now (0 = the first); the last one is all of them.
-  Status removeScreen(std::size_t index);
-  std::vector<Rect> screenFrames() const;
-  int currentSpace(std::size_t screen = 0) const;  // 0 for a screen that is not there
-  // The person switches Spaces: see World::showSpace.
-  Status setCurrentSpace(int space);
+  // screens and spaces (see Spaces)
+  Spaces& spaces();
+  const Spaces& spaces() const;
 
   // applications and windows
   // Each refuses, with the reason, what cannot be done at this moment (a window of an application
@@ -203,15 +199,9 @@ class Desktop {
   // The application's localized name; none when it has none or is unknown.
   std::optional<std::string> appName(AppHandle app) const;
 
-  // what happened since construction, oldest first, but for those forgotten; consumers keep
-  // their own cursor, a happening's number (0, 1, … in order of recording)
-  const std::deque<Happening>& happenings() const;
-  std::size_t happeningCount() const;  // ever recorded: the number of the next one
-  // The happening with that number; null when it was forgotten or has not happened yet.
-  const Happening* happening(std::size_t number) const;
-  // Lets go of the happenings before that number; for a consumer that alone decides what is kept.
-  void forgetHappeningsBefore(std::size_t number);
-  void record(Happening h);    // time is stamped with now()
+  // what happened since construction (see Journal)
+  Journal& journal();
+  const Journal& journal() const;
   host::MemoryLogSink& log();  // the unified log (records of every logger)
 
   World& world();  // the services' shared state; for desktop/ internals

@@ -78,7 +78,7 @@ bool EventTapService::preflightListenEventAccess() {
 bool EventTapService::requestListenEventAccess() {
   if (world_.answers().inputMonitoring == Grant::on) return true;
   const SimProcess* self = world_.process(self_);
-  world_.record(Happening{
+  world_.journal().record(Happening{
       .kind = Happening::Kind::inputMonitoringPrompt, .app = self_, .pid = self ? self->pid() : 0});
   // `ask`: the person grants it at the prompt.
   if (world_.answers().inputMonitoring == Grant::ask) {

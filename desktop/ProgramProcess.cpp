@@ -18,7 +18,7 @@ ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaul
   accessibility_ = std::make_unique<AccessibilityService>(world, app);
   taps_ = std::make_unique<EventTapService>(world, app);
   windowServer_ = std::make_unique<WindowServerService>(world);
-  screens_ = std::make_unique<ScreensService>(world);
+  screens_ = std::make_unique<ScreensService>(world.spaces());
   workspace_ = std::make_unique<WorkspaceService>(world, app);
   clock_ = world.scheduler().makeClock();
   mainQueue_ = world.scheduler().makeMainQueue(owner);

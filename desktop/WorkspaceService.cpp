@@ -49,10 +49,10 @@ std::optional<std::string> WorkspaceService::urlForApplicationWithBundleIdentifi
 
 bool WorkspaceService::openURL(const std::string& url) {
   const SimProcess* self = world_.process(self_);
-  world_.record(Happening{.kind = Happening::Kind::openedURL,
-                          .app = self_,
-                          .pid = self ? self->pid() : 0,
-                          .text = url});
+  world_.journal().record(Happening{.kind = Happening::Kind::openedURL,
+                                    .app = self_,
+                                    .pid = self ? self->pid() : 0,
+                                    .text = url});
   return true;
 }
 
@@ -60,11 +60,11 @@ void WorkspaceService::openApplication(const std::string& path,
                                        const OpenConfiguration& configuration,
                                        OpenCompletion completion) {
   const SimProcess* self = world_.process(self_);
-  world_.record(Happening{.kind = Happening::Kind::relaunchRequested,
-                          .app = self_,
-                          .pid = self ? self->pid() : 0,
-                          .configuration = configuration,
-                          .text = path});
+  world_.journal().record(Happening{.kind = Happening::Kind::relaunchRequested,
+                                    .app = self_,
+                                    .pid = self ? self->pid() : 0,
+                                    .configuration = configuration,
+                                    .text = path});
   // The launch itself happens when the launcher answers, on the main thread; only the report
   // travels on the launcher's own thread, as NSWorkspace calls back on a queue of its own.
   if (world_.takeHoldNextRelaunch()) {

@@ -30,10 +30,11 @@ constexpr std::int64_t kLargestPid = std::numeric_limits<std::int32_t>::max();
 }  // namespace
 
 World::World(host::Scheduler::Mode mode)
-    : scheduler_(mode), clock_(scheduler_.makeClock()), memoryLog_(clock_.get()) {
-  displays_.push_back(Display{});
-  makeDesktopSpace(1, 0);
-}
+    : scheduler_(mode),
+      clock_(scheduler_.makeClock()),
+      memoryLog_(clock_.get()),
+      journal_(scheduler_),
+      spaces_(*this) {}
 
 World::~World() {
   for (auto& t : threads_) t.join();
@@ -85,7 +86,8 @@ Result<AppHandle> World::launch(AppParams params) {
   const AppHandle handle = p.handle;
   processes_.emplace(handle, std::move(p));
   pids_.emplace(pid, handle);
-  record(Happening{.kind = Happening::Kind::appLaunched, .app = handle, .pid = pid, .text = name});
+  journal_.record(
+      Happening{.kind = Happening::Kind::appLaunched, .app = handle, .pid = pid, .text = name});
   return handle;
 }
 
@@ -123,12 +125,14 @@ bool World::terminate(AppHandle app) {
   if (!p) return false;
   switch (p->params.quit) {
     case QuitAnswer::refuse:
-      record(Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
+      journal_.record(
+          Happening{.kind = Happening::Kind::terminateRefused, .app = app, .pid = p->pid()});
       return false;
     case QuitAnswer::stay:
       // The request is delivered; the application asks about its unsaved documents and the
       // person cancels, so it stays, though terminate reported the request as sent.
-      record(Happening{.kind = Happening::Kind::quitCancelled, .app = app, .pid = p->pid()});
+      journal_.record(
+          Happening{.kind = Happening::Kind::quitCancelled, .app = app, .pid = p->pid()});
       return true;
     case QuitAnswer::accept:
       break;
@@ -137,11 +141,11 @@ bool World::terminate(AppHandle app) {
   for (WindowHandle h : p->windows) {
     const SimWindow& w = windows_.at(h);
     if (!w.sheet) continue;
-    record(Happening{.kind = Happening::Kind::quitCancelled,
-                     .app = app,
-                     .window = h,
-                     .pid = p->pid(),
-                     .windowNumber = w.number});
+    journal_.record(Happening{.kind = Happening::Kind::quitCancelled,
+                              .app = app,
+                              .window = h,
+                              .pid = p->pid(),
+                              .windowNumber = w.number});
     return true;
   }
   // The application ends a moment later, as a real one winds down; its own work is dropped
@@ -169,10 +173,10 @@ Status World::endProcess(AppHandle app, bool byQuitRequest) {
   const std::int32_t pid = p->pid();
   pids_.erase(pid);
   processes_.erase(app);
-  record(Happening{.kind = Happening::Kind::appTerminated,
-                   .app = app,
-                   .pid = pid,
-                   .byQuitRequest = byQuitRequest});
+  journal_.record(Happening{.kind = Happening::Kind::appTerminated,
+                            .app = app,
+                            .pid = pid,
+                            .byQuitRequest = byQuitRequest});
   return Done{};
 }
 
@@ -215,7 +219,7 @@ Status World::activate(AppHandle app, bool switchSpace) {
       }
       if (!elsewhere && !w.minimized && !isOnCurrentSpace(w)) elsewhere = &w;
     }
-    if (elsewhere) displays_[displayOf(elsewhere->space)].current = elsewhere->space;
+    if (elsewhere) spaces_.makeCurrent(elsewhere->space);
   }
   const SimWindow* focused = window(p->focused);
   if (!focused || !isOnScreen(*focused)) refocus(*p);
@@ -244,20 +248,21 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   if (params.screen) {
     const int index = *params.screen;
     // While no screen is attached only the first screen's Spaces take windows.
-    if (index < 0 || static_cast<std::size_t>(index) >= displays_.size() ||
-        (index > 0 && !displays_[static_cast<std::size_t>(index)].frame))
+    const auto& displays = spaces_.displays_;
+    if (index < 0 || static_cast<std::size_t>(index) >= displays.size() ||
+        (index > 0 && !displays[static_cast<std::size_t>(index)].frame))
       return Refusal{"there is no screen " + std::to_string(index)};
     display = static_cast<std::size_t>(index);
   }
   if (params.space && !params.fullscreen) {
     const int space = *params.space;
-    if (spaces_.count(space)) {
-      if (params.screen && displayOf(space) != display)
+    if (spaces_.exists(space)) {
+      if (params.screen && spaces_.displayOf(space) != display)
         return Refusal{"Space " + std::to_string(space) + " is not on screen " +
                        std::to_string(display)};
-      display = displayOf(space);
-    } else if (usedSpaces_.count(space)) {
-      return noSpace(space);
+      display = spaces_.displayOf(space);
+    } else if (spaces_.everUsed(space)) {
+      return spaces_.noSpace(space);
     }
   }
 
@@ -278,16 +283,16 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
     w.frame = kDefaultFrame;
   }
   if (params.fullscreen) {
-    Display& d = displays_[display];
+    Spaces::Display& d = spaces_.displays_[display];
     if (d.frame) w.frame = fullScreenFrame(w, *d.frame);
-    const int space = makeSpace(display, w.handle, d.current);
+    const int space = spaces_.makeSpace(display, w.handle, d.current);
     d.current = space;
     w.space = space;
   } else if (params.space) {
-    if (!spaces_.count(*params.space)) makeDesktopSpace(*params.space, display);
+    if (!spaces_.exists(*params.space)) spaces_.makeDesktopSpace(*params.space, display);
     w.space = *params.space;
   } else {
-    w.space = displays_[display].current;
+    w.space = spaces_.current(display);
   }
   w.tree = ElementTree(w.frame, params);
   const WindowHandle handle = w.handle;
@@ -297,7 +302,7 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
   if (params.fullscreen && params.toolbar) {
     // The strip enters the window server after its window, with the next number.
     SimWindow& opened = windows_.at(handle);
-    const Rect screen = displays_[display].frame.value_or(opened.frame);
+    const Rect screen = spaces_.displays_[display].frame.value_or(opened.frame);
     opened.toolbarStrip = SimWindow::Attached{
         nextNumber_++, Rect{screen.origin, {screen.size.width, *params.toolbar}}};
   }
@@ -318,16 +323,16 @@ Result<WindowHandle> World::openWindow(AppHandle app, const WindowParams& params
     frontmost_ = app;
     p->hidden = false;
   }
-  record(Happening{.kind = Happening::Kind::windowOpened,
-                   .app = app,
-                   .window = handle,
-                   .pid = p->pid(),
-                   .windowNumber = number});
+  journal_.record(Happening{.kind = Happening::Kind::windowOpened,
+                            .app = app,
+                            .window = handle,
+                            .pid = p->pid(),
+                            .windowNumber = number});
   return handle;
 }
 
 Rect World::cascadeFrame(std::size_t display) {
-  Display& d = displays_[display];
+  Spaces::Display& d = spaces_.displays_[display];
   const Rect screen = d.frame.value_or(Rect{{0, 0}, {0, 0}});
   const auto place = [&](int step) {
     return Rect{{screen.origin.x + kDefaultFrame.origin.x + kCascadeStep * step,
@@ -354,8 +359,7 @@ Rect World::fullScreenFrame(const SimWindow& w, const Rect& screen) const {
 }
 
 bool World::isOnCurrentSpace(const SimWindow& w) const {
-  auto it = spaces_.find(w.space);
-  return it != spaces_.end() && displays_[it->second.display].current == w.space;
+  return spaces_.isCurrent(w.space);
 }
 
 bool World::isOnScreen(const SimWindow& w) const {
@@ -389,14 +393,8 @@ std::vector<WindowHandle> World::windowsOf(AppHandle app) const {
   return result;
 }
 
-bool World::onSomeScreen(Point p) const {
-  for (const Display& d : displays_)
-    if (d.frame && d.frame->contains(p)) return true;
-  return false;
-}
-
 const SimWindow* World::windowAt(Point p) const {
-  if (!onSomeScreen(p)) return nullptr;
+  if (!spaces_.onSomeScreen(p)) return nullptr;
   for (const SimWindow* w : windowsFrontToBack()) {
     if (isOnScreen(*w) && w->frame.contains(p)) return w;
   }
@@ -427,7 +425,7 @@ Status World::focus(WindowHandle handle) {
   frontmost_ = p->handle;
   bringToFront(handle);
   p->focused = handle;
-  displays_[displayOf(w->space)].current = w->space;
+  spaces_.makeCurrent(w->space);
   return Done{};
 }
 
@@ -447,7 +445,7 @@ Status World::setMinimized(WindowHandle handle, bool minimized) {
     return Done{};
   }
   if (!p) return Done{};
-  displays_[displayOf(w->space)].current = w->space;
+  spaces_.makeCurrent(w->space);
   frontmost_ = p->handle;
   p->hidden = false;
   bringToFront(handle);
@@ -456,9 +454,9 @@ Status World::setMinimized(WindowHandle handle, bool minimized) {
 }
 
 void World::enterFullScreen(SimWindow& w) {
-  const std::size_t display = displayOf(w.space);
-  Display& d = displays_[display];
-  const int space = makeSpace(display, w.handle, d.current);
+  const std::size_t display = spaces_.displayOf(w.space);
+  Spaces::Display& d = spaces_.displays_[display];
+  const int space = spaces_.makeSpace(display, w.handle, d.current);
   d.current = space;
   w.space = space;
   w.frameBeforeFullScreen = w.frame;
@@ -467,20 +465,21 @@ void World::enterFullScreen(SimWindow& w) {
 }
 
 void World::leaveFullScreen(SimWindow& w) {
-  const std::size_t display = displayOf(w.space);
-  const Rect screen = displays_[display].frame.value_or(displays_[display].lastFrame);
+  const std::size_t display = spaces_.displayOf(w.space);
+  const Spaces::Display& d = spaces_.displays_[display];
+  const Rect screen = d.frame.value_or(d.lastFrame);
   // A window opened full screen has had no frame of its own: it gets the first default place.
   const Rect frame = w.frameBeforeFullScreen.value_or(
       Rect{{screen.origin.x + kDefaultFrame.origin.x, screen.origin.y + kDefaultFrame.origin.y},
            kDefaultFrame.size});
-  auto own = spaces_.find(w.space);
-  const int before = own != spaces_.end() ? own->second.previous : 0;
-  leaveSpace(w);
-  auto back = spaces_.find(before);
-  const bool backThere = back != spaces_.end() && back->second.display == display &&
+  auto own = spaces_.all_.find(w.space);
+  const int before = own != spaces_.all_.end() ? own->second.previous : 0;
+  spaces_.leave(w);
+  auto back = spaces_.all_.find(before);
+  const bool backThere = back != spaces_.all_.end() && back->second.display == display &&
                          back->second.fullScreenWindow == 0;
-  w.space = backThere ? before : desktopShown(display);
-  displays_[display].current = w.space;
+  w.space = backThere ? before : spaces_.desktopShown(display);
+  spaces_.makeCurrent(w.space);
   w.params.fullscreen = false;
   w.params.toolbar.reset();
   w.toolbarStrip.reset();
@@ -505,9 +504,9 @@ void World::setVisible(WindowHandle handle, bool visible) {
 Status World::moveToSpace(WindowHandle handle, int space) {
   SimWindow* w = mutableWindow(handle);
   if (!w) return noWindow(handle);
-  if (!spaces_.count(space)) return noSpace(space);
+  if (!spaces_.exists(space)) return spaces_.noSpace(space);
   if (w->space == space) return Done{};
-  leaveSpace(*w);
+  spaces_.leave(*w);
   w->space = space;
   // The focused window is never one the person cannot see: it moves on to one on screen.
   SimProcess* p = mutableProcess(w->app);
@@ -541,12 +540,12 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
   if (!p) return;
   // While a sheet is up the close button is disabled and Cmd-W finds nothing to close.
   if (w->sheet) return;
-  record(Happening{.kind = Happening::Kind::closeRequested,
-                   .app = p->handle,
-                   .window = handle,
-                   .pid = p->pid(),
-                   .by = by,
-                   .windowNumber = w->number});
+  journal_.record(Happening{.kind = Happening::Kind::closeRequested,
+                            .app = p->handle,
+                            .window = handle,
+                            .pid = p->pid(),
+                            .by = by,
+                            .windowNumber = w->number});
   if (p->params.onCloseRequest) {
     auto hook = p->params.onCloseRequest;  // the hook may replace itself
     hook(handle);
@@ -555,11 +554,11 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
   // Cmd-W is the only request that closes a tab: the close button closes the window whole.
   if (by == Happening::CloseSource::commandW && w->tabs > 1) {
     --w->tabs;
-    record(Happening{.kind = Happening::Kind::tabClosed,
-                     .app = p->handle,
-                     .window = handle,
-                     .pid = p->pid(),
-                     .windowNumber = w->number});
+    journal_.record(Happening{.kind = Happening::Kind::tabClosed,
+                              .app = p->handle,
+                              .window = handle,
+                              .pid = p->pid(),
+                              .windowNumber = w->number});
     return;
   }
   switch (p->params.onClose) {
@@ -577,7 +576,7 @@ void World::requestClose(WindowHandle handle, Happening::CloseSource by) {
         replacement.space = old->space;
         close(handle);
         // Its Space may have gone with it (a full-screen window's).
-        if (replacement.space && !spaces_.count(*replacement.space)) replacement.space.reset();
+        if (replacement.space && !spaces_.exists(*replacement.space)) replacement.space.reset();
         if (process(app)) openWindow(app, replacement);
       });
       break;
@@ -611,11 +610,11 @@ void World::showSheet(SimWindow& w) {
   w.sheet = SimWindow::Attached{nextNumber_++, frame};
   w.tree.showSheet(frame);
   const SimProcess* p = process(w.app);
-  record(Happening{.kind = Happening::Kind::sheetShown,
-                   .app = w.app,
-                   .window = w.handle,
-                   .pid = p ? p->pid() : 0,
-                   .windowNumber = w.number});
+  journal_.record(Happening{.kind = Happening::Kind::sheetShown,
+                            .app = w.app,
+                            .window = w.handle,
+                            .pid = p ? p->pid() : 0,
+                            .windowNumber = w.number});
 }
 
 Status World::dismissSheet(WindowHandle handle) {
@@ -625,12 +624,37 @@ Status World::dismissSheet(WindowHandle handle) {
   w->sheet.reset();
   w->tree.hideSheet();
   const SimProcess* p = process(w->app);
-  record(Happening{.kind = Happening::Kind::sheetDismissed,
-                   .app = w->app,
-                   .window = handle,
-                   .pid = p ? p->pid() : 0,
-                   .windowNumber = w->number});
+  journal_.record(Happening{.kind = Happening::Kind::sheetDismissed,
+                            .app = w->app,
+                            .window = handle,
+                            .pid = p ? p->pid() : 0,
+                            .windowNumber = w->number});
   return Done{};
+}
+
+void World::layOnto(SimWindow& w, const Rect& from, const Rect& screen) {
+  const auto own = spaces_.all_.find(w.space);
+  if (own != spaces_.all_.end() && own->second.fullScreenWindow == w.handle) {
+    const Rect frame = fullScreenFrame(w, screen);
+    if (w.toolbarStrip)
+      w.toolbarStrip->frame =
+          Rect{screen.origin, {screen.size.width, frame.origin.y - screen.origin.y}};
+    placeAt(w, frame);
+  } else {
+    Rect frame{{screen.origin.x + w.frame.origin.x - from.origin.x,
+                screen.origin.y + w.frame.origin.y - from.origin.y},
+               w.frame.size};
+    // A window that would pass the screen's right or bottom edge ends at it.
+    const double right = screen.origin.x + screen.size.width;
+    const double bottom = screen.origin.y + screen.size.height;
+    if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
+    if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
+    placeAt(w, frame);
+  }
+}
+
+bool World::countsForActivation(const SimWindow& w) {
+  return w.layer == 0 && w.params.kind != WindowKind::floating;
 }
 
 void World::placeAt(SimWindow& w, const Rect& frame) {
@@ -660,7 +684,7 @@ void World::takeAway(WindowHandle handle) {
   auto it = windows_.find(handle);
   if (it == windows_.end()) return;
   const AppHandle app = it->second.app;
-  leaveSpace(it->second);
+  spaces_.leave(it->second);
   windows_.erase(it);
   std::erase(zOrder_, handle);
   if (pressedButton_ && pressedButton_->window == handle) pressedButton_.reset();
@@ -678,11 +702,11 @@ Status World::close(WindowHandle handle) {
   const std::uint32_t number = w->number;
   takeAway(handle);
   const SimProcess* p = process(app);
-  record(Happening{.kind = Happening::Kind::windowClosed,
-                   .app = app,
-                   .window = handle,
-                   .pid = p ? p->pid() : 0,
-                   .windowNumber = number});
+  journal_.record(Happening{.kind = Happening::Kind::windowClosed,
+                            .app = app,
+                            .window = handle,
+                            .pid = p ? p->pid() : 0,
+                            .windowNumber = number});
   if (p && p->params.onClose == OnClose::quitWhenLast) {
     const bool anyLeft = std::any_of(p->windows.begin(), p->windows.end(),
                                      [&](WindowHandle h) { return isShown(windows_.at(h)); });
@@ -764,16 +788,6 @@ Result<AppHandle> World::launchRelaunched(const AppParams& params) {
   if (relaunchStarter_ && params.pid && !pids_.count(*params.pid))
     return relaunchStarter_(*params.pid);
   return launch(params);
-}
-
-void World::record(Happening h) {
-  h.time = scheduler_.now();
-  happenings_.push_back(std::move(h));
-}
-
-void World::forgetHappeningsBefore(std::size_t number) {
-  for (; forgottenHappenings_ < number && !happenings_.empty(); ++forgottenHappenings_)
-    happenings_.pop_front();
 }
 
 void World::runOnThread(std::function<void()> work) {

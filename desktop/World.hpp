@@ -21,8 +21,10 @@
 #include "desktop/Dock.hpp"
 #include "desktop/ElementTree.hpp"
 #include "desktop/Happening.hpp"
+#include "desktop/Journal.hpp"
 #include "desktop/Result.hpp"
 #include "desktop/SimTap.hpp"
+#include "desktop/Spaces.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
 #include "host/MemoryLogSink.hpp"
@@ -95,21 +97,9 @@ class World {
   host::Scheduler& scheduler() { return scheduler_; }
   host::MemoryLogSink& log() { return memoryLog_; }
 
-  // Screens and Spaces (WorldSpaces.cpp). Displays have separate Spaces: each screen shows one of
-  // its own. A new Space takes the lowest number no Space ever had. The first screen's Spaces
-  // exist while no screen is attached, so a world without screens still has Space 1.
-  void attachScreen(Size size, std::optional<Point> at);
-  // Every screen goes. The windows keep their Spaces until a screen is attached, which becomes
-  // the first screen and takes them as detaching the others one by one would.
-  void detachAllScreens();
-  // The screen at that index of the attached ones goes: the desktop Space it shows merges into
-  // the first screen's (the next one's when the first goes), its other Spaces move there whole.
-  Status detachScreen(std::size_t index);
-  std::vector<Rect> screenFrames() const;
-  int currentSpace(std::size_t screen = 0) const;
-  // The person switches to the Space: the owner of the front-most window it shows comes to the
-  // front (none when it shows none). Nothing changes when it is current already.
-  Status showSpace(int space);
+  // Screens and Spaces (see Spaces).
+  Spaces& spaces() { return spaces_; }
+  const Spaces& spaces() const { return spaces_; }
 
   // Processes. A pid is unique among the running processes.
   Result<AppHandle> launch(AppParams params);  // params.pid is set
@@ -159,7 +149,6 @@ class World {
   std::vector<WindowHandle> windowsOf(AppHandle app) const;
   // The front-most on-screen window at the point; none on a point of no screen.
   const SimWindow* windowAt(Point p) const;
-  bool onSomeScreen(Point p) const;
   Status focus(WindowHandle w);
   void bringToFront(WindowHandle w);
   // In front, and its application's focused window (a program window made key).
@@ -260,58 +249,23 @@ class World {
   }
   bool relaunchOutstanding() const { return heldRelaunch_.has_value(); }
 
-  // What happened, oldest first. Each happening has a number (0, 1, … in order of recording)
-  // that it keeps when those before it are forgotten.
-  void record(Happening h);
-  const std::deque<Happening>& happenings() const { return happenings_; }
-  // How many were ever recorded: the number the next one will have.
-  std::size_t happeningCount() const { return forgottenHappenings_ + happenings_.size(); }
-  // The happening with that number; null when it was forgotten or has not happened yet.
-  const Happening* happening(std::size_t number) const {
-    if (number < forgottenHappenings_ || number >= happeningCount()) return nullptr;
-    return &happenings_[number - forgottenHappenings_];
-  }
-  void forgetHappeningsBefore(std::size_t number);
+  // What happened (see Journal).
+  Journal& journal() { return journal_; }
+  const Journal& journal() const { return journal_; }
 
   // Relaunch completions run on their own threads; joined before the world goes away.
   void runOnThread(std::function<void()> work);
 
  private:
-  struct Display {
-    // None: detached. Either every display is attached or none is; the displays kept through a
-    // time without screens give their windows to the next screen attached.
-    std::optional<Rect> frame;
-    Rect lastFrame;  // while detached: the frame it had
-    int current = 1;
-    int cascade = 0;  // steps of the next default frame from the first place
-  };
-  struct Space {
-    std::size_t display = 0;
-    WindowHandle fullScreenWindow = 0;  // 0: a desktop Space
-    int previous = 0;                   // current on its display before this one was made
-  };
+  // The Spaces see the windows and processes they hold.
+  friend class Spaces;
 
-  void comeBack(const Rect& screen);
-  // The Spaces of display `gone` come onto display `onto` as a detach of `gone` says; `from` is
-  // the frame `gone` had. The displays themselves stay as they are.
-  void foldDisplay(std::size_t gone, std::size_t onto, const Rect& from);
   // The window lies on `screen` as it lay on `from` (moved back to end at its right or bottom
   // edge), or fills it when full screen.
   void layOnto(SimWindow& w, const Rect& from, const Rect& screen);
-  // A new Space of the display, with the lowest number never used.
-  int makeSpace(std::size_t display, WindowHandle fullScreenWindow, int previous);
-  int lowestDesktopSpace(std::size_t display) const;
-  // The desktop Space the display shows, or showed before the full-screen Space it shows now.
-  int desktopShown(std::size_t display) const;
-  Refusal noSpace(int space) const;
 
   SimProcess* mutableProcess(AppHandle app);
   SimWindow* mutableWindow(WindowHandle w);
-  std::size_t displayOf(int space) const;
-  // A desktop Space of the display, made for a number never seen.
-  void makeDesktopSpace(int space, std::size_t display);
-  // The window's Space goes when it was the window's own full-screen Space.
-  void leaveSpace(const SimWindow& w);
   // The one way a window goes away. Its application's focus moves on; no happening is recorded.
   void takeAway(WindowHandle w);
   void afterDelay(const SimProcess& p, Micros delay, std::function<void()> work);
@@ -319,8 +273,6 @@ class World {
   void refocus(SimProcess& p);
   // What brings an application to the front when it is not a palette's or a toolbar strip's.
   static bool countsForActivation(const SimWindow& w);
-  // After a switch to the display's current Space: its front-most window's owner comes forward.
-  void frontAfterSwitch(std::size_t display);
   // After the front-most application hid or ended: the owner of the front-most layer-0 window
   // on screen, or none.
   void passFront();
@@ -336,9 +288,6 @@ class World {
   // let go on another screen, it joins that screen's desktop Space.
   void dragTitleTo(Point p);
   void dropTitleDrag(Point p);
-  // The point itself when it lies on a screen, else the nearest point of one.
-  Point nearestScreenPoint(Point p) const;
-  std::optional<std::size_t> displayAt(Point p) const;
   void enterFullScreen(SimWindow& w);
   void leaveFullScreen(SimWindow& w);
   // The window and its parts laid out on a new frame; a sheet that is up hangs on it again.
@@ -357,10 +306,8 @@ class World {
   host::Scheduler scheduler_;
   std::unique_ptr<Clock> clock_;
   host::MemoryLogSink memoryLog_;
-
-  std::vector<Display> displays_;
-  std::map<int, Space> spaces_;  // every Space that exists
-  std::set<int> usedSpaces_;     // every number a Space ever had
+  Journal journal_;
+  Spaces spaces_;
 
   std::unordered_map<AppHandle, SimProcess> processes_;
   std::unordered_map<std::int32_t, AppHandle> pids_;  // of the running processes
@@ -369,8 +316,6 @@ class World {
   std::optional<AppHandle> frontmost_;
   std::vector<DockIcon> dockIcons_;  // their running flags are filled in when read
   std::uint64_t minimizings_ = 0;
-  std::deque<Happening> happenings_;
-  std::size_t forgottenHappenings_ = 0;  // the number of happenings_.front()
   std::optional<InputVerdict> lastVerdict_;
   // The title-bar button a delivered press went down on.
   struct PressedButton {

@@ -62,7 +62,7 @@ void World::disableTaps(TapKind kind, EventType reason) {
   for (const auto& tap : liveTaps()) {
     if (tap->kind() != kind) continue;
     tap->enabled_ = false;
-    record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
+    journal_.record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
     if (tap->sourcesAdded_ > 0) {
       deliverNotice(*tap, reason);
     } else {
@@ -102,7 +102,7 @@ Event* World::invoke(SimTap& tap, EventType type, Event* event) {
       scheduler_.now() - before > answers_.tapTimeout) {
     tap.enabled_ = false;
     tap.pendingNotice_ = kCGEventTapDisabledByTimeout;
-    record(
+    journal_.record(
         Happening{.kind = Happening::Kind::tapDisabled, .eventType = kCGEventTapDisabledByTimeout});
     return event;
   }
@@ -167,11 +167,12 @@ void World::deliver(const Event& event, InputVerdict verdict) {
   const SimProcess* p = receiver ? process(receiver) : nullptr;
   if (event.type != kCGEventKeyUp) {
     lastVerdict_ = verdict;
-    record(Happening{.kind = verdict == InputVerdict::delivered ? Happening::Kind::inputDelivered
-                                                                : Happening::Kind::inputSwallowed,
-                     .app = receiver,
-                     .pid = p ? p->pid() : 0,
-                     .eventType = event.type});
+    journal_.record(Happening{.kind = verdict == InputVerdict::delivered
+                                          ? Happening::Kind::inputDelivered
+                                          : Happening::Kind::inputSwallowed,
+                              .app = receiver,
+                              .pid = p ? p->pid() : 0,
+                              .eventType = event.type});
   }
 
   // A press and a release that both reach the application on the same title-bar button act on

@@ -24,7 +24,7 @@ std::string imageFile(const std::string& resources, const std::string& name) {
 
 Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resources) {
   Scene scene;
-  scene.screens = desktop.screenFrames();
+  scene.screens = desktop.spaces().screenFrames();
   scene.moment = std::move(moment);
   desktop::AppKitWorld& kit = desktop.appKit();
   const auto programWindows = kit.programWindows();

@@ -102,7 +102,7 @@ Session::~Session() {
 Outcome Session::play(const Command& c) {
   // A line may run inside another (the person's click served during a typed wait).
   const Command* outer = std::exchange(current, &c);
-  const std::size_t before = desktop->happeningCount();
+  const std::size_t before = desktop->journal().count();
   // Only the parser makes commands, and it gives each its row.
   Outcome failure =
       c.row ? c.row->play(*this, c) : Failure{"'" + c.verb + "' was not read as a line"};
@@ -133,21 +133,21 @@ void Session::drawShownWindows() {
 }
 
 void Session::printNew() {
-  const std::size_t count = desktop->happeningCount();
+  const std::size_t count = desktop->journal().count();
   if (transcript.quiet()) {
     printedHappenings = count;
     return;
   }
   for (; printedHappenings < count; ++printedHappenings) {
-    const desktop::Happening* h = desktop->happening(printedHappenings);
+    const desktop::Happening* h = desktop->journal().happening(printedHappenings);
     if (!h) continue;
     if (auto text = describe(*h, *this)) transcript.line(h->time, *text);
   }
 }
 
 void Session::gather() {
-  for (; gatheredHappenings < desktop->happeningCount(); ++gatheredHappenings) {
-    const desktop::Happening* h = desktop->happening(gatheredHappenings);
+  for (; gatheredHappenings < desktop->journal().count(); ++gatheredHappenings) {
+    const desktop::Happening* h = desktop->journal().happening(gatheredHappenings);
     if (!h) continue;
     if (auto family = familyOf(h->kind)) unconsumed[*family].push_back(*h);
   }
@@ -160,7 +160,7 @@ void Session::gather() {
 
 void Session::letGo() {
   gather();
-  desktop->forgetHappeningsBefore(std::min(printedHappenings, gatheredHappenings));
+  desktop->journal().forgetBefore(std::min(printedHappenings, gatheredHappenings));
   desktop->log().forgetBefore(gatheredLog);
 }
 

@@ -122,7 +122,7 @@ Failure notOpen(const Command& c) {
 // A point on no screen reaches nothing: the transcript says so, where a person would see the
 // pointer stop at the screen's edge.
 void noteNoScreen(Session& s, const Command& c, Point p) {
-  for (const Rect& screen : s.desktop->screenFrames())
+  for (const Rect& screen : s.desktop->spaces().screenFrames())
     if (screen.contains(p)) return;
   char where[64];
   std::snprintf(where, sizeof where, "%g,%g", p.x, p.y);

@@ -163,12 +163,12 @@ Outcome playWait(Session& s, const Command& c) {
 }
 
 Outcome playScreen(Session& s, const Command& c) {
-  s.desktop->addScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
+  s.desktop->spaces().attachScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
   return {};
 }
 
 Outcome playScreensNone(Session& s, const Command&) {
-  s.desktop->removeAllScreens();
+  s.desktop->spaces().detachAllScreens();
   return {};
 }
 
@@ -201,7 +201,7 @@ Outcome playWindow(Session& s, const Command& c) {
 }
 
 Outcome playSpace(Session& s, const Command& c) {
-  return refused("show that Space", s.desktop->setCurrentSpace(static_cast<int>(c.integer(0))));
+  return refused("show that Space", s.desktop->spaces().show(static_cast<int>(c.integer(0))));
 }
 
 Outcome playFocus(Session& s, const Command& c) {
@@ -226,7 +226,7 @@ Outcome playDismissSheet(Session& s, const Command& c) {
 
 Outcome playScreenDetach(Session& s, const Command& c) {
   return refused("detach that screen",
-                 s.desktop->removeScreen(static_cast<std::size_t>(c.integer(0))));
+                 s.desktop->spaces().detachScreen(static_cast<std::size_t>(c.integer(0))));
 }
 
 Outcome playMove(Session& s, const Command& c) {

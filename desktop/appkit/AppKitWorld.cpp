@@ -466,7 +466,7 @@ Happening AppKitWorld::happeningOf(Happening::Kind kind, std::optional<AppHandle
 }
 
 void AppKitWorld::record(Happening h) {
-  world_.record(std::move(h));
+  world_.journal().record(std::move(h));
 }
 
 }  // namespace vespane::desktop

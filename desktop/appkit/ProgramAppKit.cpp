@@ -307,7 +307,7 @@ void KitWindow::setTitle(std::string title) {
 
 void KitWindow::center() {
   // Placement is taken when the window first enters the world; the program centres before.
-  const auto screens = kit_.world().screenFrames();
+  const auto screens = kit_.world().spaces().screenFrames();
   if (screens.empty()) return;
   const Rect& main = screens.front();
   const Rect f = frame();

@@ -53,7 +53,7 @@ TEST(WorldAccessibilityTest, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToB
          WindowParams there = titled("there");
          there.space = 2;
          w.window(a, there);
-         w.desktop.setCurrentSpace(2);
+         w.desktop.spaces().show(2);
        },
        {"there"}},
       {"window without an element, closed window",

@@ -236,7 +236,7 @@ TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) 
     SCOPED_TRACE(c.name);
     OnSpaces w;
     c.play(w);
-    EXPECT_EQ(w.desktop.currentSpace(0), c.space);
+    EXPECT_EQ(w.desktop.spaces().current(0), c.space);
     EXPECT_EQ(w.front(), "Mail");
     auto focused = w.desktop.focusedWindow(w.mail);
     EXPECT_EQ(focused ? w.desktop.world().window(*focused)->params.title : "none", c.mailFocused);
@@ -265,7 +265,7 @@ TEST(WorldActivationTest, TheFocusedWindowMovesOnWhenItLeavesTheScreen) {
        },
        "none"},
       {"a Space switch changes no focused window",
-       [](OnSpaces& w, WindowHandle, WindowHandle) { w.desktop.setCurrentSpace(2); }, "m2"},
+       [](OnSpaces& w, WindowHandle, WindowHandle) { w.desktop.spaces().show(2); }, "m2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST(WorldActivationTest, CommandWNeverClosesAWindowThatIsNotOnScreen) {
   EXPECT_TRUE(w.desktop.isOpen(m2));
   EXPECT_TRUE(w.desktop.isOpen(m1));
   // Once the person sees it, it closes.
-  w.desktop.setCurrentSpace(2);
+  w.desktop.spaces().show(2);
   w.desktop.key(kModifierCommand, "w", false);
   EXPECT_FALSE(w.desktop.isOpen(m2));
 }

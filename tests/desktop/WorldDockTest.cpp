@@ -104,7 +104,7 @@ TEST(WorldDockTest, ATileBringsItsWindowBackInFrontOnItsSpace) {
   const WindowHandle m1 = w.open(w.mail, "m1");
   ASSERT_TRUE(w.desktop.minimize(n1, false));
   EXPECT_EQ(w.front(), "Notes");
-  EXPECT_EQ(w.desktop.currentSpace(), 2);
+  EXPECT_EQ(w.desktop.spaces().current(), 2);
   EXPECT_EQ(w.desktop.focusedWindow(w.notes), n1);
   EXPECT_EQ(w.notesShown(), "n1");
 

@@ -170,7 +170,7 @@ TEST(WorldProcessesTest, AClickFocusActivateAndTheProgramChangeTheFrontApplicati
 
 TEST(WorldProcessesTest, AFullScreenWindowFillsItsScreen) {
   AxWorld w;
-  w.desktop.addScreen({2560, 1440});
+  w.desktop.spaces().attachScreen({2560, 1440});
   WindowParams full = titled("full");
   full.fullscreen = true;
   full.screen = 1;
@@ -257,7 +257,7 @@ TEST(WorldProcessesTest, CompletionArrivesOnAnotherThread) {
       EXPECT_FALSE(launched->isTerminated());
     }
     ASSERT_EQ(w.count(Happening::Kind::relaunchRequested), 1u);
-    for (const auto& h : w.desktop.happenings()) {
+    for (const auto& h : w.desktop.journal().happenings()) {
       if (h.kind != Happening::Kind::relaunchRequested) continue;
       EXPECT_EQ(h.text, "/Applications/Vespane.app");
       EXPECT_TRUE(h.configuration.createsNewApplicationInstance);
@@ -286,7 +286,7 @@ TEST(WorldProcessesTest, TheNewProcessTakesTheNextFreePidWithinRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop desktop;
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     for (std::int32_t pid : c.running) ASSERT_TRUE(desktop.launchApp(AppParams{.pid = pid}));
     ASSERT_TRUE(desktop.launchProgramProcess(c.program));
     RunningApplicationRef launched;

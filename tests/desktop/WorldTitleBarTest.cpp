@@ -193,13 +193,14 @@ TEST(WorldTitleBarTest, ZoomGoesFullScreenAndBackToTheFrameAndSpaceItHad) {
     if (!params.fullscreen) {
       w.click(w.at(n1, WindowArea::zoom));
       EXPECT_EQ(w.desktop.windowFrame(n1), screen);
-      EXPECT_NE(w.desktop.currentSpace(0), 1) << "on a new Space, made current";
+      EXPECT_NE(w.desktop.spaces().current(0), 1) << "on a new Space, made current";
       EXPECT_EQ(w.desktop.frontmost(), a);
       EXPECT_EQ(w.desktop.minimize(n1, true).ok(), false) << "full screen cannot minimize";
     }
     w.click(w.at(n1, WindowArea::zoom));
     EXPECT_EQ(w.desktop.windowFrame(n1), c.back);
-    EXPECT_EQ(w.desktop.currentSpace(0), 1) << "back on the desktop, its full-screen Space gone";
+    EXPECT_EQ(w.desktop.spaces().current(0), 1)
+        << "back on the desktop, its full-screen Space gone";
     EXPECT_EQ(w.desktop.frontmost(), a);
     EXPECT_EQ(w.desktop.focusedWindow(a), n1);
     auto r =
@@ -207,7 +208,7 @@ TEST(WorldTitleBarTest, ZoomGoesFullScreenAndBackToTheFrameAndSpaceItHad) {
     EXPECT_EQ(r.value, Value(false));
     auto list = w.sys->windowServer->copyWindowInfo(kCGWindowListOptionOnScreenOnly, 0);
     EXPECT_EQ(list->asArray()->size(), 2u) << "n1 and m1, no toolbar strip";
-    EXPECT_EQ(w.desktop.setCurrentSpace(2).ok(), false) << "the full-screen Space went";
+    EXPECT_EQ(w.desktop.spaces().show(2).ok(), false) << "the full-screen Space went";
   }
 }
 
@@ -334,7 +335,7 @@ TEST(WorldTitleBarTest, LetGoOnAnotherScreenTheWindowJoinsItsSpace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AxWorld w;
-    w.desktop.addScreen({1280, 800});  // at 1440,0, showing Space 2
+    w.desktop.spaces().attachScreen({1280, 800});  // at 1440,0, showing Space 2
     const AppHandle a = w.app("Notes");
     if (c.fullScreenThere) w.window(w.app("Movie"), WindowParams{.screen = 1, .fullscreen = true});
     const WindowHandle n1 = w.window(a, titled("n1", WindowParams{.frame = kBack}));
@@ -351,8 +352,8 @@ TEST(WorldTitleBarTest, LetGoOnAnotherScreenTheWindowJoinsItsSpace) {
         << "the focused window does not stay off screen";
     // Which Space it is on: with Space 1 put away and Space 2 shown, only Space 2's windows show.
     w.window(w.app("Other"), WindowParams{.space = 9});
-    ASSERT_TRUE(w.desktop.setCurrentSpace(9));
-    ASSERT_TRUE(w.desktop.setCurrentSpace(2));
+    ASSERT_TRUE(w.desktop.spaces().show(9));
+    ASSERT_TRUE(w.desktop.spaces().show(2));
     EXPECT_EQ(shown(w, n1), c.joins);
   }
 }

@@ -57,7 +57,7 @@ TEST(WorldWindowListTest, OnScreenOnlyOrEveryWindowFrontToBack) {
 
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1006, 1005, 1001}));
   EXPECT_EQ(numbers(w, 0x10), (Numbers{1006, 1005, 1004, 1003, 1002, 1001}));
-  w.desktop.setCurrentSpace(2);
+  w.desktop.spaces().show(2);
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1002}));
 }
 

@@ -38,7 +38,7 @@ TEST(CensusGeometryTest, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MonitorWorld w(/*withScreen=*/false);
-    for (Size s : c.screens) w.desktop.addScreen(s);
+    for (Size s : c.screens) w.desktop.spaces().attachScreen(s);
     auto app = w.app("Player");
     desktop::WindowParams params;
     params.frame = Rect{{0, 0}, c.window};

@@ -140,7 +140,7 @@ class RandomRun {
           w_.window(*w_.desktop.programApp(), WindowParams{.frame = Rect{{600, 200}, {400, 300}}}));
     }
     // Back to the desktop's own Space, with the last ordinary window in front.
-    w_.desktop.setCurrentSpace(1);
+    w_.desktop.spaces().show(1);
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
       if (w_.desktop.isOpen(*it) && !fullScreen_.count(*it)) {
         w_.desktop.focus(*it);
@@ -255,7 +255,7 @@ class RandomRun {
     collect();
     RC_ASSERT(w_.desktop.scheduler().pending() == 0u);
     const AppHandle program = *w_.desktop.programApp();
-    for (const Happening& h : w_.desktop.happenings()) {
+    for (const Happening& h : w_.desktop.journal().happenings()) {
       const bool asked = (h.kind == Happening::Kind::appTerminated && h.byQuitRequest) ||
                          h.kind == Happening::Kind::terminateRefused;
       if (!asked) continue;

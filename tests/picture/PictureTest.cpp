@@ -209,7 +209,7 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
       SCOPED_TRACE(probe.what);
       const Point p = probe.at(world, windows.front());
       Rect screen = kMainScreen;
-      for (const Rect& s : world.desktop().screenFrames())
+      for (const Rect& s : world.desktop().spaces().screenFrames())
         if (s.contains(p)) screen = s;
       const Colour want = probe.wallpaper ? wallpaperAt(screen, p) : probe.want;
       EXPECT_TRUE(looksLike(picture.pixel(p), want, probe.wallpaper ? 3 : 10));

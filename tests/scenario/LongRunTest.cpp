@@ -41,7 +41,7 @@ struct LongRun {
   // What the world still holds: happenings, log records, processes, windows.
   std::size_t kept() {
     auto& d = runner.desktop();
-    return d.happenings().size() + d.log().count() + d.world().processCount() +
+    return d.journal().happenings().size() + d.log().count() + d.world().processCount() +
            d.world().windowCount();
   }
 };

@@ -409,14 +409,14 @@ TEST_F(ProgramAppKitTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   EXPECT_EQ(desktop.openWindowCount(program), 0u);
 
   // What the ended program still calls changes nothing in the world.
-  const std::size_t before = desktop.happenings().size();
+  const std::size_t before = desktop.journal().happenings().size();
   auto alert = system().alerts->makeAlert();
   alert->addButton("OK");
   alert->runModal();
   controller->checkForUpdates();
   controller->updater().setAutomaticallyChecksForUpdates(true);
   system().application->activateIgnoringOtherApps();
-  EXPECT_EQ(desktop.happenings().size(), before);
+  EXPECT_EQ(desktop.journal().happenings().size(), before);
   EXPECT_FALSE(kit.automaticUpdates());
   EXPECT_NE(desktop.frontmost(), program);
 }
