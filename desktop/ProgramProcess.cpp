@@ -13,7 +13,7 @@ namespace vespane::desktop {
 ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaults,
                                std::shared_ptr<Bundle> main, std::vector<LogSink*> echoes)
     : app_(app) {
-  const SimProcess* self = world.process(app);
+  const SimProcess* self = world.processes().process(app);
   const host::Scheduler::Owner owner = self ? self->owner : 0;
   accessibility_ = std::make_unique<AccessibilityService>(world, app);
   taps_ = std::make_unique<EventTapService>(world, app);

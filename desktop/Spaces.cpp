@@ -45,8 +45,8 @@ void Spaces::comeBack(const Rect& screen) {
   // it lay on the old one; then the other screens' Spaces come as detaching each would.
   Display& first = displays_.front();
   first.frame = screen;
-  for (auto& [handle, w] : world_.windows_)
-    if (displayOf(w.space) == 0) world_.layOnto(w, first.lastFrame, screen);
+  for (auto& [handle, w] : world_.windows_.all_)
+    if (displayOf(w.space) == 0) world_.windows_.layOnto(w, first.lastFrame, screen);
   for (std::size_t display = 1; display < displays_.size(); ++display)
     foldDisplay(display, 0, displays_[display].lastFrame);
   displays_.resize(1);
@@ -75,9 +75,9 @@ void Spaces::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
   const int merged = desktopShown(onto);
   // Which focused windows were on screen: those that a detach takes off screen are replaced.
   std::vector<AppHandle> focusedOnScreen;
-  for (const auto& [handle, p] : world_.processes_) {
-    const SimWindow* f = world_.window(p.focused);
-    if (f && world_.isOnScreen(*f)) focusedOnScreen.push_back(handle);
+  for (const auto& [handle, p] : world_.processes_.all_) {
+    const SimWindow* f = world_.windows_.window(p.focused);
+    if (f && world_.windows_.isOnScreen(*f)) focusedOnScreen.push_back(handle);
   }
   std::vector<int> numbers;
   for (const auto& [number, space] : all_)
@@ -94,16 +94,16 @@ void Spaces::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
       all_.at(number).display = onto;
     }
     if (to != number) all_.erase(number);
-    for (auto& [handle, w] : world_.windows_) {
+    for (auto& [handle, w] : world_.windows_.all_) {
       if (w.space != number) continue;
       w.space = to;
-      world_.layOnto(w, from, screen);
+      world_.windows_.layOnto(w, from, screen);
     }
   }
   for (AppHandle app : focusedOnScreen) {
-    SimProcess& p = world_.processes_.at(app);
-    const SimWindow* f = world_.window(p.focused);
-    if (!f || !world_.isOnScreen(*f)) world_.refocus(p);
+    SimProcess& p = world_.processes_.all_.at(app);
+    const SimWindow* f = world_.windows_.window(p.focused);
+    if (!f || !world_.windows_.isOnScreen(*f)) world_.windows_.refocus(p);
   }
 }
 
@@ -176,23 +176,24 @@ Status Spaces::show(int space) {
 void Spaces::frontAfterSwitch(std::size_t display) {
   const Space& shown = all_.at(displays_[display].current);
   const SimWindow* front = nullptr;
-  for (const SimWindow* w : world_.windowsFrontToBack()) {
-    if (displayOf(w->space) == display && world_.countsForActivation(*w) && world_.isOnScreen(*w)) {
+  for (const SimWindow* w : world_.windows_.windowsFrontToBack()) {
+    if (displayOf(w->space) == display && world_.windows_.countsForActivation(*w) &&
+        world_.windows_.isOnScreen(*w)) {
       front = w;
       break;
     }
   }
   // A full-screen Space belongs to its window's application, whatever else lies on it.
-  if (const SimWindow* full = world_.window(shown.fullScreenWindow);
+  if (const SimWindow* full = world_.windows_.window(shown.fullScreenWindow);
       full && (!front || front->app != full->app))
     front = full;
   if (!front) {
-    world_.frontmost_.reset();
+    world_.processes_.frontmost_.reset();
     return;
   }
-  SimProcess* p = world_.mutableProcess(front->app);
+  SimProcess* p = world_.processes_.mutableProcess(front->app);
   if (!p) return;
-  world_.frontmost_ = p->handle;
+  world_.processes_.frontmost_ = p->handle;
   p->hidden = false;
   p->focused = front->handle;
 }
@@ -210,7 +211,7 @@ void Spaces::leave(const SimWindow& w) {
   }
   // Whatever else was on the full-screen Space (a dialog of its window) stays on that screen.
   const int stay = desktopShown(gone.display);
-  for (auto& [handle, other] : world_.windows_) {
+  for (auto& [handle, other] : world_.windows_.all_) {
     if (handle != w.handle && other.space == w.space) other.space = stay;
   }
 }

@@ -40,8 +40,10 @@ class Spaces {
   Status show(int space);
 
  private:
-  // The world's windows live on these Spaces: it makes and leaves them as windows come and go.
+  // The world's windows live on these Spaces: they make and leave them as they come and go.
   friend class World;
+  friend class Processes;
+  friend class Windows;
 
   struct Display {
     // None: detached. Either every display is attached or none is; the displays kept through a

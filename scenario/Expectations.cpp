@@ -321,7 +321,7 @@ namespace {
 
 Outcome expectRunningIs(Session& s, const Command& c, bool wantRunning) {
   desktop::AppHandle app = s.app(c.text(0));
-  bool running = app && s.desktop->isRunning(app);
+  bool running = app && s.desktop->processes().isRunning(app);
   if (running == wantRunning) return {};
   return Failure{"expected " + c.text(0) + " " + yesNo(wantRunning, "running", "terminated") +
                  ", got " + yesNo(running, "running", app ? "terminated" : "never launched")};
@@ -371,14 +371,14 @@ Outcome expectTerminated(Session& s, const Command& c) {
 
 Outcome expectWindows(Session& s, const Command& c) {
   desktop::AppHandle app = s.app(c.text(0));
-  std::size_t count = app ? s.desktop->openWindowCount(app) : 0;
+  std::size_t count = app ? s.desktop->windows().windowsOf(app).size() : 0;
   if (static_cast<std::int64_t>(count) == c.integer(1)) return {};
   return Failure{"expected " + c.text(0) + " to have " + std::to_string(c.integer(1)) +
                  " open windows, got " + std::to_string(count)};
 }
 
 Outcome expectFront(Session& s, const Command& c) {
-  auto front = s.desktop->frontmost();
+  auto front = s.desktop->processes().frontmost();
   std::string got = front ? s.appName(*front) : "none";
   if (got == c.text(0)) return {};
   return Failure{"expected " + c.text(0) + " in front, got " + got};
@@ -419,7 +419,7 @@ Outcome expectExited(Session& s, const Command&) {
   // Each ended process of the program is seen once: after a relaunch the old process has
   // exited while the new one runs.
   for (auto& launch : s.launches) {
-    if (launch.exitChecked || s.desktop->isRunning(launch.app)) continue;
+    if (launch.exitChecked || s.desktop->processes().isRunning(launch.app)) continue;
     launch.exitChecked = true;
     return {};
   }

@@ -126,7 +126,7 @@ void Session::drawShownWindows() {
   // its texts are looked up then, not first when a line looks at it. So looking (`view`,
   // `expect view-text`, `picture`) finds what was drawn, and changes nothing.
   for (const auto& pw : kit->programWindows()) {
-    if (!pw.window || !pw.handle || !desktop->isOpen(pw.handle)) continue;
+    if (!pw.window || !pw.handle || !desktop->windows().isOpen(pw.handle)) continue;
     kit->content(*pw.window);
     kit->presentedAlert(*pw.window);
   }
@@ -184,7 +184,7 @@ std::string Session::appName(desktop::AppHandle a, std::int32_t pid) const {
   if (const std::string* name = apps.handle(a)) return *name;
   if (programApps.count(a)) return "vespane";
   if (!launches.empty() && desktop->programApp() == a) return "vespane";
-  if (desktop->isRunning(a)) pid = desktop->pid(a);
+  if (desktop->processes().isRunning(a)) pid = desktop->processes().pid(a);
   return "the application of pid " + std::to_string(pid);
 }
 
@@ -201,7 +201,7 @@ std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) c
       if (pw.window == d->aboutWindow()) return "the About window";
     }
   }
-  if (desktop->isOpen(w)) number = desktop->windowNumber(w);
+  if (desktop->windows().isOpen(w)) number = desktop->windows().windowNumber(w);
   return "window #" + std::to_string(number);
 }
 
@@ -210,7 +210,7 @@ std::optional<Point> Session::point(const Arg& arg) const {
   const auto& part = std::get<WindowPart>(arg);
   auto w = window(part.window);
   if (!w) return std::nullopt;
-  return desktop->partPoint(*w, partNamed(part.part));
+  return desktop->windows().partPoint(*w, partNamed(part.part));
 }
 
 std::shared_ptr<Bundle> Session::makeProgramBundle() const {
@@ -326,7 +326,7 @@ std::optional<std::string> Runner::partAt(Point p) {
   Session& s = *session_;
   // A part is named only when the point the world aims at for it lands where the click did: a
   // title half covered by another window is aimed at by its point, not by its name.
-  const auto clicked = s.desktop->elementAt(p);
+  const auto clicked = s.desktop->windows().elementAt(p);
   if (!clicked) return std::nullopt;
   const auto window = static_cast<desktop::WindowHandle>(*clicked >> desktop::kNodeBits);
   std::string name;
@@ -340,8 +340,8 @@ std::optional<std::string> Runner::partAt(Point p) {
   for (const Part part :
        {Part{desktop::WindowArea::close, "close"}, Part{desktop::WindowArea::minimize, "minimize"},
         Part{desktop::WindowArea::zoom, "zoom"}, Part{desktop::WindowArea::title, "title"}}) {
-    const auto aimed = s.desktop->partPoint(window, part.area);
-    if (aimed && s.desktop->elementAt(*aimed) == clicked) return name + "." + part.word;
+    const auto aimed = s.desktop->windows().partPoint(window, part.area);
+    if (aimed && s.desktop->windows().elementAt(*aimed) == clicked) return name + "." + part.word;
   }
   return std::nullopt;
 }

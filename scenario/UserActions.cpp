@@ -175,7 +175,8 @@ Outcome playKey(Session& s, const Command& c) {
   auto program = d.programApp();
   // A key that cannot become an NSEvent reaches no key equivalent of the program either.
   if (convertible && verdict == desktop::InputVerdict::delivered && program &&
-      d.frontmost() == program && !s.kit->keyToShownAlert(combo.modifiers, combo.characters))
+      d.processes().frontmost() == program &&
+      !s.kit->keyToShownAlert(combo.modifiers, combo.characters))
     s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
   return {};
 }

@@ -75,7 +75,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          const WindowHandle left = w.open("left");
          w.open("film", 1, true);
-         w.desktop.focus(left);
+         w.desktop.windows().focus(left);
        },
        1,
        3,
@@ -85,7 +85,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          w.open("first", 0, true);                               // Space 3, after Space 1
          const WindowHandle second = w.open("second", 0, true);  // Space 4, after Space 3
-         w.desktop.closeWindow(second);
+         w.desktop.windows().close(second);
        },
        3,
        2,
@@ -95,8 +95,8 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          const WindowHandle first = w.open("first", 0, true);
          const WindowHandle second = w.open("second", 0, true);
-         w.desktop.closeWindow(first);  // not shown: the screen stays on Space 4
-         w.desktop.closeWindow(second);
+         w.desktop.windows().close(first);  // not shown: the screen stays on Space 4
+         w.desktop.windows().close(second);
        },
        1,
        2,
@@ -106,7 +106,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          const WindowHandle film = w.open("film", 0, true);
          ASSERT_TRUE(w.desktop.spaces().show(1));
-         w.desktop.closeWindow(film);
+         w.desktop.windows().close(film);
        },
        1,
        2,
@@ -115,7 +115,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          w.open("right", 1);
          w.open("film", 1, true);
-         w.desktop.closeWindow(w.open("slides", 0, true));
+         w.desktop.windows().close(w.open("slides", 0, true));
        },
        1,
        3,
@@ -125,7 +125,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          const WindowHandle right = w.open("right", 1);
          w.open("film", 1, true);
          w.open("left");
-         w.desktop.focus(right);
+         w.desktop.windows().focus(right);
        },
        1,
        2,
@@ -138,7 +138,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          full.fullscreen = true;
          full.screen = 1;
          w.window(other, full);
-         w.desktop.quitApp(other);
+         w.desktop.processes().endProcess(other);
        },
        1,
        2,
@@ -180,28 +180,28 @@ TEST(WorldSpacesTest, ASpaceTakesTheLowestNumberNeverUsed) {
   TwoScreens w;
   const WindowHandle left = w.open("left");
   const WindowHandle film = w.open("film", 0, true);  // Space 3
-  w.desktop.closeWindow(film);
+  w.desktop.windows().close(film);
   const WindowHandle next = w.open("next", 0, true);
   EXPECT_EQ(w.desktop.spaces().current(), 4) << "numbers are not reused";
 
   WindowParams there = titled("there");
   there.space = 3;
   EXPECT_EQ(w.desktop.spaces().show(3).reason(), "Space 3 has gone");
-  EXPECT_EQ(w.desktop.moveWindow(left, 3).reason(), "Space 3 has gone");
-  EXPECT_EQ(w.desktop.openWindow(w.a, there).reason(), "Space 3 has gone");
+  EXPECT_EQ(w.desktop.windows().moveToSpace(left, 3).reason(), "Space 3 has gone");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, there).reason(), "Space 3 has gone");
 
   // Only a window naming a number never seen makes that Space: a desktop Space of its screen.
   EXPECT_EQ(w.desktop.spaces().show(9).reason(), "there is no Space 9");
-  EXPECT_EQ(w.desktop.moveWindow(left, 9).reason(), "there is no Space 9");
+  EXPECT_EQ(w.desktop.windows().moveToSpace(left, 9).reason(), "there is no Space 9");
   WindowParams nine = titled("nine");
   nine.space = 9;
   w.window(w.a, nine);
   EXPECT_EQ(w.desktop.spaces().current(0), 4) << "a Space a window makes is not shown";
-  ASSERT_TRUE(w.desktop.moveWindow(left, 9));
+  ASSERT_TRUE(w.desktop.windows().moveToSpace(left, 9));
   ASSERT_TRUE(w.desktop.spaces().show(9));
   EXPECT_EQ(w.desktop.spaces().current(0), 9);
   EXPECT_EQ(w.onScreen(), (Titles{"left", "nine"}));
-  w.desktop.closeWindow(next);
+  w.desktop.windows().close(next);
   EXPECT_EQ(w.desktop.spaces().current(0), 9) << "Space 4 was not shown when it went";
   w.open("slides", 0, true);
   EXPECT_EQ(w.desktop.spaces().current(0), 5) << "the lowest number never used, below 9";
@@ -229,12 +229,12 @@ struct Switching : TwoScreens {
     return window(owner, params);
   }
   std::string front() const {
-    auto f = desktop.frontmost();
-    return f ? desktop.appName(*f).value_or("?") : "none";
+    auto f = desktop.processes().frontmost();
+    return f ? desktop.processes().appName(*f).value_or("?") : "none";
   }
   std::string focused(AppHandle owner) {
-    auto f = desktop.focusedWindow(owner);
-    return f ? desktop.world().window(*f)->params.title : "none";
+    auto f = desktop.processes().focusedWindow(owner);
+    return f ? desktop.windows().window(*f)->params.title : "none";
   }
 };
 
@@ -318,7 +318,7 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
        [](Switching& w) {
          w.put(w.notes, "n3", 3);
          w.put(w.mail, "m1", 1);
-         w.desktop.hide(w.notes, true);
+         w.desktop.processes().setHidden(w.notes, true);
          w.desktop.spaces().show(3);
        },
        "none", "n3"},
@@ -334,7 +334,7 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
 
 TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   TwoScreens w;
-  const auto spaceOf = [&](WindowHandle h) { return w.desktop.world().window(h)->space; };
+  const auto spaceOf = [&](WindowHandle h) { return w.desktop.windows().window(h)->space; };
   w.open("left");
   const WindowHandle right = w.open("right", 1);  // Space 2, shown there
   WindowParams params = titled("hidden");
@@ -352,11 +352,11 @@ TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   EXPECT_EQ(w.desktop.spaces().show(2).reason(), "Space 2 has gone");
   // Space 7 came over whole, not shown, its window laid as it lay on its own screen.
   EXPECT_EQ(spaceOf(hidden), 7);
-  EXPECT_EQ(*w.desktop.windowFrame(hidden), (Rect{{122, 122}, {800, 600}}));
+  EXPECT_EQ(*w.desktop.windows().windowFrame(hidden), (Rect{{122, 122}, {800, 600}}));
   // Full-screen windows on new Spaces, in the order of their old ones, not shown.
   EXPECT_EQ(spaceOf(film), 5);
   EXPECT_EQ(spaceOf(slides), 6);
-  EXPECT_EQ(*w.desktop.windowFrame(film), (Rect{{0, 0}, {1440, 900}}));
+  EXPECT_EQ(*w.desktop.windows().windowFrame(film), (Rect{{0, 0}, {1440, 900}}));
   ASSERT_TRUE(w.desktop.spaces().show(7));
   EXPECT_EQ(w.onScreen(), (Titles{"hidden"}));
 
@@ -367,7 +367,7 @@ TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   v.open("movie", 0, true);  // Space 3, shown on the first screen
   ASSERT_TRUE(v.desktop.spaces().detachScreen(1));
   EXPECT_EQ(v.desktop.spaces().current(0), 3);
-  EXPECT_EQ(v.desktop.world().window(there)->space, 1);
+  EXPECT_EQ(v.desktop.windows().window(there)->space, 1);
   EXPECT_EQ(v.onScreen(), (Titles{"movie"}));
 }
 
@@ -375,13 +375,13 @@ TEST(WorldSpacesTest, AScreenOrSpaceThatIsNotThereIsRefused) {
   TwoScreens w;
   WindowParams third = titled("third");
   third.screen = 2;
-  EXPECT_EQ(w.desktop.openWindow(w.a, third).reason(), "there is no screen 2");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, third).reason(), "there is no screen 2");
   WindowParams mismatch = titled("mismatch");
   mismatch.screen = 1;
   mismatch.space = 1;
-  EXPECT_EQ(w.desktop.openWindow(w.a, mismatch).reason(), "Space 1 is not on screen 1");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, mismatch).reason(), "Space 1 is not on screen 1");
   mismatch.space = 2;
-  EXPECT_TRUE(w.desktop.openWindow(w.a, mismatch).ok());
+  EXPECT_TRUE(w.desktop.windows().openWindow(w.a, mismatch).ok());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct ClosingWorld : MonitorWorld {
       std::optional<std::string> bundle = "com.example.Notes") {
     desktop::AppHandle a = app(std::move(name), std::move(bundle), std::move(params));
     desktop::WindowHandle w = window(a);
-    desktop.focus(w);
+    desktop.windows().focus(w);
     return {a, w};
   }
 };

@@ -44,20 +44,20 @@ struct TestWorld {
   }
 
   desktop::WindowHandle window(desktop::AppHandle owner, const desktop::WindowParams& params = {}) {
-    return *desktop.openWindow(owner, params);
+    return *desktop.windows().openWindow(owner, params);
   }
   // A window with the given frame, on the current Space.
   desktop::WindowHandle window(desktop::AppHandle owner, Rect frame) {
     desktop::WindowParams params;
     params.frame = frame;
-    return *desktop.openWindow(owner, params);
+    return *desktop.windows().openWindow(owner, params);
   }
 
   Point at(desktop::WindowHandle w, desktop::WindowArea part = desktop::WindowArea::close) const {
-    return *desktop.partPoint(w, part);
+    return *desktop.windows().partPoint(w, part);
   }
-  std::int32_t pid(desktop::AppHandle a) const { return desktop.pid(a); }
-  std::uint32_t number(desktop::WindowHandle w) const { return desktop.windowNumber(w); }
+  std::int32_t pid(desktop::AppHandle a) const { return desktop.processes().pid(a); }
+  std::uint32_t number(desktop::WindowHandle w) const { return desktop.windows().windowNumber(w); }
 
   // A press and a release at the same point; the release's verdict.
   desktop::InputVerdict click(Point p) {
