@@ -23,6 +23,7 @@
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "host/FileContent.hpp"
 #include "host/FileDefaults.hpp"
+#include "language/Printable.hpp"
 #include "live/LiveWindow.hpp"
 #include "monitor/CloseMonitor.hpp"
 #include "scenario/Completion.hpp"
@@ -30,7 +31,6 @@
 #include "scenario/Parser.hpp"
 #include "scenario/Recorder.hpp"
 #include "scenario/Runner.hpp"
-#include "scenario/Values.hpp"
 #include "vespane/BuildInfo.hpp"
 
 namespace vespane {
@@ -123,7 +123,7 @@ int runShellCommand(const ShellOptions& shell) {
     // One shell's program per file, and no `vespane rules` edit under it, which its next write
     // of the rules would undo.
     if (auto refusal = defaults->hold()) {
-      std::cerr << "vespane: " << scenario::printable(*refusal) << "\n";
+      std::cerr << "vespane: " << language::printable(*refusal) << "\n";
       return 1;
     }
   }
@@ -188,7 +188,7 @@ int runShellCommand(const ShellOptions& shell) {
   const auto recordingSays = [&](const scenario::Outcome& failure) {
     if (!failure) return;
     failed = true;
-    out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;
+    out << "error: " << language::printable(failure->text) << "\n" << std::flush;
   };
   const auto play = [&](const scenario::Command& command, std::string_view kept) {
     // The line's work is stamped with its start, as a replay stamps it.
@@ -238,9 +238,9 @@ int runShellCommand(const ShellOptions& shell) {
   };
   const auto startRecording = [&](const std::string& path) {
     if (auto failure = recorder.start(path))
-      out << "error: " << scenario::printable(failure->text) << "\n" << std::flush;
+      out << "error: " << language::printable(failure->text) << "\n" << std::flush;
     else
-      out << "recording to " << scenario::printable(path) << "\n" << std::flush;
+      out << "recording to " << language::printable(path) << "\n" << std::flush;
   };
   int typed = 0;
   std::unique_ptr<live::LiveWindow> window;
@@ -260,7 +260,7 @@ int runShellCommand(const ShellOptions& shell) {
   }
 
   out << kGreeting << "Defaults: "
-      << (defaults ? scenario::printable(defaults->path()) : std::string("in memory")) << "\n"
+      << (defaults ? language::printable(defaults->path()) : std::string("in memory")) << "\n"
       << (file ? "" : kToBegin) << std::flush;
   // One typed line (a verb, help, record, exit); false when it asks to leave. While an alert
   // waits for the person, only its answer is played: a line of another kind would run inside
@@ -277,7 +277,7 @@ int runShellCommand(const ShellOptions& shell) {
       while (!topic.empty() && topic.front() == ' ') topic.remove_prefix(1);
       auto text = scenario::verbHelp(topic);
       out << (text ? *text
-                   : "error: no verb '" + scenario::printable(topic) +
+                   : "error: no verb '" + language::printable(topic) +
                          "' (type help for the commands)\n")
           << std::flush;
     } else if (word == "help") {
@@ -296,11 +296,11 @@ int runShellCommand(const ShellOptions& shell) {
       const auto lexed = scenario::lex(word);
       if (lexed.error) {
         unparsed = true;
-        out << "error: " << scenario::printable(lexed.error->text) << "\n";
+        out << "error: " << language::printable(lexed.error->text) << "\n";
       } else if (lexed.tokens.size() == 1) {
         const auto paths = recorder.paths();
         if (paths.empty()) out << "not recording; record FILE keeps this session in FILE\n";
-        for (const auto& path : paths) out << "recording to " << scenario::printable(path) << "\n";
+        for (const auto& path : paths) out << "recording to " << language::printable(path) << "\n";
       } else if (lexed.tokens.size() > 2 || lexed.tokens[1].key) {
         unparsed = true;
         out << "error: record takes one file (usage: record FILE)\n";
@@ -312,7 +312,7 @@ int runShellCommand(const ShellOptions& shell) {
       auto result = parser.parseLine(line, typed);
       if (result.error) {
         unparsed = true;
-        out << "error: " << scenario::printable(result.error->message)
+        out << "error: " << language::printable(result.error->message)
             << " (type help for the commands)\n"
             << std::flush;
       } else if (result.command && alertWaits && result.command->verb != "alert-answer") {
@@ -392,7 +392,7 @@ int runShellCommand(const ShellOptions& shell) {
   }
   if (file) {
     // What the file left to try: the menu, and a close button of a window it made.
-    out << "Played " << scenario::printable(*file) << " (" << setup.size()
+    out << "Played " << language::printable(*file) << " (" << setup.size()
         << (setup.size() == 1 ? " line" : " lines") << "). To go on, try:\nmenu\n";
     for (const auto& [handle, kind] : parser.handles()) {
       if (kind != scenario::Parser::HandleKind::window) continue;

@@ -6,6 +6,7 @@
 
 #include "desktop/Desktop.hpp"
 #include "formats/QuotedText.hpp"
+#include "language/KeyCombo.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
@@ -36,20 +37,15 @@ std::string pointWords(Point p) {
   return number(p.x) + "," + number(p.y);
 }
 
-std::string Gestures::combo(std::uint64_t modifiers, const std::string& key) {
-  std::string words;
-  if (modifiers & kModifierControl) words += "ctrl+";
-  if (modifiers & kModifierOption) words += "opt+";
-  if (modifiers & kModifierShift) words += "shift+";
-  if (modifiers & kModifierCommand) words += "cmd+";
-  return words + key;
-}
-
 void Gestures::press(Point p) {
   runner_.pointTo(p);
   down_ = p;
   dragging_ = false;
   lastDrag_.reset();
+  // The Dock lies in front of the windows: what goes down there drags none of them.
+  using Kind = picture::HitTarget::Kind;
+  const Kind hit = picture::HitMap::of(scene()).at(p).kind;
+  onDock_ = hit == Kind::dockIcon || hit == Kind::dockTile || hit == Kind::dockOther;
 }
 
 void Gestures::motion(Point p) {
@@ -57,10 +53,11 @@ void Gestures::motion(Point p) {
   runner_.pointTo(p);
   if (!dragging_) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
-    // A drag after all: the press goes down where it began, late but in order.
     dragging_ = true;
-    play_("press " + pointWords(*down_));
+    // A drag after all: the press goes down where it began, late but in order.
+    if (!onDock_) play_("press " + pointWords(*down_));
   }
+  if (onDock_) return;  // an icon dragged about: nothing of it reaches a window
   if (lastDrag_ && pointWords(*lastDrag_) == pointWords(p)) return;
   lastDrag_ = p;
   play_("drag " + pointWords(p));
@@ -73,7 +70,7 @@ void Gestures::release(Point p) {
   down_.reset();
   if (dragging_) {
     dragging_ = false;
-    play_("release " + pointWords(p));
+    if (!onDock_) play_("release " + pointWords(p));
     return;
   }
   clickAt(from);
@@ -211,6 +208,28 @@ void Gestures::clickAt(Point p) {
       play_((hit.title == "cancel" ? "dismiss-sheet " : "close ") + window);
       return;
     }
+    case Kind::dockIcon: {
+      // An application that has ended keeps its icon, but no line can start it again.
+      const auto& icons = scene.dock.icons;
+      const auto index = static_cast<std::size_t>(hit.index);
+      const std::string app = index < icons.size() && icons[index].running
+                                  ? runner_.appHandle(icons[index].app)
+                                  : std::string();
+      if (!app.empty()) play_("dock-click " + app);
+      return;
+    }
+    case Kind::dockTile: {
+      const auto& tiles = scene.dock.tiles;
+      const auto index = static_cast<std::size_t>(hit.index);
+      const std::string window =
+          index < tiles.size()
+              ? runner_.windowHandle(static_cast<std::uint32_t>(tiles[index].window))
+              : std::string();
+      if (!window.empty()) play_("dock-click " + window);
+      return;
+    }
+    case Kind::dockOther:
+      return;  // the Dock's plate: nothing there to click
     case Kind::panelItem:
     case Kind::panelCancel:
     case Kind::panelOther:  // a panel no longer shown
@@ -227,25 +246,27 @@ void Gestures::clickAt(Point p) {
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   if (key.empty()) return;
+  const auto named = language::wordValue(language::kNamedKeys, key);
+  const bool isReturn = named == language::kReturnKey, isEscape = named == language::kEscapeKey;
   const picture::Moment moment = runner_.scene().moment;
   // A modal alert has the keys: Return presses its first button, Escape its Cancel button
   // when it has one; the rest go nowhere.
   if (moment.alert && moment.alert->waits) {
-    if (modifiers == 0 && key == "return") play_("alert-answer 1");
-    if (modifiers == 0 && key == "escape" && moment.alert->cancel) play_("alert-answer escape");
+    if (modifiers == 0 && isReturn) play_("alert-answer 1");
+    if (modifiers == 0 && isEscape && moment.alert->cancel) play_("alert-answer escape");
     return;
   }
   // The open panel has the keys: Escape cancels it, the rest go nowhere.
   if (moment.openPanel) {
-    if (modifiers == 0 && key == "escape") answerPanel("cancel");
+    if (modifiers == 0 && isEscape) answerPanel("cancel");
     return;
   }
   // So has an open menu: Escape closes it, and reaches no application.
   if (moment.statusMenu) {
-    if (key == "escape") runner_.dismissMoment();
+    if (isEscape) runner_.dismissMoment();
     return;
   }
-  play_("key " + combo(modifiers, key));
+  play_("key " + language::comboText(modifiers, key));
 }
 
 }  // namespace vespane::live

@@ -33,12 +33,9 @@ class Gestures {
   bool rest(Point p);
   // The scene as the person sees it: the world's, with the lists as they scrolled them.
   picture::Scene scene();
-  // A key typed with kModifier… flags; `key` is a character or return, escape, tab, space,
-  // delete.
+  // A key typed with kModifier… flags; `key` is a character or a named key's word (return,
+  // escape, …).
   void key(std::uint64_t modifiers, const std::string& key);
-
-  // The scenario words for a key combination: "cmd+shift+w".
-  static std::string combo(std::uint64_t modifiers, const std::string& key);
 
  private:
   void clickAt(Point p);
@@ -52,6 +49,7 @@ class Gestures {
   Play play_;
   std::optional<Point> down_;  // the press not played yet: it may still be a click
   bool dragging_ = false;
+  bool onDock_ = false;  // the press went down on the Dock
   std::optional<Point> lastDrag_;
   // How far each window's list is scrolled (by the window's handle): the person's side only,
   // as a scroll view's position is, so nothing of it is played or recorded.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "language/KeyCombo.hpp"
 #include "live/Gestures.hpp"
 #include "picture/Picture.hpp"
 #include "platform/EventTaps.hpp"
@@ -139,27 +140,17 @@ gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpoin
 }
 
 std::string keyName(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-      return "return";
-    case GDK_KEY_Escape:
-      return "escape";
-    case GDK_KEY_Tab:
-      return "tab";
-    case GDK_KEY_space:
-      return "space";
-    case GDK_KEY_BackSpace:
-    case GDK_KEY_Delete:
-      return "delete";
-    default:
-      break;
-  }
-  const gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
-  // A character key the scenario language can write as one word.
-  if (c < 0x21 || c == 0x7f || c == '#' || c == '"' || c == '\'' || c == '+') return {};
+  // The keypad's Enter types a Return; the key above Return is the Mac's Delete.
+  const gunichar c = keyval == GDK_KEY_KP_Enter ? '\r'
+                     : keyval == GDK_KEY_BackSpace
+                         ? 0x7f
+                         : gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
   char utf8[8] = {};
   g_unichar_to_utf8(c, utf8);
+  const std::string_view named = language::wordFor(language::kNamedKeys, std::string_view(utf8));
+  if (!named.empty()) return std::string(named);
+  // A character key the scenario language can write as one word.
+  if (c < 0x21 || c == 0x7f || c == '#' || c == '"' || c == '\'' || c == '+') return {};
   return utf8;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "picture/DesktopPainter.hpp"
+#include "picture/DockPainter.hpp"
 
 namespace vespane::picture {
 
@@ -117,6 +118,12 @@ SceneParts partsOf(const Scene& scene) {
          << scene.statusItem->title;
   parts.menuBars = bars.str();
   parts.pointer = scene.pointer;
+  std::ostringstream dock;
+  for (const auto& icon : scene.dock.icons)
+    dock << icon.app << '"' << dockLabel(icon) << '"' << icon.running;
+  for (const auto& tile : scene.dock.tiles) dock << " tile " << tile.app << '"' << tile.title;
+  parts.dock = dock.str();
+  if (!scene.screens.empty()) parts.dockReach = dockReach(scene.dock, scene.screens.front());
   for (const auto& look : scene.windows)
     parts.windows.push_back(
         {look.window.handle,
@@ -149,6 +156,9 @@ std::vector<Rect> damageBetween(const SceneParts& before, const SceneParts& afte
   };
   if (before.menuBars != after.menuBars)
     for (const Rect& s : after.screens) add({s.origin, {s.size.width, kMenuBarHeight}});
+  if (before.dock != after.dock)
+    for (const auto& reach : {before.dockReach, after.dockReach})
+      if (reach) add(*reach);
   const bool pointerMoved = before.pointer.has_value() != after.pointer.has_value() ||
                             (before.pointer && (before.pointer->x != after.pointer->x ||
                                                 before.pointer->y != after.pointer->y));

@@ -18,6 +18,8 @@ struct SceneParts {
   std::string whole;  // what may be drawn anywhere (the open menu, an alert, the status item)
   std::string menuBars;
   std::optional<Point> pointer;
+  std::string dock;
+  std::optional<Rect> dockReach;
   struct Window {
     std::uint64_t handle = 0;
     Rect reach;  // its frame with its shadow

@@ -9,6 +9,7 @@
 
 #include "picture/AlertPainter.hpp"
 #include "picture/CairoPtr.hpp"
+#include "picture/DockPainter.hpp"
 #include "picture/PanelPainter.hpp"
 #include "picture/ViewPainter.hpp"
 
@@ -376,6 +377,7 @@ void paintScene(Canvas& canvas, const Scene& scene) {
   }
   if (!scene.screens.empty()) {
     const Rect main = scene.screens.front();
+    paintDock(canvas, scene.dock, main);
     if (scene.moment.statusMenu) paintStatusMenu(canvas, scene, *scene.moment.statusMenu, main);
     if (scene.moment.alert)
       paintAlert(canvas, *scene.moment.alert, main, main.origin.y + main.size.height * 0.2,

@@ -35,7 +35,8 @@ std::optional<HitMap::ListArea> HitMap::listAt(Point p) const {
     if (!m.frame.contains(p)) continue;
     // Something in front of every window (a menu, an alert, the open panel) takes the wheel.
     if (!startsWith(m.name, "window:")) {
-      if (startsWith(m.name, "status-menu") || m.name == "alert" || m.name == "open-panel")
+      if (startsWith(m.name, "status-menu") || m.name == "alert" || m.name == "open-panel" ||
+          m.name == "dock")
         return std::nullopt;
       continue;
     }
@@ -71,6 +72,11 @@ HitTarget HitMap::at(Point p) const {
       return {Kind::menuRow, {}, std::stoi(std::string(name.substr(9)))};
     if (name == "status-menu") return {Kind::menuOther};
     if (name == "status-item") return {Kind::statusItem};
+    if (startsWith(name, "dock-icon:"))
+      return {Kind::dockIcon, {}, std::stoi(std::string(name.substr(10)))};
+    if (startsWith(name, "dock-tile:"))
+      return {Kind::dockTile, {}, std::stoi(std::string(name.substr(10)))};
+    if (name == "dock") return {Kind::dockOther};
     if (!startsWith(name, "window:")) continue;
     const auto window = static_cast<std::uint32_t>(std::stoul(std::string(name.substr(7))));
     std::size_t first = i;

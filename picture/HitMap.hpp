@@ -29,6 +29,9 @@ struct HitTarget {
     panelCancel,  // the open panel's Cancel button
     panelOther,   // the open panel, off its rows and button
     sheetButton,  // a button of a save sheet (title: save, dontSave or cancel)
+    dockIcon,     // an application's icon in the Dock (index, from 0, as the scene's Dock)
+    dockTile,     // a minimized window's tile in the Dock (index, from 0, as the scene's Dock)
+    dockOther,    // the Dock, off its icons and tiles
   };
   Kind kind = Kind::world;
   std::string title;         // a control's title, a row's identity

@@ -80,6 +80,7 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
     scene.statusItem = std::move(look);
   }
   scene.appIconFile = imageFile(resources, "MenuBarIcon");
+  scene.dock = desktop.dock();
   if (auto waiting = kit.waitingAlert())
     scene.moment.alert =
         AlertLook{waiting->message, waiting->informative, waiting->buttons, true, waiting->cancel};

@@ -73,6 +73,7 @@ struct Scene {
   // Where the pointer rests between events, when someone follows it (the live window): a
   // full-screen window's title bar shows there as at the pointer.
   std::optional<Point> resting;
+  desktop::Dock dock;  // drawn along the bottom of the first screen
   Moment moment;
 };
 

@@ -4,11 +4,14 @@
 #include <set>
 
 #include "l10n/L10n.hpp"
+#include "language/Handles.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Lexer.hpp"
-#include "scenario/Values.hpp"
+#include "scenario/OptionWords.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -46,26 +49,25 @@ void addValues(const Param& param, const CompletionContext& context, const std::
       out.insert(prefix + "none");
       [[fallthrough]];
     case Type::app:
-      out.insert(prefix + "vespane");
+      out.insert(prefix + std::string(kProgramHandle));
       [[fallthrough]];
     case Type::userApp:
       each(context.apps);
       return;
     case Type::dockItem:
-      out.insert(prefix + "vespane");
+      out.insert(prefix + std::string(kProgramHandle));
       each(context.apps);
       each(context.windows);
       return;
     case Type::window:
       each(context.windows);
-      out.insert(prefix + "exceptions");
-      out.insert(prefix + "about");
+      for (const auto& w : kProgramWindows) out.insert(prefix + std::string(w.word));
       return;
     case Type::point: {
       std::vector<std::string> windows = context.windows;
-      windows.insert(windows.end(), {"exceptions", "about"});
+      for (const auto& w : kProgramWindows) windows.emplace_back(w.word);
       for (const auto& w : windows)
-        for (auto part : windowParts()) out.insert(prefix + w + "." + std::string(part));
+        for (const auto& part : kWindowParts) out.insert(prefix + w + "." + std::string(part.word));
       return;
     }
     case Type::catalogue:

@@ -4,14 +4,19 @@
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "formats/QuotedText.hpp"
+#include "language/DateText.hpp"
+#include "language/Handles.hpp"
+#include "language/Numbers.hpp"
+#include "language/ValueType.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/View.hpp"
 #include "rules/AppRule.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -275,37 +280,48 @@ Outcome expectDefaults(Session& s, const Command& c) {
   const std::string expected = "expected " + c.text(0) + " " + type + " " + want;
   if (!value) return Failure{expected + ", got no value"};
   bool ok = false;
-  if (type == "bool") {
-    ok = value->asBool() && *value->asBool() == (want == "true");
-  } else if (type == "int") {
-    ok = value->asInteger() && *value->asInteger() == readInteger(want);
-  } else if (type == "real") {
-    ok = value->asReal() && *value->asReal() == readNumber(want);
-  } else if (type == "date") {
-    ok = value->asDate() && readDate(want) && *value->asDate() == *readDate(want);
-  } else if (type == "strings") {
-    std::vector<std::string> got;
-    if (const Array* items = value->asArray()) {
-      ok = true;
-      for (const Value& item : *items) {
-        if (!item.asString()) ok = false;
-        if (item.asString()) got.push_back(*item.asString());
+  switch (wordValue(kValueTypes, type).value_or(ValueType::string)) {
+    case ValueType::boolean:
+      ok = value->asBool() && *value->asBool() == (want == "true");
+      break;
+    case ValueType::integer:
+      ok = value->asInteger() && *value->asInteger() == readInteger(want);
+      break;
+    case ValueType::real:
+      ok = value->asReal() && *value->asReal() == readNumber(want);
+      break;
+    case ValueType::date:
+      ok = value->asDate() && readDate(want) && *value->asDate() == *readDate(want);
+      break;
+    case ValueType::strings: {
+      std::vector<std::string> got;
+      if (const Array* items = value->asArray()) {
+        ok = true;
+        for (const Value& item : *items) {
+          if (!item.asString()) ok = false;
+          if (item.asString()) got.push_back(*item.asString());
+        }
       }
+      ok = ok && got == readTexts(want);
+      break;
     }
-    ok = ok && got == readTexts(want);
-  } else if (type == "string") {
-    ok = value->asString() && *value->asString() == want;
-  } else if (type == "data") {
-    ok = value->asData() && std::string(value->asData()->begin(), value->asData()->end()) == want;
-  } else if (type == "rules") {
-    if (!value->asData()) return Failure{expected + ", got " + describeValue(*value)};
-    std::string stored(value->asData()->begin(), value->asData()->end());
-    if (!isCompactJSON(stored))
-      return Failure{expected + ", got JSON that is not compact: " + stored};
-    auto got = decodeRules(stored);
-    auto wanted = decodeRules(want);
-    if (!wanted) return Failure{"the expected value is not an array of rules: " + want};
-    ok = got && *got == *wanted;
+    case ValueType::string:
+      ok = value->asString() && *value->asString() == want;
+      break;
+    case ValueType::data:
+      ok = value->asData() && std::string(value->asData()->begin(), value->asData()->end()) == want;
+      break;
+    case ValueType::rules: {
+      if (!value->asData()) return Failure{expected + ", got " + describeValue(*value)};
+      std::string stored(value->asData()->begin(), value->asData()->end());
+      if (!isCompactJSON(stored))
+        return Failure{expected + ", got JSON that is not compact: " + stored};
+      auto got = decodeRules(stored);
+      auto wanted = decodeRules(want);
+      if (!wanted) return Failure{"the expected value is not an array of rules: " + want};
+      ok = got && *got == *wanted;
+      break;
+    }
   }
   if (ok) return {};
   return Failure{expected + ", got " + describeValue(*value)};
@@ -348,10 +364,11 @@ Outcome expectRuleIs(Session& s, const Command& c, bool want) {
 }
 
 // The exceptions window's content as it is drawn now; none with the failure when it is not there.
-std::optional<ViewNode> windowContent(Session& s, const std::string& which, Outcome& failure) {
+std::optional<ViewNode> windowContent(Session& s, std::string_view which, Outcome& failure) {
   auto window = s.programWindow(which);
   auto content = window ? s.kit->content(*window) : std::nullopt;
-  if (!content) failure = Failure{"expected the " + which + " window's content, got no window"};
+  if (!content)
+    failure = Failure{"expected the " + std::string(which) + " window's content, got no window"};
   return content;
 }
 
@@ -387,12 +404,10 @@ Outcome expectFront(Session& s, const Command& c) {
 Outcome expectKeyWindow(Session& s, const Command& c) {
   auto key = s.kit->keyWindow();
   std::string got = "none";
-  if (key && key == s.programWindow("exceptions"))
-    got = "exceptions";
-  else if (key && key == s.programWindow("about"))
-    got = "about";
-  else if (key)
-    got = "another window";
+  if (key) {
+    got = std::string(s.programWindowHandle(key));
+    if (got.empty()) got = "another window";
+  }
   if (got == c.text(0)) return {};
   return Failure{"expected key window " + c.text(0) + ", got " + got};
 }
@@ -468,7 +483,7 @@ Outcome expectViewText(Session& s, const Command& c) {
 
 Outcome expectList(Session& s, const Command& c) {
   Outcome failure;
-  auto content = windowContent(s, "exceptions", failure);
+  auto content = windowContent(s, wordFor(kProgramWindows, ProgramWindow::exceptions), failure);
   if (!content) return failure;
   std::vector<std::string> names;
   for (const auto& row : desktop::listRows(*content)) names.push_back(shownLine(row, 0));
@@ -485,7 +500,7 @@ Outcome expectList(Session& s, const Command& c) {
 
 Outcome expectRow(Session& s, const Command& c) {
   Outcome failure;
-  auto content = windowContent(s, "exceptions", failure);
+  auto content = windowContent(s, wordFor(kProgramWindows, ProgramWindow::exceptions), failure);
   if (!content) return failure;
   auto rows = desktop::listRows(*content);
   auto n = static_cast<std::size_t>(c.integer(0));

@@ -4,11 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "language/DateText.hpp"
+#include "language/Handles.hpp"
+#include "language/Numbers.hpp"
+#include "language/ValueType.hpp"
 #include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -46,15 +51,32 @@ constexpr Option flag(std::string_view list, std::string_view help) {
   return {Option::Kind::flag, list, {}, help};
 }
 
-Outcome checkTypedValue(const std::string& type, const std::string& value) {
-  if (type == "bool" && value != "true" && value != "false")
-    return Failure{"a bool value is true or false, not '" + value + "'"};
-  if (type == "int" && !readInteger(value)) return Failure{"bad integer '" + value + "'"};
-  if (type == "real" && !readNumber(value)) return Failure{"bad number '" + value + "'"};
-  if (type == "date" && !readDate(value))
-    return Failure{"a date is written 2024-05-01T12:30:15Z, not '" + value + "'"};
-  if (type == "rules" && !nlohmann::json::accept(value))
-    return Failure{"the rules value is not valid JSON"};
+Outcome checkTypedValue(std::string_view typeWord, const std::string& value) {
+  const auto type = wordValue(kValueTypes, typeWord);
+  if (!type) return {};
+  switch (*type) {
+    case ValueType::boolean:
+      if (value != "true" && value != "false")
+        return Failure{"a bool value is true or false, not '" + value + "'"};
+      return {};
+    case ValueType::integer:
+      if (!readInteger(value)) return Failure{"bad integer '" + value + "'"};
+      return {};
+    case ValueType::real:
+      if (!readNumber(value)) return Failure{"bad number '" + value + "'"};
+      return {};
+    case ValueType::date:
+      if (!readDate(value))
+        return Failure{"a date is written 2024-05-01T12:30:15Z, not '" + value + "'"};
+      return {};
+    case ValueType::rules:
+      if (!nlohmann::json::accept(value)) return Failure{"the rules value is not valid JSON"};
+      return {};
+    case ValueType::string:
+    case ValueType::data:
+    case ValueType::strings:
+      return {};
+  }
   return {};
 }
 
@@ -64,7 +86,7 @@ Outcome checkDefaultsValue(const Command& c, int) {
 
 Outcome checkMainInfo(const Command& c, int) {
   bool hasValue = c.args.size() > 2;
-  if (c.text(1) == "none") {
+  if (!wordValue(kInfoValueTypes, c.text(1)).value_or(std::nullopt)) {
     if (hasValue) return Failure{"main-info KEY none takes no value"};
     return {};
   }
@@ -164,6 +186,9 @@ const std::vector<Option> kWindowOptions = {
 const std::vector<Option> kRowLook = {flag("on|off", "its check mark"),
                                       flag("enabled|disabled", "whether it can be chosen"),
                                       flag("grey|plain", "its title drawn grey or plain")};
+
+// The program's key window, or none.
+const std::string kKeyWindowWords = std::string(wordList<kProgramWindows>()) + "|none";
 
 constexpr Section W = Section::world;
 constexpr Section P = Section::program;
@@ -392,7 +417,7 @@ const std::vector<Verb>& grammar() {
        "tap-timeout 0.5",
        playTapTimeout},
       {"defaults set",
-       {one(Type::key), words("bool|int|real|string|data|date|strings"), one(Type::text, "VALUE")},
+       {one(Type::key), words<kStoredValueTypes>(), one(Type::text, "VALUE")},
        {},
        P,
        "store a value in the program's defaults",
@@ -421,7 +446,7 @@ const std::vector<Verb>& grammar() {
        "string menu.addCurrent \"Add %@\"",
        playString},
       {"main-info",
-       {one(Type::key), words("string|int|none"), maybe(one(Type::text, "VALUE"))},
+       {one(Type::key), words<kInfoValueTypes>(), maybe(one(Type::text, "VALUE"))},
        {},
        P,
        "set or remove a key of the program's Info.plist",
@@ -513,7 +538,7 @@ const std::vector<Verb>& grammar() {
        "panel-answer /Applications/Notes.app",
        playPanelAnswer},
       {"view",
-       {words("exceptions|about")},
+       {words<kProgramWindows>()},
        {},
        U,
        "show that window's content",
@@ -527,7 +552,7 @@ const std::vector<Verb>& grammar() {
        "view-click settings.remove row=1",
        playViewClick},
       {"key-window",
-       {words("exceptions|about")},
+       {words<kProgramWindows>()},
        {},
        U,
        "make that program window key",
@@ -600,7 +625,7 @@ const std::vector<Verb>& grammar() {
        "expect front Notes",
        expectFront},
       {"expect key-window",
-       {words("exceptions|about|none")},
+       {words(kKeyWindowWords)},
        {},
        E,
        "the program's key window",
@@ -713,15 +738,14 @@ const std::vector<Verb>& grammar() {
        "expect row 1 \"Notes\" \"com.example.Notes\"",
        expectRow},
       {"expect view-text",
-       {words("exceptions|about"), one(Type::text)},
+       {words<kProgramWindows>(), one(Type::text)},
        {},
        E,
        "that window shows this text",
        "expect view-text about \"Credits\"",
        expectViewText},
       {"expect defaults",
-       {one(Type::key), words("bool|int|real|string|data|date|strings|rules"),
-        one(Type::text, "VALUE")},
+       {one(Type::key), words<kValueTypes>(), one(Type::text, "VALUE")},
        {},
        E,
        "a stored default",
@@ -845,22 +869,6 @@ bool isVerbPrefix(std::string_view word) {
     if (blank != std::string_view::npos && v.name.substr(0, blank) == word) return true;
   }
   return false;
-}
-
-std::vector<std::string_view> listedWords(std::string_view list) {
-  std::vector<std::string_view> words;
-  std::size_t start = 0;
-  while (true) {
-    auto bar = list.find('|', start);
-    words.push_back(list.substr(start, bar == std::string_view::npos ? list.npos : bar - start));
-    if (bar == std::string_view::npos) return words;
-    start = bar + 1;
-  }
-}
-
-bool listHas(std::string_view list, std::string_view word) {
-  const auto words = listedWords(list);
-  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 std::string placeholder(const Param& param) {

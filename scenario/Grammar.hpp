@@ -113,9 +113,5 @@ std::string verbDetail(const Verb& verb);
 std::string optionForm(const Option& option);
 // The name a usage line shows for a parameter.
 std::string placeholder(const Param& param);
-// The `|`-separated words of `list`, in order; views into it.
-std::vector<std::string_view> listedWords(std::string_view list);
-// True when `word` is one of the `|`-separated words of `list`.
-bool listHas(std::string_view list, std::string_view word);
 
 }  // namespace vespane::scenario

@@ -7,12 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "language/GeometryText.hpp"
+#include "language/Handles.hpp"
+#include "language/KeyCombo.hpp"
+#include "language/Numbers.hpp"
 #include "picture/Picture.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Lexer.hpp"
-#include "scenario/Values.hpp"
+#include "scenario/OptionWords.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -69,10 +75,7 @@ std::string didYouMean(std::string_view typed, const std::vector<std::string_vie
 }
 
 bool isReservedApp(std::string_view h) {
-  return h == "vespane";
-}
-bool isReservedWindow(std::string_view h) {
-  return h == "exceptions" || h == "about";
+  return h == kProgramHandle;
 }
 
 }  // namespace
@@ -113,7 +116,7 @@ Outcome LineReader::integerIn(std::string_view text, std::int64_t low, std::int6
 
 Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
   bool isApp = kind == Parser::HandleKind::app;
-  if (isApp ? isReservedApp(text) : isReservedWindow(text)) return {};
+  if (isApp ? isReservedApp(text) : isProgramWindow(text)) return {};
   auto it = p_.handles_.find(text);
   for (const auto& [h, k] : made_)
     if (h == text && k == kind) return {};
@@ -123,8 +126,9 @@ Outcome LineReader::existing(std::string_view text, Parser::HandleKind kind) {
       if (k == kind) known.push_back(h);
     for (const auto& [h, k] : made_)
       if (k == kind) known.push_back(h);
-    for (std::string_view reserved : {"vespane", "exceptions", "about"})
-      if (isApp ? isReservedApp(reserved) : isReservedWindow(reserved)) known.push_back(reserved);
+    if (isApp) known.push_back(kProgramHandle);
+    for (const auto& w : kProgramWindows)
+      if (!isApp) known.push_back(w.word);
     return Failure{"unknown handle " + quote(text) + didYouMean(text, known)};
   }
   if (it->second != kind)
@@ -220,9 +224,9 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
       if (dot == std::string::npos) return Failure{"bad point " + quote(t) + " (X,Y or W.PART)"};
       std::string window = t.substr(0, dot), part = t.substr(dot + 1);
       if (auto error = existing(window, Parser::HandleKind::window)) return error;
-      if (!isWindowPart(part))
-        return Failure{"unknown window part " + quote(part) +
-                       " (close, minimize, zoom, title, toolbar, content)"};
+      if (!wordValue(kWindowParts, part))
+        return Failure{"unknown window part " + quote(part) + " (" +
+                       joinedWords(kWindowParts, ", ") + ")"};
       out = WindowPart{window, part};
       return {};
     }
@@ -242,8 +246,7 @@ Outcome LineReader::convert(const Param& param, const Token& token, Arg& out) {
     case Type::newWindow: {
       if (!isHandle(t))
         return Failure{"bad handle " + quote(t) + " (ASCII letters, digits, _ and -)"};
-      if (isReservedApp(t) || isReservedWindow(t) || t == "none")
-        return Failure{"handle " + quote(t) + " is reserved"};
+      if (isReservedHandle(t) || t == "none") return Failure{"handle " + quote(t) + " is reserved"};
       if (p_.handles_.count(t)) return Failure{"handle " + quote(t) + " is already made"};
       made_.emplace_back(
           t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
@@ -466,7 +469,7 @@ void LineReader::keepWhatItMakes(const std::vector<Token>& tokens) {
     if (param.count != Param::Count::one || at >= positional.size()) break;
     const std::string& t = positional[at++]->text;
     if (param.type != Type::newApp && param.type != Type::newWindow) continue;
-    if (!isHandle(t) || isReservedApp(t) || isReservedWindow(t) || t == "none") continue;
+    if (!isHandle(t) || isReservedHandle(t) || t == "none") continue;
     made_.emplace_back(
         t, param.type == Type::newApp ? Parser::HandleKind::app : Parser::HandleKind::window);
   }

@@ -1,27 +1,43 @@
 // The program's commands: permissions, taps, defaults, its bundle, and launching it.
 
+#include "language/DateText.hpp"
+#include "language/Numbers.hpp"
+#include "language/ValueType.hpp"
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
 #include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
 
+using namespace language;
+
 namespace {
 
-Value typedValue(const std::string& type, const std::string& text) {
-  if (type == "bool") return Value(text == "true");
-  if (type == "int") return Value(readInteger(text).value_or(0));
-  if (type == "real") return Value(readNumber(text).value_or(0));
-  if (type == "date") return Value(readDate(text).value_or(Date{}));
-  if (type == "strings") {
-    Array items;
-    for (auto& item : readTexts(text)) items.emplace_back(std::move(item));
-    return Value(std::move(items));
+// The value a checked line stores: its reader has let only a stored type's word through, and
+// only text that reads as that type.
+Value typedValue(const std::string& typeWord, const std::string& text) {
+  switch (wordValue(kValueTypes, typeWord).value_or(ValueType::string)) {
+    case ValueType::boolean:
+      return Value(text == "true");
+    case ValueType::integer:
+      return Value(readInteger(text).value_or(0));
+    case ValueType::real:
+      return Value(readNumber(text).value_or(0));
+    case ValueType::date:
+      return Value(readDate(text).value_or(Date{}));
+    case ValueType::strings: {
+      Array items;
+      for (auto& item : readTexts(text)) items.emplace_back(std::move(item));
+      return Value(std::move(items));
+    }
+    case ValueType::data:
+    case ValueType::rules:
+      return Value(Data(text.begin(), text.end()));
+    case ValueType::string:
+      break;
   }
-  if (type == "data") return Value(Data(text.begin(), text.end()));
   return Value(text);
 }
 
@@ -92,8 +108,9 @@ Outcome playString(Session& s, const Command& c) {
 }
 
 Outcome playMainInfo(Session& s, const Command& c) {
-  s.bundleOptions.info[c.text(0)] =
-      c.text(1) == "none" ? Value() : typedValue(c.text(1), c.text(2));
+  s.bundleOptions.info[c.text(0)] = wordValue(kInfoValueTypes, c.text(1)).value_or(std::nullopt)
+                                        ? typedValue(c.text(1), c.text(2))
+                                        : Value();
   return {};
 }
 

@@ -5,11 +5,13 @@
 #include <variant>
 
 #include "host/FileContent.hpp"
+#include "language/Printable.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 

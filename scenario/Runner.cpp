@@ -11,22 +11,16 @@
 
 #include "desktop/ElementTree.hpp"
 #include "host/MemoryLogSink.hpp"
+#include "language/Handles.hpp"
 #include "scenario/Grammar.hpp"
+#include "scenario/OptionWords.hpp"
 #include "scenario/Session.hpp"
 
 namespace vespane::scenario {
 
-namespace {
+using namespace language;
 
-desktop::WindowArea partNamed(const std::string& part) {
-  using P = desktop::WindowArea;
-  if (part == "close") return P::close;
-  if (part == "minimize") return P::minimize;
-  if (part == "zoom") return P::zoom;
-  if (part == "title") return P::title;
-  if (part == "toolbar") return P::toolbar;
-  return P::content;
-}
+namespace {
 
 // The family whose expectations consume happenings of this kind.
 std::optional<Family> familyOf(desktop::Happening::Kind kind) {
@@ -165,12 +159,12 @@ void Session::letGo() {
 }
 
 desktop::AppHandle Session::app(const std::string& handle) const {
-  if (handle == "vespane") return launches.empty() ? 0 : launches.back().app;
+  if (handle == kProgramHandle) return launches.empty() ? 0 : launches.back().app;
   return apps.object(handle).value_or(0);
 }
 
 std::optional<desktop::WindowHandle> Session::window(const std::string& handle) const {
-  if (handle == "exceptions" || handle == "about") {
+  if (isProgramWindow(handle)) {
     auto w = programWindow(handle);
     if (!w) return std::nullopt;
     for (const auto& pw : kit->programWindows())
@@ -182,8 +176,8 @@ std::optional<desktop::WindowHandle> Session::window(const std::string& handle) 
 
 std::string Session::appName(desktop::AppHandle a, std::int32_t pid) const {
   if (const std::string* name = apps.handle(a)) return *name;
-  if (programApps.count(a)) return "vespane";
-  if (!launches.empty() && desktop->programApp() == a) return "vespane";
+  if (programApps.count(a)) return std::string(kProgramHandle);
+  if (!launches.empty() && desktop->programApp() == a) return std::string(kProgramHandle);
   if (desktop->processes().isRunning(a)) pid = desktop->processes().pid(a);
   return "the application of pid " + std::to_string(pid);
 }
@@ -210,7 +204,10 @@ std::optional<Point> Session::point(const Arg& arg) const {
   const auto& part = std::get<WindowPart>(arg);
   auto w = window(part.window);
   if (!w) return std::nullopt;
-  return desktop->windows().partPoint(*w, partNamed(part.part));
+  // The reader let only the table's words through.
+  const auto area = wordValue(kWindowParts, part.part);
+  if (!area) return std::nullopt;
+  return desktop->windows().partPoint(*w, *area);
 }
 
 std::shared_ptr<Bundle> Session::makeProgramBundle() const {
@@ -240,10 +237,23 @@ VespaneAppDelegate* Session::program() const {
   return launches.back().delegate.get();
 }
 
-std::shared_ptr<Window> Session::programWindow(const std::string& which) const {
-  if (launches.empty() || !launches.back().delegate) return nullptr;
+std::shared_ptr<Window> Session::programWindow(std::string_view handle) const {
+  const auto which = wordValue(kProgramWindows, handle);
+  if (!which || launches.empty() || !launches.back().delegate) return nullptr;
   const auto& d = *launches.back().delegate;
-  return which == "about" ? d.aboutWindow() : d.settingsWindow();
+  switch (*which) {
+    case ProgramWindow::exceptions:
+      return d.settingsWindow();
+    case ProgramWindow::about:
+      return d.aboutWindow();
+  }
+  return nullptr;
+}
+
+std::string_view Session::programWindowHandle(const std::shared_ptr<Window>& window) const {
+  for (const auto& w : kProgramWindows)
+    if (window && window == programWindow(w.word)) return w.word;
+  return {};
 }
 
 std::string Session::text(const std::string& key) const {
@@ -333,15 +343,13 @@ std::optional<std::string> Runner::partAt(Point p) {
   if (const std::string* handle = s.windows.handle(window)) name = *handle;
   if (name.empty()) name = programWindowName(static_cast<std::uint32_t>(window));
   if (name.empty()) return std::nullopt;
-  struct Part {
-    desktop::WindowArea area;
-    const char* word;
-  };
-  for (const Part part :
-       {Part{desktop::WindowArea::close, "close"}, Part{desktop::WindowArea::minimize, "minimize"},
-        Part{desktop::WindowArea::zoom, "zoom"}, Part{desktop::WindowArea::title, "title"}}) {
-    const auto aimed = s.desktop->windows().partPoint(window, part.area);
-    if (aimed && s.desktop->windows().elementAt(*aimed) == clicked) return name + "." + part.word;
+  // The parts a click names, in the order they are tried; the toolbar and the content are
+  // named by their point instead.
+  using A = desktop::WindowArea;
+  for (const A area : {A::close, A::minimize, A::zoom, A::title}) {
+    const auto aimed = s.desktop->windows().partPoint(window, area);
+    if (aimed && s.desktop->windows().elementAt(*aimed) == clicked)
+      return name + "." + std::string(wordFor(kWindowParts, area));
   }
   return std::nullopt;
 }
@@ -379,9 +387,7 @@ std::string Runner::keyProgramWindowName() const {
   VespaneAppDelegate* d = s.program();
   const auto key = s.kit->keyWindow();
   if (!d || !key) return {};
-  if (key == d->settingsWindow()) return "exceptions";
-  if (key == d->aboutWindow()) return "about";
-  return {};
+  return std::string(s.programWindowHandle(key));
 }
 
 void Runner::dismissMoment() {
@@ -393,14 +399,17 @@ std::string Runner::windowHandle(std::uint32_t window) const {
   return handle ? *handle : std::string();
 }
 
+std::string Runner::appHandle(std::uint64_t app) const {
+  const std::string* handle = session_->apps.handle(app);
+  return handle ? *handle : std::string();
+}
+
 std::string Runner::programWindowName(std::uint32_t window) const {
   const Session& s = *session_;
   VespaneAppDelegate* d = s.program();
   if (!d) return {};
   for (const auto& pw : s.kit->programWindows()) {
-    if (pw.handle != window) continue;
-    if (pw.window == d->settingsWindow()) return "exceptions";
-    if (pw.window == d->aboutWindow()) return "about";
+    if (pw.handle == window) return std::string(s.programWindowHandle(pw.window));
   }
   return {};
 }

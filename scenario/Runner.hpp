@@ -94,6 +94,8 @@ class Runner {
   std::string menuRowKey(int index);
   // The scenario's handle of a window of the world; empty when it has none.
   std::string windowHandle(std::uint32_t window) const;
+  // The scenario's handle of an application of the world; empty when it has none.
+  std::string appHandle(std::uint64_t app) const;
   // The keys of the open menu's rows, in order, separators left out; empty when none is open.
   std::vector<std::string> menuRowKeys();
   // The program window's reserved handle ("exceptions", "about"); empty for another window.

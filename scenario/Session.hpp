@@ -59,7 +59,11 @@ class Session {
   void startProgram(desktop::AppHandle process);
   // The running instance's delegate; null when the program is not running.
   VespaneAppDelegate* program() const;
-  std::shared_ptr<Window> programWindow(const std::string& which) const;  // exceptions, about
+  // The program window a reserved handle names (`exceptions`, `about`); null for another handle
+  // or when it has none.
+  std::shared_ptr<Window> programWindow(std::string_view handle) const;
+  // The reserved handle of a program window; empty for another window.
+  std::string_view programWindowHandle(const std::shared_ptr<Window>& window) const;
   // The program's text for a catalogue key, as its string table has it now (the key itself when
   // the table lacks it).
   std::string text(const std::string& key) const;

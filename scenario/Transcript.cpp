@@ -4,10 +4,14 @@
 #include <sstream>
 
 #include "formats/QuotedText.hpp"
+#include "language/Handles.hpp"
+#include "language/Numbers.hpp"
+#include "language/Printable.hpp"
 #include "scenario/Session.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -99,10 +103,11 @@ std::optional<std::string> describe(const desktop::Happening& h, const Session& 
       return app + " closed " + s.windowName(h.window, h.windowNumber);
     case K::appLaunched:
       // Applications of `app` lines are not news; the program's processes are.
-      if (app != "vespane") return std::nullopt;
+      if (app != kProgramHandle) return std::nullopt;
       return "vespane starts (pid " + std::to_string(h.pid) + ")";
     case K::appTerminated:
-      return "quit   " + app + (app == "vespane" ? " (pid " + std::to_string(h.pid) + ")" : "") +
+      return "quit   " + app +
+             (app == kProgramHandle ? " (pid " + std::to_string(h.pid) + ")" : "") +
              (h.byQuitRequest ? " quit when asked" : " ended");
     case K::terminateRefused:
       return "quit   the quit request to " + app + " could not be sent";

@@ -7,12 +7,14 @@
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "formats/QuotedText.hpp"
 #include "l10n/L10n.hpp"
+#include "language/KeyCombo.hpp"
 #include "platform/View.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 

@@ -4,12 +4,15 @@
 #include <fstream>
 
 #include "desktop/WindowListFile.hpp"
+#include "language/Handles.hpp"
+#include "language/Numbers.hpp"
 #include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
-#include "scenario/Values.hpp"
 
 namespace vespane::scenario {
+
+using namespace language;
 
 namespace {
 
@@ -240,11 +243,12 @@ Outcome playMove(Session& s, const Command& c) {
 
 Outcome playDockClick(Session& s, const Command& c) {
   const std::string& item = c.text(0);
-  if (item != "vespane" && !s.apps.object(item))
+  if (item != kProgramHandle && !s.apps.object(item))
     return onWindow(s, c, "click the Dock tile of",
                     [&](auto w) { return s.desktop->windows().setMinimized(w, false); });
   // The program runs as an accessory: it has no icon to click.
-  if (item == "vespane") return Failure{"cannot click vespane in the Dock: it has no icon there"};
+  if (item == kProgramHandle)
+    return Failure{"cannot click vespane in the Dock: it has no icon there"};
   WindowParams reopened;
   reopened.title = c.reopened;
   auto opened = s.desktop->dockClick(s.app(item), reopened);

@@ -143,6 +143,94 @@ TEST(GesturesTest, TheMouseOnTheWorldIsClicksAndDrags) {
   }
 }
 
+// The Dock's icons and tiles, clicked where they are drawn, play `dock-click` of what they show;
+// the rest of the Dock, an ended application's icon and a drag from the Dock play nothing.
+TEST(GesturesTest, TheDockIsClickedByWhatItShows) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&)> act;
+    std::vector<std::string> want;
+    const char* after;  // a line that plays only when the click did what it should
+  };
+  const Case cases[] = {
+      {"the first icon is the first application started",
+       [](Person& p) { p.click(p.centreOf("dock-icon:0")); },
+       {"dock-click A"},
+       "expect front A"},
+      {"an icon brings back its application's minimized window",
+       [](Person& p) { p.click(p.centreOf("dock-icon:1")); },
+       {"dock-click B"},
+       "minimize b"},
+      {"an ended application's icon",
+       [](Person& p) { p.click(p.centreOf("dock-icon:2")); },
+       {},
+       "unminimize b"},
+      {"a minimized window's tile",
+       [](Person& p) { p.click(p.centreOf("dock-tile:0")); },
+       {"dock-click b"},
+       "minimize b"},
+      {"the Dock between its icons",
+       [](Person& p) {
+         const Point icon = p.centreOf("dock-icon:0");
+         p.click({icon.x + 26, icon.y});
+       },
+       {},
+       "unminimize b"},
+      {"a drag from an icon moves nothing",
+       [](Person& p) {
+         const Point icon = p.centreOf("dock-icon:0");
+         p.gestures().press(icon);
+         p.gestures().motion({icon.x, icon.y - 200});
+         p.gestures().release({icon.x, icon.y - 200});
+       },
+       {},
+       "unminimize b"},
+      {"just above the Dock is the desktop",
+       [](Person& p) {
+         p.click({720, 830});
+       },
+       {"click 720,830"},
+       "unminimize b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Person person(std::string(kDesk) +
+                  "app B\nwindow b B frame=800,100,400,300\nminimize b\napp C\nquit C\n");
+    c.act(person);
+    EXPECT_EQ(person.lines, c.want);
+    EXPECT_EQ(person.type(c.after), "");
+  }
+}
+
+// What a person's hands did, recorded as they played, replays to the same happenings: a
+// title-bar drag, the yellow and green buttons, a Dock click and Command-Option-W.
+TEST(GesturesTest, ARecordingOfThePersonsHandsReplaysToTheSameHappenings) {
+  const std::string setup = std::string(kDesk) + "window a2 A frame=300,500,400,200\n";
+  Person person(setup);
+  auto& hands = person.gestures();
+  hands.press({400, 112});  // a's title bar
+  hands.motion({450, 160});
+  hands.motion({500, 200});
+  hands.release({500, 200});
+  person.click({135 + 100, 114 + 88});  // a's yellow button, where the drag left it
+  person.click(person.centreOf("dock-tile:0"));
+  person.click({155 + 100, 114 + 88});  // green: full screen
+  person.click(person.centreOf("dock-icon:0"));
+  hands.key(kModifierCommand | kModifierOption, "w");
+  EXPECT_EQ(person.lines,
+            (std::vector<std::string>{"press 400,112", "drag 450,160", "drag 500,200",
+                                      "release 500,200", "click a.minimize", "dock-click a",
+                                      "click a.zoom", "dock-click A", "key opt+cmd+w"}));
+  std::vector<scenario::Recorder::Played> played;
+  std::istringstream setupLines(setup);
+  for (std::string line; std::getline(setupLines, line);) played.push_back({line});
+  for (const auto& line : person.lines) played.push_back({line});
+  Person replay(scenario::Recorder::render(played));
+  EXPECT_EQ(replay.transcript(), person.transcript());
+  // Command-Option-W closed the full-screen window, the one on screen; a2 waits on its Space.
+  EXPECT_EQ(replay.type("expect windows A 1"), "");
+}
+
 // A part is named only where its own point lands on what the click landed on: here B's window
 // covers the middle of A's title bar and the right half of A's close button.
 TEST(GesturesTest, APartHalfCoveredIsClickedAtItsPoint) {

@@ -225,6 +225,90 @@ awk 'clicked { ok = /^wait /; exit } /^wait / { waited = 1; next }
 grep -A1 -xF "alert-answer 1" "$dir/recorded.vsc" | tail -1 | grep -qxF "menu choose menu.login" ||
   fail "the answer is not recorded before its alert's line: $(cat "$dir/recorded.vsc")"
 
+# A person's hands in a second session: a title bar dragged, the yellow button, the minimized
+# window's tile in the Dock, Command-Option-W and the green button. The recording made of them
+# replays to the same happenings, in the same order.
+cat >"$dir/hands.vsc" <<'VSC'
+screen 1440x900
+app Notes bundle=com.example.Notes
+window n1 Notes frame=100,120,500,350
+window n2 Notes frame=300,500,400,250
+app TextEdit bundle=com.example.TextEdit
+window t1 TextEdit frame=800,200,500,350
+permission accessibility on
+launch
+VSC
+mkfifo "$dir/in3"
+"$vespane" shell --window "$dir/hands.vsc" --memory --record "$dir/hands-recorded.vsc" \
+  <"$dir/in3" >"$dir/out" 2>&1 &
+shell=$!
+exec 5>"$dir/in3"
+within 150 xdotool search --name "simulated Mac" || fail "no window for the second session"
+win=$(xdotool search --name "simulated Mac" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+ox=$X
+oy=$Y
+sleep 0.5
+shot hands
+# The Dock along the bottom: Notes' and TextEdit's icons, each with its dot.
+cp "$dir/hands.vsc" "$dir/now.vsc"
+marks
+for icon in dock-icon:0 dock-icon:1; do
+  read -r x y <<<"$(at $icon)"
+  [ -n "${x:-}" ] || fail "no $icon drawn: $(cat "$dir/now.marks")"
+  read -r r g b <<<"$(pixel hands $x $((y + 29)))"
+  [ "$r" -lt 90 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ] || fail "no dot under $icon: $r $g $b"
+done
+xdotool mousemove $((ox + 350)) $((oy + 130)) mousedown 1
+sleep 0.2
+xdotool mousemove $((ox + 380)) $((oy + 160))
+sleep 0.2
+xdotool mousemove $((ox + 400)) $((oy + 180))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+# n1 now lies at 150,170: its yellow button sends it to the Dock.
+click 185 184
+sleep 0.5
+shot minimized
+printf 'press 350,130\ndrag 400,180\nrelease 400,180\nclick n1.minimize\n' >>"$dir/now.vsc"
+marks
+read -r x y <<<"$(at dock-tile:0)"
+[ -n "${x:-}" ] || fail "no tile drawn for the minimized window: $(cat "$dir/now.marks")"
+read -r r g b <<<"$(pixel minimized $((x - 18)) $((y + 14)))"
+[ "$r" -gt 240 ] && [ "$g" -gt 240 ] && [ "$b" -gt 240 ] || fail "the tile does not show the window: $r $g $b"
+click $x $y
+sleep 0.5
+shot restored
+read -r r g b <<<"$(pixel restored 165 184)"
+[ "$r" -gt 200 ] && [ "$g" -lt 140 ] || fail "the Dock's tile did not bring n1 back where it was: $r $g $b"
+# Command-Option-W (Ctrl+Alt+W here) closes every window of Notes on screen.
+xdotool key ctrl+alt+w
+within 50 transcript_has "Notes closed n2" || fail "Command-Option-W did not close Notes' windows"
+transcript_has "Notes closed n1" || fail "Command-Option-W left n1"
+# The green button takes TextEdit full screen.
+click 855 214
+within 50 transcript_has "mouse up delivered to TextEdit" || fail "the green button was not clicked"
+sleep 0.5
+shot zoomed
+read -r r g b <<<"$(pixel zoomed 1400 400)"
+[ "$r" -gt 240 ] && [ "$g" -gt 240 ] && [ "$b" -gt 240 ] || fail "TextEdit did not fill the screen: $r $g $b"
+echo "exit" >&5
+exec 5>&-
+within 100 bash -c "! kill -0 $shell" || fail "the second shell did not end"
+shell=
+for line in "press 350,130" "release 400,180" "click n1.minimize" "dock-click n1" "key opt+cmd+w" \
+  "click t1.zoom"; do
+  grep -qxF "$line" "$dir/hands-recorded.vsc" || fail "not recorded: $line: $(cat "$dir/hands-recorded.vsc")"
+done
+happenings() { sed -nE 's/^ +[0-9]+\.[0-9]{3}  //p' "$1"; }
+"$vespane" run "$dir/hands-recorded.vsc" >"$dir/replayed" 2>&1 || fail "the recording did not replay: $(cat "$dir/replayed")"
+happenings "$dir/out" >"$dir/live.happenings"
+happenings "$dir/replayed" >"$dir/replay.happenings"
+grep -q "closed n2" "$dir/live.happenings" || fail "no happenings kept from the live session"
+cmp -s "$dir/live.happenings" "$dir/replay.happenings" ||
+  fail "the replay's happenings differ: $(diff "$dir/live.happenings" "$dir/replay.happenings")"
+
 # When the display goes away the shell says why and leaves no sandbox behind.
 export TMPDIR="$dir/tmp"
 mkdir -p "$TMPDIR"

@@ -217,6 +217,84 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
   }
 }
 
+// The Dock along the bottom of the first screen: an icon per application in the order they
+// started, a dot under each running one, then the minimized windows' tiles, in front of any
+// window that lies behind it.
+TEST(PictureTest, TheDockShowsIconsDotsAndTilesAsTheWorldHasThem) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<bool> dots;  // one per icon, left to right
+    int tiles;
+  };
+  const std::string desk = "screen 1440x900\nscreen 1024x768\n";
+  const Case cases[] = {
+      {"only the program: no Dock", desk + "launch\n", {}, 0},
+      {"running applications", desk + "app B\napp A\nwindow a A\nlaunch\n", {true, true}, 0},
+      {"an application that ended keeps its icon, without its dot",
+       desk + "app B\napp A\nquit B\n",
+       {false, true},
+       0},
+      {"a later launch takes its icon back, with the dot",
+       desk + "app B\napp A\nquit B\napp B2 name=B\n",
+       {true, true},
+       0},
+      {"a minimized window's tile", desk + "app A\nwindow a A\nminimize a\n", {true}, 1},
+      {"a window restored leaves no tile",
+       desk + "app A\nwindow a A\nminimize a\nunminimize a\n",
+       {true},
+       0},
+      {"a hidden window is no tile", desk + "app A\nwindow a A\nhide A\n", {true}, 0},
+      {"a window behind the Dock",
+       desk + "app A\nwindow a A frame=0,500,1440,400\nwindow m A\nminimize m\n",
+       {true},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(c.script);
+    const Scene scene = world.scene();
+    const Picture picture = Picture::draw(scene);
+    const HitMap map = HitMap::of(scene);
+    std::vector<Rect> icons, tiles;
+    for (std::size_t i = 0; const auto r = picture.mark("dock-icon:" + std::to_string(i)); ++i)
+      icons.push_back(*r);
+    for (std::size_t i = 0; const auto r = picture.mark("dock-tile:" + std::to_string(i)); ++i)
+      tiles.push_back(*r);
+    ASSERT_EQ(icons.size(), c.dots.size());
+    ASSERT_EQ(tiles.size(), static_cast<std::size_t>(c.tiles));
+    const auto plate = picture.mark("dock");
+    ASSERT_EQ(plate.has_value(), !icons.empty() || !tiles.empty());
+    if (!plate) continue;
+    // Along the bottom of the first screen, never the second.
+    EXPECT_TRUE(inside(*plate, {{0, 800}, {1440, 100}}));
+    double right = plate->origin.x;
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+      SCOPED_TRACE("icon " + std::to_string(i));
+      EXPECT_GE(icons[i].origin.x, right);  // left to right, the tiles after them
+      right = icons[i].origin.x + icons[i].size.width;
+      const Point dot{icons[i].origin.x + icons[i].size.width / 2,
+                      icons[i].origin.y + icons[i].size.height + 5};
+      EXPECT_EQ(darkest(picture, {{dot.x - 1, dot.y - 1}, {3, 3}}) < 110, c.dots[i]);
+      const HitTarget hit = map.at({icons[i].origin.x + 24, icons[i].origin.y + 24});
+      EXPECT_EQ(hit.kind, HitTarget::Kind::dockIcon);
+      EXPECT_EQ(hit.index, static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      SCOPED_TRACE("tile " + std::to_string(i));
+      EXPECT_GE(tiles[i].origin.x, right);
+      right = tiles[i].origin.x + tiles[i].size.width;
+      // The window in small: white under its little title bar.
+      EXPECT_TRUE(
+          looksLike(picture.pixel({tiles[i].origin.x + 6, tiles[i].origin.y + 38}), kWhite));
+      EXPECT_EQ(map.at({tiles[i].origin.x + 24, tiles[i].origin.y + 24}).kind,
+                HitTarget::Kind::dockTile);
+    }
+    // Nothing is drawn there after all: no dot, no tile.
+    EXPECT_EQ(map.at({plate->origin.x + 2, plate->origin.y + 2}).kind, HitTarget::Kind::dockOther);
+  }
+}
+
 // A full-screen window's title bar shows only while the pointer rests at the top of its screen.
 TEST(PictureTest, AFullScreenTitleBarShowsWhereThePointerRests) {
   struct Case {
@@ -377,6 +455,8 @@ TEST(PictureTest, WhatChangedIsRedrawnAsAWholeDrawingWouldShowIt) {
       {"the pointer moves", "click 1300,800", 0.01, true},
       {"the menu opens", "menu", 1, false},
       {"a row goes from the exceptions list", "view-click settings.remove row=1", 0.5, true},
+      {"an application starts: an icon in the Dock", "app C", 0.05, true},
+      {"an application ends: its dot goes", "quit S", 0.5, false},
       {"nothing changes", "expect running A", 0, true},
   };
   const std::string desk =

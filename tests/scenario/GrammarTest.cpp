@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "language/Words.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
@@ -455,7 +456,7 @@ TEST(GrammarTest, TheRowsCoverEveryVerbOptionAndWord) {
       if (auto word = std::get_if<std::string>(&arg)) seen.insert(c.verb + " " + *word);
   }
   auto eachWord = [](std::string_view list, auto&& f) {
-    for (std::string_view word : listedWords(list)) f(std::string(word));
+    for (std::string_view word : language::listedWords(list)) f(std::string(word));
   };
   for (const auto& verb : grammar()) {
     std::string name(verb.name);

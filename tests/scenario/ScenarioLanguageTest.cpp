@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/FileContent.hpp"
+#include "language/Words.hpp"
 #include "scenario/Grammar.hpp"
 #include "scenario/Parser.hpp"
 
@@ -49,7 +50,7 @@ bool namesWord(const std::string& entry, const std::string& word) {
 
 template <typename F>
 void eachWord(std::string_view list, F&& f) {
-  for (std::string_view word : listedWords(list)) f(std::string(word));
+  for (std::string_view word : language::listedWords(list)) f(std::string(word));
 }
 
 TEST(ScenarioLanguageTest, TheReferenceNamesEveryVerbOptionWordAndExample) {
