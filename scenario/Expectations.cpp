@@ -217,7 +217,7 @@ Outcome expectNoAlert(Session& s, const Command&) {
 
 Outcome expectRelaunched(Session& s, const Command& c) {
   std::string ownPath =
-      s.launches.empty() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
+      !s.programLaunched() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
   return expectHappening(
       s, c, Family::relaunch, "relaunch", [&](const desktop::Happening& h) -> Outcome {
         const auto& config = h.configuration;
@@ -433,13 +433,9 @@ Outcome expectTaps(Session& s, const Command& c) {
 Outcome expectExited(Session& s, const Command&) {
   // Each ended process of the program is seen once: after a relaunch the old process has
   // exited while the new one runs.
-  for (auto& launch : s.launches) {
-    if (launch.exitChecked || s.desktop->processes().isRunning(launch.app)) continue;
-    launch.exitChecked = true;
-    return {};
-  }
+  if (s.takeExitedLaunch()) return {};
   return Failure{std::string("expected the program to have exited, got ") +
-                 (s.launches.empty() ? "no launch" : "it running")};
+                 (s.programLaunched() ? "it running" : "no launch")};
 }
 
 Outcome expectSetting(Session& s, const Command& c) {
