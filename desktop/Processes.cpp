@@ -186,9 +186,10 @@ Status Processes::setHidden(AppHandle app, bool hidden) {
 
 void Processes::passFront() {
   frontmost_.reset();
-  for (const SimWindow* w : world_.windows_.windowsFrontToBack()) {
+  const Windows& windows = world_.windows_;
+  for (const SimWindow* w : windows.windowsFrontToBack()) {
     // Palettes float above whichever application is in front; they do not make one.
-    if (!world_.windows_.countsForActivation(*w) || !world_.windows_.isOnScreen(*w)) continue;
+    if (!Windows::countsForActivation(*w) || !windows.isOnScreen(*w)) continue;
     frontmost_ = w->app;
     return;
   }
@@ -197,27 +198,28 @@ void Processes::passFront() {
 Status Processes::activate(AppHandle app, bool switchSpace) {
   SimProcess* p = mutableProcess(app);
   if (!p) return noProcess(app);
+  Windows& windows = world_.windows_;
   frontmost_ = app;
   p->hidden = false;
   // Its windows come forward together, keeping their order among themselves.
-  std::stable_partition(world_.windows_.zOrder_.begin(), world_.windows_.zOrder_.end(),
-                        [&](WindowHandle h) { return world_.windows_.all_.at(h).app == app; });
+  std::stable_partition(windows.zOrder_.begin(), windows.zOrder_.end(),
+                        [&](WindowHandle h) { return windows.all_.at(h).app == app; });
   if (switchSpace) {
     // As a Mac's "switch to a Space with open windows for the application".
     const SimWindow* elsewhere = nullptr;
-    for (WindowHandle h : world_.windows_.zOrder_) {
-      const SimWindow& w = world_.windows_.all_.at(h);
-      if (w.app != app || !world_.windows_.isShown(w)) continue;
-      if (world_.windows_.isOnScreen(w)) {
+    for (WindowHandle h : windows.zOrder_) {
+      const SimWindow& w = windows.all_.at(h);
+      if (w.app != app || !windows.isShown(w)) continue;
+      if (windows.isOnScreen(w)) {
         elsewhere = nullptr;
         break;
       }
-      if (!elsewhere && !w.minimized && !world_.windows_.isOnCurrentSpace(w)) elsewhere = &w;
+      if (!elsewhere && !w.minimized && !windows.isOnCurrentSpace(w)) elsewhere = &w;
     }
     if (elsewhere) world_.spaces_.makeCurrent(elsewhere->space);
   }
-  const SimWindow* focused = world_.windows_.window(p->focused);
-  if (!focused || !world_.windows_.isOnScreen(*focused)) world_.windows_.refocus(*p);
+  const SimWindow* focused = windows.window(p->focused);
+  if (!focused || !windows.isOnScreen(*focused)) windows.refocus(*p);
   return Done{};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// The simulated Mac's state: screens and their Spaces, processes, windows, event taps and what the
-// system answers the program. Desktop drives it; the services of desktop/ read it and change it
-// only through its operations. Main thread only, but for runOnThread.
+// The simulated Mac: its parts (the screens and their Spaces, the processes, the windows, the
+// journal of what happened), and the rest it keeps itself: event taps and input, title bars, the
+// Dock, the window server's faults, the launcher and what the system answers the program. Desktop
+// hands the parts out; the services of desktop/ read the world and change it only through the
+// parts' operations and its own. Main thread only, but for runOnThread.
 
 #include <cstdint>
 #include <deque>
