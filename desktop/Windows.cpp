@@ -128,13 +128,13 @@ Result<WindowHandle> Windows::openWindow(AppHandle app, const WindowParams& para
   }
   // "In front" is among the windows of its layer; z-order across layers is settled by the layer.
   auto at = zOrder_.begin();
-  const bool behindFront = how == Opening::asLaunched && params.background &&
-                           world_.processes_.frontmost_ && *world_.processes_.frontmost_ != app &&
-                           world_.processes_.process(*world_.processes_.frontmost_);
+  const std::optional<AppHandle> front = world_.processes_.frontmost();
+  const bool behindFront = how == Opening::asLaunched && params.background && front &&
+                           *front != app && world_.processes_.process(*front);
   if (behindFront) {
     for (auto it = zOrder_.begin(); it != zOrder_.end(); ++it) {
       const SimWindow& other = all_.at(*it);
-      if (other.app == *world_.processes_.frontmost_ && other.layer == layer) at = it + 1;
+      if (other.app == *front && other.layer == layer) at = it + 1;
     }
   }
   zOrder_.insert(at, handle);
