@@ -16,7 +16,7 @@
 #include "cli/DemoCommand.hpp"
 #include "cli/RulesCommand.hpp"
 #include "cli/RunCommand.hpp"
-#include "cli/ShellCommand.hpp"
+#include "cli/Shell.hpp"
 #include "formats/QuotedText.hpp"
 #include "scenario/Parser.hpp"
 #include "vespane/BuildInfo.hpp"
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     if (shell->count("--defaults") > 0) shellOptions.defaults = shellDefaults;
     if (shell->count("--record") > 0) shellOptions.record = shellRecord;
     shellOptions.memory = shellMemory;
-    return vespane::runShellCommand(shellOptions);
+    return vespane::Shell(shellOptions).run();
   }
   if (demo->parsed())
     return checkOutput(vespane::runDemoCommand(demoFast, demoPictures, std::cout));

@@ -50,11 +50,12 @@ struct Command {
   const std::string& text(std::size_t i) const { return std::get<std::string>(args.at(i)); }
   std::int64_t integer(std::size_t i) const { return std::get<std::int64_t>(args.at(i)); }
   Micros time(std::size_t i) const { return std::get<Duration>(args.at(i)).micros; }
-  bool has(std::string_view flag) const { return flags.count(flag) != 0; }
-  const Arg* option(std::string_view name) const {
-    auto it = options.find(name);
-    return it == options.end() ? nullptr : &it->second;
-  }
+  // Whether the line gives the bare word `flag`, and the value of option `name`, none when the
+  // line does not give it. A flag or a name its row does not list is a player's mistake, which
+  // would otherwise read as "not given": it is refused (reported, and fatal where contracts are
+  // checked).
+  bool has(std::string_view flag) const;
+  const Arg* option(std::string_view name) const;
   const std::string* optionText(std::string_view name) const {
     auto a = option(name);
     return a ? std::get_if<std::string>(a) : nullptr;

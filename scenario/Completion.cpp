@@ -151,13 +151,11 @@ std::vector<std::string> completions(std::string_view before, const CompletionCo
         given.insert(*done[i].key);
         continue;
       }
-      bool isFlag = false;
-      for (const auto& o : verb->options)
-        if (o.kind == Option::Kind::flag && !done[i].quoted && listHas(o.name, done[i].text)) {
-          given.insert(std::string(o.name));
-          isFlag = true;
-        }
-      if (!isFlag) ++positional;
+      const Option* flag = done[i].quoted ? nullptr : verb->flag(done[i].text);
+      if (flag)
+        given.insert(std::string(flag->name));
+      else
+        ++positional;
     }
 
     const auto equals = partial.find('=');

@@ -1,6 +1,8 @@
 #include "scenario/Grammar.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,7 @@
 #include "language/Handles.hpp"
 #include "language/Numbers.hpp"
 #include "language/ValueType.hpp"
+#include "scenario/OptionRows.hpp"
 #include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 
@@ -120,68 +123,160 @@ Outcome checkWindow(const Command& c, int screens) {
   return {};
 }
 
-const std::vector<Option> kAppOptions = {
-    opt("pid", one(Type::pid), "its process id (default 501, 502, … in order of app lines)"),
-    opt("bundle", one(Type::key, "ID|none"), "its bundle identifier (default none)"),
-    opt("name", one(Type::text, "TEXT|none"), "its name (default the handle)"),
-    opt("path", one(Type::path), "its bundle's path (default /Applications/NAME.app)"),
-    opt("quit", words<kQuitAnswers>(),
-        "its answer to terminate: accept and end; stay: the request is sent but the person "
-        "cancels and it stays; refuse: the request cannot be sent (default accept)"),
-    opt("quit-delay", one(Type::time), "how long it takes to end once it accepted (default 0)"),
-    opt("on-close", words<kOnClose>(),
-        "what it does when asked to close a window (default close; sheet: a save sheet on it)"),
-    opt("close-delay", one(Type::time), "how long it takes to close a window (default 0)"),
-    opt("ax-latency", one(Type::time), "how long each Accessibility answer takes (default 0)"),
-    opt("ax", words<kAxAnswers>(), "dead: it answers no Accessibility request (default ok)"),
-    opt("reopen", words<kReopen>(),
-        "what a click on its Dock icon does with no window to show: window opens a new one "
-        "(default none)"),
-    opt("close-key", words("no"),
-        "no: its menus have no Close item, so Cmd-W and Cmd-Option-W close nothing"),
+// The fills of the option rows: a value of the row's type, which the reader has checked.
+std::int64_t integerOf(const Arg& a) {
+  return std::get<std::int64_t>(a);
+}
+const std::string& textOf(const Arg& a) {
+  return std::get<std::string>(a);
+}
+Micros timeOf(const Arg& a) {
+  return std::get<Duration>(a).micros;
+}
+template <const auto& table>
+auto wordOf(const Arg& a) {
+  return *wordValue(table, textOf(a));
+}
+// A yes-or-no option written with its one word `no`.
+bool notNo(const Arg& a) {
+  return textOf(a) != "no";
+}
+
+using desktop::AppChange;
+using desktop::AppParams;
+using desktop::WindowParams;
+
+const std::vector<AppOptionRow> kAppOptionRows = {
+    {opt("pid", one(Type::pid), "its process id (default 501, 502, … in order of app lines)"),
+     [](AppParams& p, const Arg& a) { p.pid = static_cast<std::int32_t>(integerOf(a)); }},
+    {opt("bundle", one(Type::key, "ID|none"), "its bundle identifier (default none)"),
+     [](AppParams& p, const Arg& a) {
+       if (textOf(a) != "none") p.bundleID = textOf(a);
+     }},
+    {opt("name", one(Type::text, "TEXT|none"), "its name (default the handle)"),
+     [](AppParams& p, const Arg& a) {
+       p.name = textOf(a) == "none" ? std::nullopt : std::optional<std::string>(textOf(a));
+     }},
+    {opt("path", one(Type::path), "its bundle's path (default /Applications/NAME.app)"),
+     [](AppParams& p, const Arg& a) { p.path = textOf(a); }},
+    {opt("quit", words<kQuitAnswers>(),
+         "its answer to terminate: accept and end; stay: the request is sent but the person "
+         "cancels and it stays; refuse: the request cannot be sent (default accept)"),
+     [](AppParams& p, const Arg& a) { p.quit = wordOf<kQuitAnswers>(a); },
+     [](AppChange& c, const Arg& a) { c.quit = wordOf<kQuitAnswers>(a); }},
+    {opt("quit-delay", one(Type::time), "how long it takes to end once it accepted (default 0)"),
+     [](AppParams& p, const Arg& a) { p.quitDelay = timeOf(a); },
+     [](AppChange& c, const Arg& a) { c.quitDelay = timeOf(a); }},
+    {opt("on-close", words<kOnClose>(),
+         "what it does when asked to close a window (default close; sheet: a save sheet on it)"),
+     [](AppParams& p, const Arg& a) { p.onClose = wordOf<kOnClose>(a); },
+     [](AppChange& c, const Arg& a) { c.onClose = wordOf<kOnClose>(a); }},
+    {opt("close-delay", one(Type::time), "how long it takes to close a window (default 0)"),
+     [](AppParams& p, const Arg& a) { p.closeDelay = timeOf(a); },
+     [](AppChange& c, const Arg& a) { c.closeDelay = timeOf(a); }},
+    {opt("ax-latency", one(Type::time), "how long each Accessibility answer takes (default 0)"),
+     [](AppParams& p, const Arg& a) { p.axLatency = timeOf(a); },
+     [](AppChange& c, const Arg& a) { c.axLatency = timeOf(a); }},
+    {opt("ax", words<kAxAnswers>(), "dead: it answers no Accessibility request (default ok)"),
+     [](AppParams& p, const Arg& a) { p.axDead = wordOf<kAxAnswers>(a); },
+     [](AppChange& c, const Arg& a) { c.axDead = wordOf<kAxAnswers>(a); }},
+    {opt("reopen", words<kReopen>(),
+         "what a click on its Dock icon does with no window to show: window opens a new one "
+         "(default none)"),
+     [](AppParams& p, const Arg& a) { p.reopen = wordOf<kReopen>(a); },
+     [](AppChange& c, const Arg& a) { c.reopen = wordOf<kReopen>(a); }},
+    {opt("close-key", words("no"),
+         "no: its menus have no Close item, so Cmd-W and Cmd-Option-W close nothing"),
+     [](AppParams& p, const Arg& a) { p.closeItem = wordOf<kCloseKeys>(a); },
+     [](AppChange& c, const Arg& a) { c.closeItem = wordOf<kCloseKeys>(a); }},
 };
+
+const std::vector<Option> kAppOptions = [] {
+  std::vector<Option> options;
+  for (const auto& row : kAppOptionRows) options.push_back(row.option);
+  return options;
+}();
 
 // What `app-set` may change of a running application: its behaviour, not who it is; a Close
 // item can come back.
 const std::vector<Option> kAppSetOptions = [] {
-  std::vector<Option> options(kAppOptions.begin() + 4, kAppOptions.end());
-  for (Option& o : options)
-    if (o.name == "close-key")
-      o = opt("close-key", words<kCloseKeys>(), "whether its menus have a Close item for Cmd-W");
+  std::vector<Option> options;
+  for (const auto& row : kAppOptionRows) {
+    if (!row.change) continue;
+    options.push_back(row.option);
+    if (row.option.name == "close-key")
+      options.back() =
+          opt("close-key", words<kCloseKeys>(), "whether its menus have a Close item for Cmd-W");
+  }
   return options;
 }();
 
-const std::vector<Option> kWindowOptions = {
-    opt("kind", words<kWindowKinds>(),
-        "what sort of window it is (default standard; floating: a palette at layer 3)"),
-    opt("subrole", one(Type::text, "TEXT|none|bad"),
-        "its AXSubrole instead of the kind's; none: no value; bad: a wrong type"),
-    opt("frame", one(Type::frame), "its frame in global points (default: placed in a cascade)"),
-    opt("screen", one(Type::screen), "its screen, from 0: that screen's current Space (default 0)"),
-    flag("fullscreen", "fills its screen, on a new Space of its own"),
-    opt("fullscreen-attr", words<kFullScreenAttrs>(),
-        "its AXFullScreen attribute has no value, or a wrong type"),
-    opt("space", one(Type::index),
-        "the Space it is on (default the current one); a number never used makes it"),
-    opt("layer", one(Type::i32), "its window level (default 0; 3 for floating)"),
-    opt("alpha", one(Type::alpha), "its opacity in the window list (default 1)"),
-    flag("minimized", "opens minimized"),
-    flag("background", "opens behind the front application's windows, activating nothing"),
-    opt("tabs", one(Type::index), "how many tabs it holds (default 1); Cmd-W closes the front one"),
-    opt("toolbar", one(Type::index, "H"),
-        "with fullscreen: the window is its screen less the top H points, under a toolbar strip"),
-    opt("number", one(Type::u32), "its window number (default 1001, 1002, … in order)"),
-    opt("ax", words("no"), "no: it has no Accessibility element"),
-    opt("close-button", words("no"), "no: it has no close button"),
-    opt("minimize-button", words("no"), "no: its minimize button is disabled"),
-    opt("zoom-button", words("no"), "no: its zoom button is disabled"),
-    opt("title", one(Type::text), "its title (default the handle)"),
-    opt("hides", words("no"),
-        "no: a palette that stays on screen while its application is not in front"),
-    flag("close-inner", "the point of W.close hits an element inside the close button"),
-    opt("close-depth", one(Type::depth), "how many levels below the window the close button sits"),
-    opt("content-depth", one(Type::depth), "how deep the content's innermost element is"),
+const std::vector<WindowOptionRow> kWindowOptionRows = {
+    {opt("kind", words<kWindowKinds>(),
+         "what sort of window it is (default standard; floating: a palette at layer 3)"),
+     [](WindowParams& p, const Arg& a) { p.kind = wordOf<kWindowKinds>(a); }},
+    {opt("subrole", one(Type::text, "TEXT|none|bad"),
+         "its AXSubrole instead of the kind's; none: no value; bad: a wrong type"),
+     [](WindowParams& p, const Arg& a) {
+       using S = WindowParams::Subrole;
+       const std::string& subrole = textOf(a);
+       p.subroleMode = subrole == "none" ? S::none : subrole == "bad" ? S::bad : S::text;
+       p.subrole = subrole;
+     }},
+    {opt("frame", one(Type::frame), "its frame in global points (default: placed in a cascade)"),
+     [](WindowParams& p, const Arg& a) { p.frame = std::get<Rect>(a); }},
+    {opt("screen", one(Type::screen),
+         "its screen, from 0: that screen's current Space (default 0)"),
+     [](WindowParams& p, const Arg& a) { p.screen = static_cast<int>(integerOf(a)); }},
+    {flag("fullscreen", "fills its screen, on a new Space of its own"),
+     [](WindowParams& p, const Arg&) { p.fullscreen = true; }},
+    {opt("fullscreen-attr", words<kFullScreenAttrs>(),
+         "its AXFullScreen attribute has no value, or a wrong type"),
+     [](WindowParams& p, const Arg& a) { p.fullScreenAttr = wordOf<kFullScreenAttrs>(a); }},
+    {opt("space", one(Type::index),
+         "the Space it is on (default the current one); a number never used makes it"),
+     [](WindowParams& p, const Arg& a) { p.space = static_cast<int>(integerOf(a)); }},
+    {opt("layer", one(Type::i32), "its window level (default 0; 3 for floating)"),
+     [](WindowParams& p, const Arg& a) { p.layer = static_cast<int>(integerOf(a)); }},
+    {opt("alpha", one(Type::alpha), "its opacity in the window list (default 1)"),
+     [](WindowParams& p, const Arg& a) { p.alpha = std::get<double>(a); }},
+    {flag("minimized", "opens minimized"), [](WindowParams& p, const Arg&) { p.minimized = true; }},
+    {flag("background", "opens behind the front application's windows, activating nothing"),
+     [](WindowParams& p, const Arg&) { p.background = true; }},
+    {opt("tabs", one(Type::index),
+         "how many tabs it holds (default 1); Cmd-W closes the front one"),
+     [](WindowParams& p, const Arg& a) { p.tabs = static_cast<int>(integerOf(a)); }},
+    {opt("toolbar", one(Type::index, "H"),
+         "with fullscreen: the window is its screen less the top H points, under a toolbar strip"),
+     [](WindowParams& p, const Arg& a) { p.toolbar = static_cast<double>(integerOf(a)); }},
+    {opt("number", one(Type::u32), "its window number (default 1001, 1002, … in order)"),
+     [](WindowParams& p, const Arg& a) { p.number = static_cast<std::uint32_t>(integerOf(a)); }},
+    {opt("ax", words("no"), "no: it has no Accessibility element"),
+     [](WindowParams& p, const Arg& a) { p.hasAX = notNo(a); }},
+    {opt("close-button", words("no"), "no: it has no close button"),
+     [](WindowParams& p, const Arg& a) { p.hasCloseButton = notNo(a); }},
+    {opt("minimize-button", words("no"), "no: its minimize button is disabled"),
+     [](WindowParams& p, const Arg& a) { p.minimizable = notNo(a); }},
+    {opt("zoom-button", words("no"), "no: its zoom button is disabled"),
+     [](WindowParams& p, const Arg& a) { p.zoomable = notNo(a); }},
+    {opt("title", one(Type::text), "its title (default the handle)"),
+     [](WindowParams& p, const Arg& a) { p.title = textOf(a); }},
+    {opt("hides", words("no"),
+         "no: a palette that stays on screen while its application is not in front"),
+     [](WindowParams& p, const Arg& a) { p.hides = notNo(a); }},
+    {flag("close-inner", "the point of W.close hits an element inside the close button"),
+     [](WindowParams& p, const Arg&) { p.closeInner = true; }},
+    {opt("close-depth", one(Type::depth), "how many levels below the window the close button sits"),
+     [](WindowParams& p, const Arg& a) { p.closeDepth = static_cast<int>(integerOf(a)); }},
+    {opt("content-depth", one(Type::depth), "how deep the content's innermost element is"),
+     [](WindowParams& p, const Arg& a) { p.contentDepth = static_cast<int>(integerOf(a)); }},
 };
+
+const std::vector<Option> kWindowOptions = [] {
+  std::vector<Option> options;
+  for (const auto& row : kWindowOptionRows) options.push_back(row.option);
+  return options;
+}();
 
 const std::vector<Option> kRowLook = {flag("on|off", "its check mark"),
                                       flag("enabled|disabled", "whether it can be chosen"),
@@ -202,7 +297,13 @@ constexpr Section E = Section::expect;
 const std::vector<Verb>& grammar() {
   static const std::vector<Verb> table = {
       // Time.
-      {"wait", {one(Type::time)}, {}, W, "advance the clock by S seconds", "wait 0.5", playWait},
+      {.name = "wait",
+       .args = {one(Type::time)},
+       .section = W,
+       .help = "advance the clock by S seconds",
+       .example = "wait 0.5",
+       .play = playWait,
+       .keepsMoment = true},
       // The world.
       {"screen",
        {one(Type::size)},
@@ -506,16 +607,28 @@ const std::vector<Verb>& grammar() {
        playPress},
       {"release", {one(Type::point)}, {}, U, "left button up", "release n1.close", playRelease},
       {"drag", {one(Type::point)}, {}, U, "drag the left button", "drag 400,300", playDrag},
-      {"click", {one(Type::point)}, {}, U, "press then release", "click n1.close", playClick},
-      {"key",
-       {one(Type::combo)},
-       {flag("repeat", "an auto-repeat of a held key"),
-        flag("no-nsevent", "the event cannot become an application-level key event")},
-       U,
-       "a key down and up, like cmd+w",
-       "key cmd+w",
-       playKey},
-      {"menu", {}, {}, U, "open the status menu and show its rows", "menu", playMenu},
+      {.name = "click",
+       .args = {one(Type::point)},
+       .section = U,
+       .help = "press then release",
+       .example = "click n1.close",
+       .play = playClick,
+       .picturedAfter = true},
+      {.name = "key",
+       .args = {one(Type::combo)},
+       .options = {flag("repeat", "an auto-repeat of a held key"),
+                   flag("no-nsevent", "the event cannot become an application-level key event")},
+       .section = U,
+       .help = "a key down and up, like cmd+w",
+       .example = "key cmd+w",
+       .play = playKey,
+       .picturedAfter = true},
+      {.name = "menu",
+       .section = U,
+       .help = "open the status menu and show its rows",
+       .example = "menu",
+       .play = playMenu,
+       .picturedAfter = true},
       {"menu choose",
        {one(Type::catalogue)},
        {},
@@ -537,13 +650,13 @@ const std::vector<Verb>& grammar() {
        "the next open panel chooses PATH (or cancel)",
        "panel-answer /Applications/Notes.app",
        playPanelAnswer},
-      {"view",
-       {words<kProgramWindows>()},
-       {},
-       U,
-       "show that window's content",
-       "view exceptions",
-       playView},
+      {.name = "view",
+       .args = {words<kProgramWindows>()},
+       .section = U,
+       .help = "show that window's content",
+       .example = "view exceptions",
+       .play = playView,
+       .picturedAfter = true},
       {"view-click",
        {one(Type::catalogue)},
        {opt("row", one(Type::index), "the button inside the Nth row of the list, from 1")},
@@ -572,13 +685,13 @@ const std::vector<Verb>& grammar() {
        "the program becomes the active application",
        "become-active",
        playBecomeActive},
-      {"picture",
-       {one(Type::picture, "FILE.png|FILE.svg")},
-       {},
-       U,
-       "write a picture of the screens as a person sees them now",
-       "picture desktop.png",
-       playPicture},
+      {.name = "picture",
+       .args = {one(Type::picture, "FILE.png|FILE.svg")},
+       .section = U,
+       .help = "write a picture of the screens as a person sees them now",
+       .example = "picture desktop.png",
+       .play = playPicture,
+       .keepsMoment = true},
       // Expectations.
       {"expect log",
        {one(Type::text)},
@@ -855,6 +968,56 @@ const std::vector<Verb>& grammar() {
       {"expect time", {one(Type::time)}, {}, E, "the clock reads S", "expect time 1.5", expectTime},
   };
   return table;
+}
+
+const std::vector<AppOptionRow>& appOptionRows() {
+  return kAppOptionRows;
+}
+
+const std::vector<WindowOptionRow>& windowOptionRows() {
+  return kWindowOptionRows;
+}
+
+const Option* Verb::option(std::string_view name) const {
+  for (const auto& o : options)
+    if (o.kind != Option::Kind::flag && o.name == name) return &o;
+  return nullptr;
+}
+
+const Option* Verb::flag(std::string_view word) const {
+  for (const auto& o : options)
+    if (o.kind == Option::Kind::flag && listHas(o.name, word)) return &o;
+  return nullptr;
+}
+
+namespace {
+
+// A player asking for an option or flag its row does not list: a mistake of this program, not
+// of the line. Reported where it happens; fatal where contracts are checked, so tests stop there.
+void refuseName(const Command& c, std::string_view what, std::string_view name) {
+  std::cerr << "vespane: internal error: " << c.verb << " has no " << what << " '" << name << "'\n";
+#if defined(_GLIBCXX_ASSERTIONS) || defined(VESPANE_CONTRACTS)
+  std::abort();
+#endif
+}
+
+}  // namespace
+
+bool Command::has(std::string_view flag) const {
+  if (row && !row->flag(flag)) {
+    refuseName(*this, "flag", flag);
+    return false;
+  }
+  return flags.count(flag) != 0;
+}
+
+const Arg* Command::option(std::string_view name) const {
+  if (row && !row->option(name)) {
+    refuseName(*this, "option", name);
+    return nullptr;
+  }
+  auto it = options.find(name);
+  return it == options.end() ? nullptr : &it->second;
 }
 
 const Verb* findVerb(std::string_view name) {

@@ -91,6 +91,16 @@ struct Verb {
   Play play = nullptr;
   Check check = nullptr;
   Screens screens = Screens::same;
+  // A picture is taken after it when the runner writes one after each action that changes what
+  // a person sees.
+  bool picturedAfter = false;
+  // The open menu and a shown alert stay in view after it: it changes nothing a person sees
+  // (every expectation does so too).
+  bool keepsMoment = false;
+
+  // Its option named `name` (a flag's row for one of its words); null when it has none.
+  const Option* option(std::string_view name) const;
+  const Option* flag(std::string_view word) const;
 };
 
 // What every verb's example may rely on: two screens, an application `Notes` with a window `n1`.

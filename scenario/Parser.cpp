@@ -366,9 +366,7 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
     const Token& token = tokens[next];
     if (token.key) {
       const std::string& key = *token.key;
-      const Option* option = nullptr;
-      for (const auto& o : verb->options)
-        if (o.kind != Option::Kind::flag && o.name == key) option = &o;
+      const Option* option = verb->option(key);
       if (!option) return Failure{"unknown option " + quote(key) + " for " + name};
       if (c_.options.count(key)) return Failure{"option " + quote(key) + " given twice"};
       Arg value;
@@ -379,10 +377,7 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
     }
     // A bare word that names a flag of this verb is a flag once the fixed arguments are given.
     if (!token.quoted && positional.size() >= needed) {
-      const Option* flag = nullptr;
-      for (const auto& o : verb->options)
-        if (o.kind == Option::Kind::flag && listHas(o.name, token.text)) flag = &o;
-      if (flag) {
+      if (const Option* flag = verb->flag(token.text)) {
         for (const auto& have : c_.flags)
           if (listHas(flag->name, have))
             return Failure{have == token.text ? quote(have) + " given twice"
@@ -434,8 +429,8 @@ Outcome LineReader::read(const std::vector<Token>& tokens) {
 
   // The line is good: what it makes now exists.
   for (auto& [handle, kind] : made_) p_.handles_.emplace(handle, kind);
-  if (const std::string* reopen = c_.optionText("reopen")) {
-    if (*reopen == "window")
+  if (const std::string* reopen = verb->option("reopen") ? c_.optionText("reopen") : nullptr) {
+    if (wordValue(kReopen, *reopen) == desktop::Reopen::window)
       p_.reopensWindow_.insert(c_.text(0));
     else
       p_.reopensWindow_.erase(c_.text(0));

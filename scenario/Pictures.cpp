@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "picture/Picture.hpp"
+#include "scenario/Grammar.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 
@@ -13,18 +14,18 @@ namespace {
 
 // Lines after which the open menu and a shown alert stay in view: they change nothing a person
 // sees.
-bool keepsMoment(const std::string& verb) {
-  return verb == "picture" || verb == "wait" || verb.starts_with("expect ");
+bool keepsMoment(const Command& c) {
+  return c.row && (c.row->keepsMoment || c.row->section == Section::expect);
 }
 
-bool picturedAfter(const std::string& verb) {
-  return verb == "menu" || verb == "view" || verb == "click" || verb == "key";
+bool picturedAfter(const Command& c) {
+  return c.row && c.row->picturedAfter;
 }
 
 }  // namespace
 
 void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
-  if (keepsMoment(c.verb)) return;
+  if (keepsMoment(c)) return;
   s.moment = {};
   if (c.verb == "menu") s.moment.statusMenu = s.kit->statusMenuRows();
   // A modal alert is answered the moment it runs; the picture after its line shows the last.
@@ -56,8 +57,7 @@ picture::Scene Session::scene() {
 }
 
 Outcome picturesAfter(Session& s, const Command& c) {
-  if (!s.options.picturesEachAction || s.options.pictures.empty() || !picturedAfter(c.verb))
-    return {};
+  if (!s.options.picturesEachAction || s.options.pictures.empty() || !picturedAfter(c)) return {};
   char number[16];
   std::snprintf(number, sizeof number, "%03d", c.line);
   const std::string stem = std::filesystem::path(c.file).stem().string();

@@ -6,6 +6,7 @@
 #include "desktop/WindowListFile.hpp"
 #include "language/Handles.hpp"
 #include "language/Numbers.hpp"
+#include "scenario/OptionRows.hpp"
 #include "scenario/OptionWords.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
@@ -26,72 +27,17 @@ std::optional<T> opt(const Command& c, std::string_view name) {
   return std::get<T>(*a);
 }
 
-std::optional<Micros> optTime(const Command& c, std::string_view name) {
-  auto d = opt<Duration>(c, name);
-  return d ? std::optional<Micros>(d->micros) : std::nullopt;
-}
-
-// The value of a word option, none when the line does not give it.
-template <typename T, std::size_t N>
-std::optional<T> optWord(const Command& c, std::string_view name, const Words<T, N>& table) {
-  auto word = c.optionText(name);
-  return word ? wordValue(table, *word) : std::nullopt;
-}
-
 AppParams appParams(const Command& c) {
   AppParams params;
-  if (auto pid = opt<std::int64_t>(c, "pid")) params.pid = static_cast<std::int32_t>(*pid);
-  if (auto bundle = c.optionText("bundle"); bundle && *bundle != "none") params.bundleID = *bundle;
   params.name = c.text(0);
-  if (auto name = c.optionText("name")) {
-    params.name = *name == "none" ? std::nullopt : std::optional<std::string>(*name);
-  }
-  if (auto path = c.optionText("path")) params.path = *path;
-  if (auto quit = optWord(c, "quit", kQuitAnswers)) params.quit = *quit;
-  params.quitDelay = optTime(c, "quit-delay").value_or(0);
-  if (auto onClose = optWord(c, "on-close", kOnClose)) params.onClose = *onClose;
-  params.closeDelay = optTime(c, "close-delay").value_or(0);
-  params.axLatency = optTime(c, "ax-latency").value_or(0);
-  if (auto dead = optWord(c, "ax", kAxAnswers)) params.axDead = *dead;
-  if (auto reopen = optWord(c, "reopen", kReopen)) params.reopen = *reopen;
-  if (auto closeItem = optWord(c, "close-key", kCloseKeys)) params.closeItem = *closeItem;
+  fillFrom(c, appOptionRows(), &AppOptionRow::launch, params);
   return params;
 }
 
 WindowParams windowParams(const Command& c) {
   WindowParams params;
-  const std::string* title = c.optionText("title");
-  params.title = title ? *title : c.text(0);
-  if (auto kind = optWord(c, "kind", kWindowKinds)) params.kind = *kind;
-  if (auto subrole = c.optionText("subrole")) {
-    using S = WindowParams::Subrole;
-    params.subroleMode = *subrole == "none" ? S::none : *subrole == "bad" ? S::bad : S::text;
-    params.subrole = *subrole;
-  }
-  params.frame = opt<Rect>(c, "frame");
-  if (auto screen = opt<std::int64_t>(c, "screen")) params.screen = static_cast<int>(*screen);
-  params.fullscreen = c.has("fullscreen");
-  if (auto attr = optWord(c, "fullscreen-attr", kFullScreenAttrs)) params.fullScreenAttr = *attr;
-  if (auto space = opt<std::int64_t>(c, "space")) params.space = static_cast<int>(*space);
-  if (auto layer = opt<std::int64_t>(c, "layer")) params.layer = static_cast<int>(*layer);
-  if (auto alpha = opt<double>(c, "alpha")) params.alpha = *alpha;
-  params.minimized = c.has("minimized");
-  params.background = c.has("background");
-  if (auto tabs = opt<std::int64_t>(c, "tabs")) params.tabs = static_cast<int>(*tabs);
-  if (auto toolbar = opt<std::int64_t>(c, "toolbar"))
-    params.toolbar = static_cast<double>(*toolbar);
-  if (auto number = opt<std::int64_t>(c, "number"))
-    params.number = static_cast<std::uint32_t>(*number);
-  if (auto ax = c.optionText("ax")) params.hasAX = *ax != "no";
-  if (auto button = c.optionText("close-button")) params.hasCloseButton = *button != "no";
-  if (auto button = c.optionText("minimize-button")) params.minimizable = *button != "no";
-  if (auto button = c.optionText("zoom-button")) params.zoomable = *button != "no";
-  if (auto hides = c.optionText("hides")) params.hides = *hides != "no";
-  params.closeInner = c.has("close-inner");
-  if (auto depth = opt<std::int64_t>(c, "close-depth"))
-    params.closeDepth = static_cast<int>(*depth);
-  if (auto depth = opt<std::int64_t>(c, "content-depth"))
-    params.contentDepth = static_cast<int>(*depth);
+  params.title = c.text(0);
+  fillFrom(c, windowOptionRows(), &WindowOptionRow::fill, params);
   return params;
 }
 
@@ -185,14 +131,7 @@ Outcome playApp(Session& s, const Command& c) {
 
 Outcome playAppSet(Session& s, const Command& c) {
   desktop::AppChange change;
-  change.quit = optWord(c, "quit", kQuitAnswers);
-  change.quitDelay = optTime(c, "quit-delay");
-  change.onClose = optWord(c, "on-close", kOnClose);
-  change.closeDelay = optTime(c, "close-delay");
-  change.axLatency = optTime(c, "ax-latency");
-  if (auto dead = optWord(c, "ax", kAxAnswers)) change.axDead = *dead;
-  change.reopen = optWord(c, "reopen", kReopen);
-  change.closeItem = optWord(c, "close-key", kCloseKeys);
+  fillFrom(c, appOptionRows(), &AppOptionRow::change, change);
   return onApp(s, c, "change",
                [&](auto app) { return s.desktop->processes().change(app, change); });
 }

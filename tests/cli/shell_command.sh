@@ -65,6 +65,26 @@ printf 'screen 800x600\nclick 99999,5\nclick 5,5\n' | "$vespane" shell --memory 
 
 # help VERB shows the verb's options and an example; `picture` in the shell writes where the
 # person says, absolute too, and tells where.
+# The shell's own words: help lists them after the verbs, and a built-in given more words than
+# it takes is read as a scenario line.
+printf 'help\nexit now\nexit\nzzz\n' | "$vespane" shell --memory >"$dir/out" 2>&1
+status=$?
+[ $status -eq 2 ] || fail "shell exit $status after a line that does not parse"
+sed -n '/^The shell:$/,/^ *line being typed$/p' "$dir/out" >"$dir/help"
+cat >"$dir/expected" <<'HELP'
+The shell:
+  help [VERB|all]   this list, a verb's usage, or every verb's
+  record [FILE]     keep this session in FILE as a scenario, from its first line;
+                    alone, say where it is kept
+  exit              leave (so does the end of input, Ctrl-D)
+  Ctrl-C            end a running command (a long wait); at the prompt, drop the
+                    line being typed
+HELP
+cmp -s "$dir/help" "$dir/expected" || fail "the shell's help: $(diff "$dir/expected" "$dir/help")"
+grep -qxF "error: unknown verb 'exit' (type help for the commands)" "$dir/out" ||
+  fail "exit with a word more: $(cat "$dir/out")"
+! grep -q "'zzz'" "$dir/out" || fail "a line after exit ran: $(cat "$dir/out")"
+
 # A picture in a folder that is not there is refused with the reason, no folder made.
 mkdir "$dir/shots"
 printf '%s\n' 'help window' 'screen 800x600' "picture $dir/shots/desk.png" 'picture ../up.png' "picture $dir/desk.jpg" \

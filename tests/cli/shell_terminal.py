@@ -121,6 +121,20 @@ def non_ascii_arrives_whole():
     shell.end()
 
 
+def the_shells_own_words_complete_by_tab():
+    # The built-ins are offered beside the verbs; `exit` completed from `exi` then ends the shell.
+    shell = Shell()
+    shell.type("rec\t")
+    shell.wait_for(b"ord ")
+    shell.interrupt()
+    shell.type("exi\t\n")
+    status = shell.end()
+    if answered(shell, "exi"):
+        raise Failure("exi was not completed: %r" % shell.seen[-500:])
+    if status != 0:
+        raise Failure("exit %d" % status)
+
+
 def resizing_during_a_long_line():
     shell = Shell()
     sizes = [(40, 120), (10, 30), (50, 200), (5, 20), (24, 80)]
@@ -168,6 +182,7 @@ def closed_standard_input_ends_the_shell():
 CASES = [
     ctrl_c_drops_the_typed_line,
     non_ascii_arrives_whole,
+    the_shells_own_words_complete_by_tab,
     resizing_during_a_long_line,
     closed_standard_input_ends_the_shell,
 ]
