@@ -141,13 +141,13 @@ TEST(HitMapTest, AWindowsPartsAreWhereTheWorldAimsAtThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::uint32_t window = 0;
-    for (const auto& w : runner->desktop().windowsOnScreen()) {
+    for (const auto& w : runner->desktop().windows().windowsOnScreen()) {
       const auto id = static_cast<std::uint32_t>(w.handle);
       if (runner->windowHandle(id) == c.window || runner->programWindowName(id) == c.window)
         window = id;
     }
     ASSERT_NE(window, 0u);
-    const auto aimed = runner->desktop().partPoint(window, c.area);
+    const auto aimed = runner->desktop().windows().partPoint(window, c.area);
     ASSERT_TRUE(aimed);
     const HitTarget hit = map.at({aimed->x + c.nudge.x, aimed->y + c.nudge.y});
     EXPECT_EQ(hit.kind == HitTarget::Kind::windowPart && hit.window == window && hit.part == c.area,
