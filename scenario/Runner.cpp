@@ -191,7 +191,7 @@ std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) c
   if (auto d = program()) {
     for (const auto& pw : kit->programWindows()) {
       if (pw.handle != w) continue;
-      if (pw.window == d->settingsWindow()) return "the exceptions window";
+      if (pw.window == d->exceptionsWindow()) return "the exceptions window";
       if (pw.window == d->aboutWindow()) return "the About window";
     }
   }
@@ -243,7 +243,7 @@ std::shared_ptr<Window> Session::programWindow(std::string_view handle) const {
   const auto& d = *launches.back().delegate;
   switch (*which) {
     case ProgramWindow::exceptions:
-      return d.settingsWindow();
+      return d.exceptionsWindow();
     case ProgramWindow::about:
       return d.aboutWindow();
   }
