@@ -15,6 +15,7 @@
 
 #include "desktop/Desktop.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "language/LineWriter.hpp"
 #include "language/Printable.hpp"
 #include "scenario/Completion.hpp"
 #include "scenario/Lexer.hpp"
@@ -303,8 +304,8 @@ void Shell::play(const scenario::Command& command, std::string_view kept) {
     const Micros from = recorder_.count() > recordedBefore ? std::max(at, recorder_.end()) : at;
     if (from > at || end - at < command.time(0)) {
       if (end > from)
-        recordingSays(
-            recorder_.played({scenario::Recorder::waitWords(end - from), from, end - from}));
+        recordingSays(recorder_.played(
+            {language::LineWriter("wait").time(end - from).line(), from, end - from}));
       return;
     }
   }

@@ -7,11 +7,14 @@
 #include "desktop/Desktop.hpp"
 #include "formats/QuotedText.hpp"
 #include "language/KeyCombo.hpp"
+#include "language/LineWriter.hpp"
 #include "picture/DesktopPainter.hpp"
 #include "picture/HitMap.hpp"
 #include "platform/EventTaps.hpp"
 
 namespace vespane::live {
+
+using language::LineWriter;
 
 namespace {
 
@@ -21,21 +24,7 @@ constexpr const char* kOpensPanel = "settings.addApp";
 // Further than this from where it went down, the button is dragging, not clicking.
 constexpr double kDragSlop = 3;
 
-std::string number(double v) {
-  char text[32];
-  const double tenths = std::round(v * 10) / 10;
-  if (tenths == std::floor(tenths))
-    std::snprintf(text, sizeof text, "%.0f", tenths);
-  else
-    std::snprintf(text, sizeof text, "%.1f", tenths);
-  return text;
-}
-
 }  // namespace
-
-std::string pointWords(Point p) {
-  return number(p.x) + "," + number(p.y);
-}
 
 void Gestures::press(Point p) {
   runner_.pointTo(p);
@@ -55,12 +44,13 @@ void Gestures::motion(Point p) {
     if (std::hypot(p.x - down_->x, p.y - down_->y) < kDragSlop) return;
     dragging_ = true;
     // A drag after all: the press goes down where it began, late but in order.
-    if (!onDock_) play_("press " + pointWords(*down_));
+    if (!onDock_) play_(LineWriter("press").point(*down_).line());
   }
   if (onDock_) return;  // an icon dragged about: nothing of it reaches a window
-  if (lastDrag_ && pointWords(*lastDrag_) == pointWords(p)) return;
+  const std::string line = LineWriter("drag").point(p).line();
+  if (lastDrag_ && LineWriter("drag").point(*lastDrag_).line() == line) return;
   lastDrag_ = p;
-  play_("drag " + pointWords(p));
+  play_(line);
 }
 
 void Gestures::release(Point p) {
@@ -70,7 +60,7 @@ void Gestures::release(Point p) {
   down_.reset();
   if (dragging_) {
     dragging_ = false;
-    if (!onDock_) play_("release " + pointWords(p));
+    if (!onDock_) play_(LineWriter("release").point(p).line());
     return;
   }
   clickAt(from);
@@ -80,7 +70,8 @@ void Gestures::release(Point p) {
 
 void Gestures::inProgramWindow(std::uint32_t window) {
   const std::string name = runner_.programWindowName(window);
-  if (!name.empty() && runner_.keyProgramWindowName() != name) play_("key-window " + name);
+  if (!name.empty() && runner_.keyProgramWindowName() != name)
+    play_(LineWriter("key-window").word(name).line());
 }
 
 bool Gestures::rest(Point p) {
@@ -117,8 +108,8 @@ bool Gestures::scroll(Point p, double dy) {
 }
 
 void Gestures::answerPanel(const std::string& answer) {
-  play_("panel-answer " + answer);
-  play_(std::string("view-click ") + kOpensPanel);
+  play_(LineWriter("panel-answer").word(answer).line());
+  play_(LineWriter("view-click").word(kOpensPanel).line());
 }
 
 void Gestures::clickAt(Point p) {
@@ -137,7 +128,8 @@ void Gestures::clickAt(Point p) {
     const auto& buttons = scene.moment.alert->buttons;
     const auto found = std::find(buttons.begin(), buttons.end(), hit.title);
     const long button = buttons.empty() ? 1 : found - buttons.begin() + 1;
-    if (buttons.empty() || found != buttons.end()) play_("alert-answer " + std::to_string(button));
+    if (buttons.empty() || found != buttons.end())
+      play_(LineWriter("alert-answer").integer(button).line());
     return;
   }
   if (scene.moment.openPanel) {
@@ -160,7 +152,7 @@ void Gestures::clickAt(Point p) {
       const auto index = static_cast<std::size_t>(hit.index);
       const bool enabled = index < rows.size() && rows[index].enabled && !rows[index].separator;
       const std::string row = enabled ? runner_.menuRowKey(hit.index) : std::string();
-      if (!row.empty()) play_("menu choose " + row);
+      if (!row.empty()) play_(LineWriter("menu choose").word(row).line());
       return;
     }
     if (hit.kind != Kind::menuOther) runner_.dismissMoment();
@@ -168,7 +160,7 @@ void Gestures::clickAt(Point p) {
   }
   switch (hit.kind) {
     case Kind::statusItem:
-      play_("menu");
+      play_(LineWriter("menu").line());
       return;
     case Kind::menuRow:
     case Kind::menuOther:
@@ -185,19 +177,19 @@ void Gestures::clickAt(Point p) {
           runner_.showOpenPanel();
           return;
         }
-        play_("view-click " + *control);
+        play_(LineWriter("view-click").word(*control).line());
       }
       return;
     case Kind::rowButton:
       if (const auto control = key(hit.title)) {
         inProgramWindow(hit.window);
-        play_("view-click " + *control + " row=" + std::to_string(hit.index));
+        play_(LineWriter("view-click").word(*control).option("row", hit.index).line());
       }
       return;
     case Kind::checkbox:
       if (const auto control = key(hit.title)) {
         inProgramWindow(hit.window);
-        play_("view-toggle " + *control);
+        play_(LineWriter("view-toggle").word(*control).line());
       }
       return;
     case Kind::sheetButton: {
@@ -205,7 +197,7 @@ void Gestures::clickAt(Point p) {
       // away; Save and Don't Save both end in the window closing.
       const std::string window = runner_.windowHandle(hit.window);
       if (window.empty()) break;
-      play_((hit.title == "cancel" ? "dismiss-sheet " : "close ") + window);
+      play_(LineWriter(hit.title == "cancel" ? "dismiss-sheet" : "close").word(window).line());
       return;
     }
     case Kind::dockIcon: {
@@ -215,7 +207,7 @@ void Gestures::clickAt(Point p) {
       const std::string app = index < icons.size() && icons[index].running
                                   ? runner_.appHandle(icons[index].app)
                                   : std::string();
-      if (!app.empty()) play_("dock-click " + app);
+      if (!app.empty()) play_(LineWriter("dock-click").word(app).line());
       return;
     }
     case Kind::dockTile: {
@@ -225,7 +217,7 @@ void Gestures::clickAt(Point p) {
           index < tiles.size()
               ? runner_.windowHandle(static_cast<std::uint32_t>(tiles[index].window))
               : std::string();
-      if (!window.empty()) play_("dock-click " + window);
+      if (!window.empty()) play_(LineWriter("dock-click").word(window).line());
       return;
     }
     case Kind::dockOther:
@@ -238,10 +230,10 @@ void Gestures::clickAt(Point p) {
       break;
   }
   if (auto part = runner_.partAt(p)) {
-    play_("click " + *part);
+    play_(LineWriter("click").word(*part).line());
     return;
   }
-  play_("click " + pointWords(p));
+  play_(LineWriter("click").point(p).line());
 }
 
 void Gestures::key(std::uint64_t modifiers, const std::string& key) {
@@ -252,8 +244,9 @@ void Gestures::key(std::uint64_t modifiers, const std::string& key) {
   // A modal alert has the keys: Return presses its first button, Escape its Cancel button
   // when it has one; the rest go nowhere.
   if (moment.alert && moment.alert->waits) {
-    if (modifiers == 0 && isReturn) play_("alert-answer 1");
-    if (modifiers == 0 && isEscape && moment.alert->cancel) play_("alert-answer escape");
+    if (modifiers == 0 && isReturn) play_(LineWriter("alert-answer").integer(1).line());
+    if (modifiers == 0 && isEscape && moment.alert->cancel)
+      play_(LineWriter("alert-answer").word("escape").line());
     return;
   }
   // The open panel has the keys: Escape cancels it, the rest go nowhere.
@@ -266,7 +259,7 @@ void Gestures::key(std::uint64_t modifiers, const std::string& key) {
     if (isEscape) runner_.dismissMoment();
     return;
   }
-  play_("key " + language::comboText(modifiers, key));
+  play_(LineWriter("key").word(language::comboText(modifiers, key)).line());
 }
 
 }  // namespace vespane::live

@@ -57,7 +57,4 @@ class Gestures {
   std::optional<Point> resting_;
 };
 
-// A point as scenario words, to the tenth of a point (what a scaled window can aim at).
-std::string pointWords(Point p);
-
 }  // namespace vespane::live

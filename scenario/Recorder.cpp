@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "formats/QuotedText.hpp"
+#include "language/LineWriter.hpp"
 
 namespace vespane::scenario {
 
@@ -25,9 +25,9 @@ std::string recordedText(const Recorder::Played& line, const fs::path& folder) {
   const bool inside = !relative.empty() && *relative.begin() != "..";
   const bool picture = line.verb == "picture";
   if (!inside && picture) return "# not replayed, a picture outside this folder: " + line.text;
-  const auto quoted = formats::quotedText((inside ? relative : file).string());
-  if (!quoted) return line.text;
-  return line.verb + " " + *quoted;
+  language::LineWriter written(line.verb);
+  written.text((inside ? relative : file).string());
+  return written.writable() ? written.line() : line.text;
 }
 
 // The lines that bring a replay's clock from `clock` to the line's start, and the line; the
@@ -35,7 +35,7 @@ std::string recordedText(const Recorder::Played& line, const fs::path& folder) {
 Micros append(std::string& out, Micros clock, const Recorder::Played& line,
               const fs::path& folder) {
   if (line.at > clock) {
-    out += Recorder::waitWords(line.at - clock) + "\n";
+    out += language::LineWriter("wait").time(line.at - clock).line() + "\n";
     clock = line.at;
   }
   out += recordedText(line, folder) + "\n";
@@ -125,7 +125,9 @@ std::vector<std::string> Recorder::paths() const {
 Outcome Recorder::finish(Micros at) {
   Outcome result = writeEach(files_, [&](File& file) -> Outcome {
     if (at > file.replayClock)
-      if (auto failure = file.write(waitWords(at - file.replayClock) + "\n")) return failure;
+      if (auto failure =
+              file.write(language::LineWriter("wait").time(at - file.replayClock).line() + "\n"))
+        return failure;
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) return file.failed(std::strerror(errno));
@@ -133,17 +135,6 @@ Outcome Recorder::finish(Micros at) {
   });
   files_.clear();
   return result;
-}
-
-std::string Recorder::waitWords(Micros gap) {
-  char text[48];
-  if (gap % 1000 == 0)
-    std::snprintf(text, sizeof text, "wait %lld.%03lld", static_cast<long long>(gap / 1000000),
-                  static_cast<long long>(gap / 1000 % 1000));
-  else
-    std::snprintf(text, sizeof text, "wait %lld.%06lld", static_cast<long long>(gap / 1000000),
-                  static_cast<long long>(gap % 1000000));
-  return text;
 }
 
 std::string Recorder::render(const std::vector<Played>& lines, const std::string& folder) {

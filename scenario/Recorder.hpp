@@ -52,9 +52,6 @@ class Recorder {
   // The scenario text, for a recording in `folder`, of lines played from the clock's start: the
   // waits are measured against where a replay's clock will be.
   static std::string render(const std::vector<Played>& lines, const std::string& folder = ".");
-  // The line that waits that long: to the millisecond when it is whole milliseconds, else to the
-  // microsecond.
-  static std::string waitWords(Micros gap);
 
  private:
   struct File;
