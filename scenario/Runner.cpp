@@ -118,12 +118,20 @@ void Session::settle() {
 void Session::drawShownWindows() {
   // A shown window is drawn, as a Mac's window server displays it and the live window draws it:
   // its texts are looked up then, not first when a line looks at it. So looking (`view`,
-  // `expect view-text`, `picture`) finds what was drawn, and changes nothing.
+  // `expect view-text`, `picture`) finds what was drawn, and changes nothing. A window is drawn
+  // again only when it was not shown at the last drawing or something happened since: after a
+  // line that changed nothing, a list of thousands of rules is not sorted and built again.
+  const std::size_t happened = desktop->happeningCount();
+  std::unordered_set<desktop::WindowHandle> shown;
   for (const auto& pw : kit->programWindows()) {
     if (!pw.window || !pw.handle || !desktop->isOpen(pw.handle)) continue;
+    shown.insert(pw.handle);
+    if (happened == drawnAfter_ && drawnWindows_.contains(pw.handle)) continue;
     kit->content(*pw.window);
     kit->presentedAlert(*pw.window);
   }
+  drawnWindows_ = std::move(shown);
+  drawnAfter_ = desktop->happeningCount();
 }
 
 void Session::printNew() {

@@ -123,6 +123,11 @@ class Session {
   std::size_t gatheredHappenings = 0;
   std::size_t gatheredLog = 0;
   const Command* current = nullptr;  // the command being played
+
+ private:
+  // The program windows drawn last, and the happenings there were then (see drawShownWindows).
+  std::unordered_set<desktop::WindowHandle> drawnWindows_;
+  std::size_t drawnAfter_ = 0;
 };
 
 // After each line: what stays in view for the moment, given the happenings from number `before`
