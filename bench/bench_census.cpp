@@ -67,7 +67,7 @@ struct CensusWorld {
   std::uint32_t closing = 0;
 
   CensusWorld(int entries, bool usePrepared) {
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     desktop.launchProgramProcess();
     const int owners = 20;
     std::vector<desktop::AppHandle> apps;
@@ -76,13 +76,13 @@ struct CensusWorld {
       params.name = "App" + std::to_string(i);
       apps.push_back(*desktop.launchApp(params));
     }
-    pid = desktop.pid(apps[0]);
+    pid = desktop.processes().pid(apps[0]);
     for (int i = 0; i < entries; ++i) {
       desktop::WindowParams params;
       const bool big = (i / owners) % 4 == 0;
       params.frame = big ? Rect{{0, 0}, {1440, 900}} : Rect{{10, 10}, {300, 200}};
-      desktop::WindowHandle h = *desktop.openWindow(apps[i % owners], params);
-      if (i == 0) closing = desktop.windowNumber(h);
+      desktop::WindowHandle h = *desktop.windows().openWindow(apps[i % owners], params);
+      if (i == 0) closing = desktop.windows().windowNumber(h);
     }
     System system = desktop.programSystem();
     if (usePrepared) {

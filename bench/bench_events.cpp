@@ -106,10 +106,10 @@ void BM_LongRun(benchmark::State& state) {
     seconds += run;
     played += lines.events();
     auto& desktop = runner.desktop();
-    const auto happenings = static_cast<double>(desktop.happenings().size());
+    const auto happenings = static_cast<double>(desktop.journal().happenings().size());
     const auto records = static_cast<double>(desktop.log().count());
-    const auto processes = static_cast<double>(desktop.world().processCount());
-    const auto windows = static_cast<double>(desktop.world().windowCount());
+    const auto processes = static_cast<double>(desktop.processes().processCount());
+    const auto windows = static_cast<double>(desktop.windows().windowCount());
     state.counters["happenings"] = happenings;
     state.counters["log_records"] = records;
     state.counters["processes"] = processes;

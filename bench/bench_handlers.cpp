@@ -41,7 +41,7 @@ struct HandlerWorld {
   desktop::WindowHandle window = 0;
 
   HandlerWorld() {
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     desktop.launchProgramProcess();
     desktop.setAccessibilityTrusted(true);
     System system = desktop.programSystem();
@@ -51,8 +51,8 @@ struct HandlerWorld {
     desktop::AppParams params;
     params.name = "Notes";
     params.bundleID = "com.example.Notes";
-    window = *desktop.openWindow(*desktop.launchApp(params), desktop::WindowParams{});
-    desktop.focus(window);
+    window = *desktop.windows().openWindow(*desktop.launchApp(params), desktop::WindowParams{});
+    desktop.windows().focus(window);
   }
   ~HandlerWorld() { monitor.reset(); }
 };
@@ -76,14 +76,14 @@ void run(benchmark::State& state, HandlerWorld& w, Event event, bool expectSwall
 
 void BM_PressOnCloseButton(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::close);
+  const Point p = *w.desktop.windows().partPoint(w.window, desktop::WindowArea::close);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, true, &CloseMonitor::handle);
 }
 BENCHMARK(BM_PressOnCloseButton);
 
 void BM_PressOnContent(benchmark::State& state) {
   HandlerWorld w;
-  const Point p = *w.desktop.partPoint(w.window, desktop::WindowArea::content);
+  const Point p = *w.desktop.windows().partPoint(w.window, desktop::WindowArea::content);
   run(state, w, Event{.type = kCGEventLeftMouseDown, .location = p}, false, &CloseMonitor::handle);
 }
 BENCHMARK(BM_PressOnContent);

@@ -18,16 +18,16 @@ namespace {
 void BM_TargetForCloseButton(benchmark::State& state) {
   const auto windows = static_cast<int>(state.range(0));
   desktop::Desktop desktop;
-  desktop.addScreen({1440, 900});
+  desktop.spaces().attachScreen({1440, 900});
   desktop.launchProgramProcess();
   desktop.setAccessibilityTrusted(true);
   std::shared_ptr<CloseMonitor> monitor = CloseMonitor::create(desktop.programSystem());
   desktop::AppParams params;
   params.name = "Notes";
   auto app = *desktop.launchApp(params);
-  for (int i = 1; i < windows; ++i) *desktop.openWindow(app, desktop::WindowParams{});
-  desktop::WindowHandle front = *desktop.openWindow(app, desktop::WindowParams{});
-  const Point close = *desktop.partPoint(front, desktop::WindowArea::close);
+  for (int i = 1; i < windows; ++i) *desktop.windows().openWindow(app, desktop::WindowParams{});
+  desktop::WindowHandle front = *desktop.windows().openWindow(app, desktop::WindowParams{});
+  const Point close = *desktop.windows().partPoint(front, desktop::WindowArea::close);
 
   const std::uint64_t before = desktop.accessibilityCallCount();
   for (auto _ : state) {

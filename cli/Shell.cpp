@@ -265,7 +265,7 @@ int Shell::status() const {
 }
 
 // A recording that cannot be written says why, once, and the session goes on without it.
-void Shell::recordingSays(const scenario::Outcome& failure) {
+void Shell::recordingSays(const Outcome& failure) {
   if (!failure) return;
   failed_ = true;
   *out_ << "error: " << printable(failure->text) << "\n" << std::flush;

@@ -74,7 +74,7 @@ class Shell {
   // Every line played goes through here, typed or done in the window, so a recording holds
   // exactly what ran.
   void play(const scenario::Command& command, std::string_view kept);
-  void recordingSays(const scenario::Outcome& failure);
+  void recordingSays(const Outcome& failure);
   void startRecording(const std::string& path);
   // One typed line; false when it asks to leave.
   bool typedLine(const std::string& line, bool alertWaits);

@@ -26,8 +26,8 @@ bool AccessibilityService::isProcessTrustedWithOptions(const Dictionary& options
   auto it = options.find("AXTrustedCheckOptionPrompt");
   const bool prompt = it != options.end() && it->second.asBool() && *it->second.asBool();
   if (prompt && !world_.answers().trusted) {
-    const SimProcess* self = world_.process(self_);
-    world_.record(Happening{
+    const SimProcess* self = world_.processes().process(self_);
+    world_.journal().record(Happening{
         .kind = Happening::Kind::accessibilityPrompt, .app = self_, .pid = self ? self->pid() : 0});
   }
   return world_.answers().trusted;
@@ -77,22 +77,22 @@ std::optional<AccessibilityService::Target> AccessibilityService::resolve(const 
   const AXElement::Id id = element.id();
   if (id.pid == 0 && id.node == kSystemWideNode) return Target{};
   if (id.node == kApplicationNode) {
-    const SimProcess* p = world_.processWithPid(id.pid);
+    const SimProcess* p = world_.processes().processWithPid(id.pid);
     if (!p) return std::nullopt;
     return Target{Target::Kind::application, p, nullptr, 0};
   }
-  const SimWindow* w = world_.window(id.node >> kNodeBits);
+  const SimWindow* w = world_.windows().window(id.node >> kNodeBits);
   const std::size_t index = id.node & ((std::uint64_t{1} << kNodeBits) - 1);
-  if (!w || !world_.isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size() ||
+  if (!w || !world_.windows().isShown(*w) || !w->params.hasAX || index >= w->tree.nodes().size() ||
       w->tree.node(index).gone)
     return std::nullopt;
-  const SimProcess* p = world_.process(w->app);
+  const SimProcess* p = world_.processes().process(w->app);
   if (!p || p->pid() != id.pid) return std::nullopt;
   return Target{Target::Kind::node, p, w, index};
 }
 
 AXElement AccessibilityService::elementOf(const SimWindow& w, std::size_t node) const {
-  const SimProcess* p = world_.process(w.app);
+  const SimProcess* p = world_.processes().process(w.app);
   return AXElement(AXElement::Id{p ? p->pid() : 0, windowNode(w.handle, node)});
 }
 
@@ -101,7 +101,7 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
                                                            AXError& error) {
   error = AXError::attributeUnsupported;
   const ElementNode& node = w.tree.node(index);
-  const SimProcess* p = world_.process(w.app);
+  const SimProcess* p = world_.processes().process(w.app);
   const auto children = [&] {
     Array list;
     for (std::size_t i = 0; i < w.tree.nodes().size(); ++i) {
@@ -118,7 +118,7 @@ std::optional<Value> AccessibilityService::windowAttribute(const SimWindow& w, s
     if (attribute == "AXParent") return Value(elementOf(w, static_cast<std::size_t>(node.parent)));
     if (attribute == "AXSubrole" && node.subrole) return Value(*node.subrole);
     if (attribute == "AXEnabled" && node.role == "AXButton")
-      return Value(world_.isButtonEnabled(w, node.part));
+      return Value(world_.windows().isButtonEnabled(w, node.part));
     return std::nullopt;
   }
   if (attribute == "AXSubrole") {
@@ -178,21 +178,22 @@ std::optional<Value> AccessibilityService::applicationAttribute(const SimProcess
     error = AXError::noValue;
     return std::nullopt;
   }
-  if (attribute == "AXFrontmost") return Value(world_.frontmost() == p.handle);
+  if (attribute == "AXFrontmost") return Value(world_.processes().frontmost() == p.handle);
   if (attribute == "AXHidden") return Value(p.hidden);
   if (attribute == "AXWindows" || attribute == "AXChildren") {
     // As on macOS: the windows on the Spaces the screens show and the minimized ones, never
     // those on other Spaces.
     Array list;
-    for (const SimWindow* w : world_.windowsFrontToBack()) {
+    for (const SimWindow* w : world_.windows().windowsFrontToBack()) {
       if (w->app != p.handle || !w->params.hasAX) continue;
-      if (world_.isOnCurrentSpace(*w) || w->minimized) list.emplace_back(elementOf(*w, 0));
+      if (world_.windows().isOnCurrentSpace(*w) || w->minimized)
+        list.emplace_back(elementOf(*w, 0));
     }
     return Value(std::move(list));
   }
   if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
-    const SimWindow* w = world_.window(p.focused);
-    if (w && world_.isShown(*w) && w->params.hasAX) return Value(elementOf(*w, 0));
+    const SimWindow* w = world_.windows().window(p.focused);
+    if (w && world_.windows().isShown(*w) && w->params.hasAX) return Value(elementOf(*w, 0));
     error = AXError::noValue;
     return std::nullopt;
   }
@@ -208,8 +209,8 @@ AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& elemen
   if (!target) return {error, std::nullopt};
   if (target->kind == Target::Kind::systemWide) {
     if (attribute == "AXRole") return {AXError::success, Value("AXSystemWide")};
-    if (attribute == "AXFocusedApplication" && world_.frontmost()) {
-      if (const SimProcess* p = world_.process(*world_.frontmost()))
+    if (attribute == "AXFocusedApplication" && world_.processes().frontmost()) {
+      if (const SimProcess* p = world_.processes().process(*world_.processes().frontmost()))
         return {AXError::success, Value(createApplication(p->pid()))};
     }
     return {AXError::noValue, std::nullopt};
@@ -222,7 +223,7 @@ AXResult<Value> AccessibilityService::copyAttributeValue(const AXElement& elemen
           ? applicationAttribute(owner, attribute, error)
           : windowAttribute(*target->window, target->node, attribute, error);
 
-  if (auto fault = world_.takeAXFault(owner.handle, attribute)) {
+  if (auto fault = world_.processes().takeAXFault(owner.handle, attribute)) {
     if (fault->error) return {*fault->error, std::nullopt};
     return {AXError::success, wrongTypeFor(value)};
   }
@@ -241,15 +242,15 @@ AXResult<AXElement> AccessibilityService::copyElementAtPosition(const AXElement&
 
   const Point p{static_cast<double>(x), static_cast<double>(y)};
   const SimWindow* hit = nullptr;
-  for (const SimWindow* w : world_.windowsFrontToBack()) {
-    if (!world_.isOnScreen(*w) || !w->frame.contains(p)) continue;
+  for (const SimWindow* w : world_.windows().windowsFrontToBack()) {
+    if (!world_.windows().isOnScreen(*w) || !w->frame.contains(p)) continue;
     if (target->kind == Target::Kind::application && w->app != target->process->handle) continue;
     hit = w;
     break;
   }
   if (!hit) return {AXError::noValue, std::nullopt};
   // The application under the point answers.
-  const SimProcess* owner = world_.process(hit->app);
+  const SimProcess* owner = world_.processes().process(hit->app);
   if (!owner || !reaches(*owner, application)) return {AXError::cannotComplete, std::nullopt};
   if (!hit->params.hasAX) return {AXError::noValue, std::nullopt};
   return {AXError::success, elementOf(*hit, hit->tree.deepestAt(p))};
@@ -276,20 +277,20 @@ AXError AccessibilityService::performAction(const AXElement& element, const std:
   const WindowHandle w = target->window->handle;
   const ElementNode::Part part = target->window->tree.node(target->node).part;
   if (action == "AXRaise" && part == ElementNode::Part::window) {
-    world_.bringToFront(w);
+    world_.windows().bringToFront(w);
     return AXError::success;
   }
   if (action != "AXPress") return AXError::actionUnsupported;
   switch (part) {
     case ElementNode::Part::closeButton:
-      world_.requestClose(w, Happening::CloseSource::axPress);
+      world_.windows().requestClose(w, Happening::CloseSource::axPress);
       return AXError::success;
     // A disabled button does nothing when pressed.
     case ElementNode::Part::minimize:
-      world_.setMinimized(w, true);
+      world_.windows().setMinimized(w, true);
       return AXError::success;
     case ElementNode::Part::zoom:
-      world_.zoom(w);
+      world_.windows().zoom(w);
       return AXError::success;
     default:
       return AXError::actionUnsupported;

@@ -62,86 +62,46 @@ void Desktop::advance(Micros delta) {
   appKit_->display();
 }
 
-void Desktop::addScreen(Size size, std::optional<Point> at) {
-  world_->attachScreen(size, at);
+Spaces& Desktop::spaces() {
+  return world_->spaces();
 }
-void Desktop::removeAllScreens() {
-  world_->detachAllScreens();
+const Spaces& Desktop::spaces() const {
+  return world_->spaces();
 }
-Status Desktop::removeScreen(std::size_t index) {
-  return world_->detachScreen(index);
+
+Processes& Desktop::processes() {
+  return world_->processes();
 }
-std::vector<Rect> Desktop::screenFrames() const {
-  return world_->screenFrames();
+const Processes& Desktop::processes() const {
+  return world_->processes();
 }
-int Desktop::currentSpace(std::size_t screen) const {
-  return world_->currentSpace(screen);
+Windows& Desktop::windows() {
+  return world_->windows();
 }
-Status Desktop::setCurrentSpace(int space) {
-  return world_->showSpace(space);
+const Windows& Desktop::windows() const {
+  return world_->windows();
 }
 
 Result<AppHandle> Desktop::launchApp(const AppParams& params) {
-  const std::int32_t defaultPid = world_->nextDefaultPid();
+  const std::int32_t defaultPid = world_->processes().nextDefaultPid();
   AppParams filled = params;
   if (!filled.pid) filled.pid = defaultPid;
-  Result<AppHandle> app = world_->launch(std::move(filled));
+  Result<AppHandle> app = world_->processes().launch(std::move(filled));
   if (app) world_->putInDock(*app);
   return app;
 }
 
-Status Desktop::changeApp(AppHandle app, const AppChange& change) {
-  return world_->change(app, change);
-}
-
-Result<WindowHandle> Desktop::openWindow(AppHandle app, const WindowParams& params) {
-  return world_->openWindow(app, params, Opening::asLaunched);
-}
-
-Status Desktop::focus(WindowHandle w) {
-  return world_->focus(w);
-}
-Status Desktop::activate(AppHandle app) {
-  return world_->activate(app, true);
-}
-Status Desktop::minimize(WindowHandle w, bool minimized) {
-  return world_->setMinimized(w, minimized);
-}
 Result<std::optional<WindowHandle>> Desktop::dockClick(AppHandle app,
                                                        const WindowParams& reopened) {
   return world_->dockClick(app, reopened);
 }
-Status Desktop::hide(AppHandle app, bool hidden) {
-  return world_->setHidden(app, hidden);
-}
-Status Desktop::closeWindow(WindowHandle w) {
-  return world_->close(w);
-}
-Status Desktop::dismissSheet(WindowHandle w) {
-  return world_->dismissSheet(w);
-}
-Status Desktop::moveWindow(WindowHandle w, int space) {
-  return world_->moveToSpace(w, space);
-}
-Status Desktop::quitApp(AppHandle app) {
-  return world_->endProcess(app, false);
-}
-
-void Desktop::setOnCloseRequest(AppHandle app, std::function<void(WindowHandle)> handler) {
-  world_->setCloseHandler(app, std::move(handler));
-}
-
-void Desktop::setWindowVisible(WindowHandle w, bool visible) {
-  world_->setVisible(w, visible);
-}
-
 void Desktop::setAXFault(AppHandle app, const std::string& attribute, std::optional<AXError> error,
                          std::optional<int> count) {
-  world_->setAXFault(app, attribute, AXFault{error, count});
+  world_->processes().setAXFault(app, attribute, AXFault{error, count});
 }
 
 void Desktop::clearAXFault(AppHandle app, const std::string& attribute) {
-  world_->setAXFault(app, attribute, std::nullopt);
+  world_->processes().setAXFault(app, attribute, std::nullopt);
 }
 
 void Desktop::setWindowListFailure(std::optional<int> count) {
@@ -150,10 +110,6 @@ void Desktop::setWindowListFailure(std::optional<int> count) {
 
 void Desktop::clearWindowListFailure() {
   world_->clearWindowListFailure();
-}
-
-Status Desktop::setWindowField(WindowHandle w, const std::string& key, FieldFault fault) {
-  return world_->setFieldFault(w, key, fault);
 }
 
 void Desktop::loadWindowList(Array entries) {
@@ -170,18 +126,6 @@ void Desktop::install(const std::string& bundleID, const std::string& path) {
 
 void Desktop::uninstall(const std::string& bundleID) {
   world_->uninstall(bundleID);
-}
-
-std::optional<Point> Desktop::partPoint(WindowHandle w, WindowArea area) const {
-  const SimWindow* window = world_->window(w);
-  if (!window) return std::nullopt;
-  return window->tree.partPoint(area);
-}
-
-std::optional<std::uint64_t> Desktop::elementAt(Point p) const {
-  const SimWindow* window = world_->windowAt(p);
-  if (!window) return std::nullopt;
-  return windowNode(window->handle, window->tree.deepestAt(p));
 }
 
 InputVerdict Desktop::press(Point p) {
@@ -274,7 +218,7 @@ void Desktop::setProgramStarter(std::function<void(AppHandle)> starter) {
         auto app = launchProgramProcess(pid);
         if (!app) return app;
         const AppHandle handle = *app;
-        world_->scheduler().post(world_->process(handle)->owner, now(),
+        world_->scheduler().post(world_->processes().process(handle)->owner, now(),
                                  [starter, handle] { starter(handle); });
         return app;
       });
@@ -307,7 +251,7 @@ Result<AppHandle> Desktop::launchProgramProcess(std::int32_t pid) {
   params.name = kProgramName;
   // The process lives where its bundle is.
   params.path = bundle->bundlePath();
-  auto app = world_->launch(params);
+  auto app = world_->processes().launch(params);
   if (!app) return app;
   auto program =
       std::make_unique<ProgramProcess>(*world_, *app, defaults, std::move(bundle), logEchoes_);
@@ -340,112 +284,22 @@ void Desktop::activateProgram() {
 }
 
 void Desktop::terminateProgram() {
-  if (auto app = programApp()) world_->endProcess(*app, false);
-}
-
-bool Desktop::isRunning(AppHandle app) const {
-  return world_->process(app) != nullptr;
-}
-
-std::size_t Desktop::openWindowCount(AppHandle app) const {
-  return windowsOf(app).size();
-}
-
-bool Desktop::isOpen(WindowHandle w) const {
-  const SimWindow* window = world_->window(w);
-  return window && world_->isShown(*window);
-}
-
-std::vector<ShownWindow> Desktop::windowsOnScreen() const {
-  std::vector<ShownWindow> shown;
-  for (const SimWindow* w : world_->windowsFrontToBack()) {
-    if (!world_->isOnScreen(*w)) continue;
-    shown.push_back(
-        ShownWindow{.handle = w->handle,
-                    .app = w->app,
-                    .kind = w->params.kind,
-                    .title = w->params.title,
-                    .frame = w->frame,
-                    .fullscreen = w->params.fullscreen,
-                    .hasCloseButton = w->params.hasCloseButton,
-                    .closeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::closeButton),
-                    .minimizeEnabled = world_->isButtonEnabled(*w, ElementNode::Part::minimize),
-                    .zoomEnabled = world_->isButtonEnabled(*w, ElementNode::Part::zoom),
-                    .alpha = w->params.alpha,
-                    .sheet = w->sheet ? std::optional<Rect>(w->sheet->frame) : std::nullopt});
-  }
-  return shown;
+  if (auto app = programApp()) world_->processes().endProcess(*app);
 }
 
 Dock Desktop::dock() const {
   return world_->dock();
 }
 
-std::optional<std::string> Desktop::appName(AppHandle app) const {
-  const SimProcess* p = world_->process(app);
-  return p ? p->params.name : std::nullopt;
-}
-
-std::optional<AppHandle> Desktop::frontmost() const {
-  return world_->frontmost();
-}
-
-std::optional<WindowHandle> Desktop::focusedWindow(AppHandle app) const {
-  const SimProcess* p = world_->process(app);
-  if (!p || !p->focused) return std::nullopt;
-  return p->focused;
-}
-
-std::optional<AppHandle> Desktop::appWithPid(std::int32_t pid) const {
-  const SimProcess* p = world_->processWithPid(pid);
-  if (!p) return std::nullopt;
-  return p->handle;
-}
-
-std::int32_t Desktop::pid(AppHandle app) const {
-  const SimProcess* p = world_->process(app);
-  return p ? p->pid() : 0;
-}
-
-std::uint32_t Desktop::windowNumber(WindowHandle w) const {
-  const SimWindow* window = world_->window(w);
-  return window ? window->number : 0;
-}
-
-std::optional<AppHandle> Desktop::ownerOf(WindowHandle w) const {
-  const SimWindow* window = world_->window(w);
-  if (!window) return std::nullopt;
-  return window->app;
-}
-
-std::optional<Rect> Desktop::windowFrame(WindowHandle w) const {
-  const SimWindow* window = world_->window(w);
-  if (!window) return std::nullopt;
-  return window->frame;
-}
-
-std::vector<WindowHandle> Desktop::windowsOf(AppHandle app) const {
-  return world_->windowsOf(app);
-}
-
 std::uint64_t Desktop::accessibilityCallCount() const {
   return world_->accessibilityCalls();
 }
 
-const std::deque<Happening>& Desktop::happenings() const {
-  return world_->happenings();
+Journal& Desktop::journal() {
+  return world_->journal();
 }
-std::size_t Desktop::happeningCount() const {
-  return world_->happeningCount();
-}
-const Happening* Desktop::happening(std::size_t number) const {
-  return world_->happening(number);
-}
-void Desktop::forgetHappeningsBefore(std::size_t number) {
-  world_->forgetHappeningsBefore(number);
-}
-void Desktop::record(Happening h) {
-  world_->record(std::move(h));
+const Journal& Desktop::journal() const {
+  return world_->journal();
 }
 host::MemoryLogSink& Desktop::log() {
   return world_->log();

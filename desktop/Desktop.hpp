@@ -12,15 +12,19 @@
 #include "desktop/AppParams.hpp"
 #include "desktop/Dock.hpp"
 #include "desktop/Happening.hpp"
-#include "desktop/Result.hpp"
+#include "desktop/Journal.hpp"
+#include "desktop/Processes.hpp"
 #include "desktop/SimTap.hpp"
+#include "desktop/Spaces.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
+#include "desktop/Windows.hpp"
 #include "host/MemoryDefaults.hpp"
 #include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/Result.hpp"
 #include "platform/RunLoop.hpp"
 #include "platform/System.hpp"
 
@@ -38,23 +42,6 @@ namespace vespane::desktop {
 
 class World;
 class AppKitWorld;
-
-// What a person sees of a window on screen: enough to draw it.
-struct ShownWindow {
-  WindowHandle handle = 0;
-  AppHandle app = 0;
-  WindowKind kind = WindowKind::standard;
-  std::string title;
-  Rect frame;
-  bool fullscreen = false;
-  bool hasCloseButton = true;
-  // The title-bar buttons its style allows now; a disabled one is drawn grey.
-  bool closeEnabled = true;
-  bool minimizeEnabled = true;
-  bool zoomEnabled = true;
-  double alpha = 1;
-  std::optional<Rect> sheet;  // a save sheet up on it, hung under its title bar
-};
 
 // The simulated macOS desktop: screens, Spaces, processes, windows and the services the
 // program sees. Tests, the scenario runner and the CLI drive it through this class; the
@@ -74,41 +61,21 @@ class Desktop {
   void runDue();
   void advance(Micros delta);
 
-  // screens and spaces
-  void addScreen(Size size, std::optional<Point> at = {});
-  void removeAllScreens();
-  // Detaches screen `index` of those attached now (0 = the first); the last one is all of them.
-  Status removeScreen(std::size_t index);
-  std::vector<Rect> screenFrames() const;
-  int currentSpace(std::size_t screen = 0) const;  // 0 for a screen that is not there
-  // The person switches Spaces: see World::showSpace.
-  Status setCurrentSpace(int space);
+  // screens and spaces (see Spaces)
+  Spaces& spaces();
+  const Spaces& spaces() const;
 
-  // applications and windows
-  // Each refuses, with the reason, what cannot be done at this moment (a window of an application
-  // that has ended, a pid in use, a window that has closed).
+  // applications and windows (see Processes and Windows)
+  Processes& processes();
+  const Processes& processes() const;
+  Windows& windows();
+  const Windows& windows() const;
+  // A person's story starts the application: the next default pid (501, 502, …) when none is
+  // given, and an icon in the Dock.
   Result<AppHandle> launchApp(const AppParams& params);
-  Status changeApp(AppHandle app, const AppChange& change);
-  // As a person's story opens it: see Opening::asLaunched.
-  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params);
-  Status focus(WindowHandle w);
-  // Command-Tab: switches to a Space with its windows when none is on screen.
-  Status activate(AppHandle app);
-  // `minimized` false: a click on its tile in the Dock (see World::setMinimized).
-  Status minimize(WindowHandle w, bool minimized);
   // A click on the application's Dock icon (see World::dockClick); the window it opened on the
   // reopen event, if any.
   Result<std::optional<WindowHandle>> dockClick(AppHandle app, const WindowParams& reopened = {});
-  Status hide(AppHandle app, bool hidden);
-  Status closeWindow(WindowHandle w);   // the application closes it by itself
-  Status dismissSheet(WindowHandle w);  // the person cancels the save sheet on it
-  Status moveWindow(WindowHandle w, int space);
-  Status quitApp(AppHandle app);  // the application quits by itself
-  // What the application does with a close request, from now on.
-  void setOnCloseRequest(AppHandle app, std::function<void(WindowHandle)> handler);
-  // A program window shown or ordered out; an ordered-out window is not open, not on screen
-  // and not hit, but keeps its number and element tree.
-  void setWindowVisible(WindowHandle w, bool visible);
 
   // faults
   // error nullopt = the answer comes back as a wrong type; count nullopt = every read.
@@ -117,7 +84,6 @@ class Desktop {
   void clearAXFault(AppHandle app, const std::string& attribute);
   void setWindowListFailure(std::optional<int> count);  // nullopt = until cleared
   void clearWindowListFailure();
-  Status setWindowField(WindowHandle w, const std::string& key, FieldFault fault);
   // From now on the window server answers every request with these entries (a recorded list,
   // used as it stands), the on-screen option keeping those whose "kCGWindowIsOnscreen" is absent,
   // true or a non-zero number; the windows of the world still answer Accessibility queries.
@@ -127,11 +93,6 @@ class Desktop {
   void uninstall(const std::string& bundleID);
 
   // input (returns whether the event reached the application)
-  // Where a person aims at that area of an open window.
-  std::optional<Point> partPoint(WindowHandle w, WindowArea area) const;
-  // The element a press at the point would land on, as windowNode(window, node); none on a point
-  // of no window.
-  std::optional<std::uint64_t> elementAt(Point p) const;
   InputVerdict press(Point p);
   InputVerdict release(Point p);
   InputVerdict drag(Point p);
@@ -183,35 +144,13 @@ class Desktop {
   void terminateProgram();
 
   // queries for expectations
-  bool isRunning(AppHandle app) const;
-  std::size_t openWindowCount(AppHandle app) const;  // any kind, any Space
-  bool isOpen(WindowHandle w) const;                 // open and shown
-  std::optional<AppHandle> frontmost() const;
-  std::optional<WindowHandle> focusedWindow(AppHandle app) const;
-  std::optional<AppHandle> appWithPid(std::int32_t pid) const;  // the live process
-  std::int32_t pid(AppHandle app) const;                        // 0 once it has ended
-  std::uint32_t windowNumber(WindowHandle w) const;
-  std::optional<AppHandle> ownerOf(WindowHandle w) const;
-  std::optional<Rect> windowFrame(WindowHandle w) const;
-  std::vector<WindowHandle> windowsOf(AppHandle app) const;  // open, front to back
   std::uint64_t accessibilityCallCount() const;  // every call into the program's AX service
-  // The windows on screen (on the current Space of their screen, neither minimized nor hidden),
-  // front to back, higher layers first.
-  std::vector<ShownWindow> windowsOnScreen() const;
   // What the Dock shows now, for drawing it.
   Dock dock() const;
-  // The application's localized name; none when it has none or is unknown.
-  std::optional<std::string> appName(AppHandle app) const;
 
-  // what happened since construction, oldest first, but for those forgotten; consumers keep
-  // their own cursor, a happening's number (0, 1, … in order of recording)
-  const std::deque<Happening>& happenings() const;
-  std::size_t happeningCount() const;  // ever recorded: the number of the next one
-  // The happening with that number; null when it was forgotten or has not happened yet.
-  const Happening* happening(std::size_t number) const;
-  // Lets go of the happenings before that number; for a consumer that alone decides what is kept.
-  void forgetHappeningsBefore(std::size_t number);
-  void record(Happening h);    // time is stamped with now()
+  // what happened since construction (see Journal)
+  Journal& journal();
+  const Journal& journal() const;
   host::MemoryLogSink& log();  // the unified log (records of every logger)
 
   World& world();  // the services' shared state; for desktop/ internals

@@ -28,7 +28,7 @@ EventTapRef EventTapService::tapCreate(TapLocation, TapPlacement, TapOptions opt
   if (wantsKeys && world_.answers().inputMonitoring != Grant::on) return nullptr;
   const TapKind kind = wantsKeys ? TapKind::keyboard : TapKind::mouse;
   if (world_.answers().tapCreateFails[static_cast<int>(kind)]) return nullptr;
-  if (!world_.process(self_)) return nullptr;
+  if (!world_.processes().process(self_)) return nullptr;
 
   return world_.createTap({.kind = kind,
                            .process = self_,
@@ -77,8 +77,8 @@ bool EventTapService::preflightListenEventAccess() {
 
 bool EventTapService::requestListenEventAccess() {
   if (world_.answers().inputMonitoring == Grant::on) return true;
-  const SimProcess* self = world_.process(self_);
-  world_.record(Happening{
+  const SimProcess* self = world_.processes().process(self_);
+  world_.journal().record(Happening{
       .kind = Happening::Kind::inputMonitoringPrompt, .app = self_, .pid = self ? self->pid() : 0});
   // `ask`: the person grants it at the prompt.
   if (world_.answers().inputMonitoring == Grant::ask) {

@@ -13,12 +13,12 @@ namespace vespane::desktop {
 ProgramProcess::ProgramProcess(World& world, AppHandle app, UserDefaults* defaults,
                                std::shared_ptr<Bundle> main, std::vector<LogSink*> echoes)
     : app_(app) {
-  const SimProcess* self = world.process(app);
+  const SimProcess* self = world.processes().process(app);
   const host::Scheduler::Owner owner = self ? self->owner : 0;
   accessibility_ = std::make_unique<AccessibilityService>(world, app);
   taps_ = std::make_unique<EventTapService>(world, app);
   windowServer_ = std::make_unique<WindowServerService>(world);
-  screens_ = std::make_unique<ScreensService>(world);
+  screens_ = std::make_unique<ScreensService>(world.spaces());
   workspace_ = std::make_unique<WorkspaceService>(world, app);
   clock_ = world.scheduler().makeClock();
   mainQueue_ = world.scheduler().makeMainQueue(owner);

@@ -1,11 +1,11 @@
 #include "desktop/ScreensService.hpp"
 
-#include "desktop/World.hpp"
+#include "desktop/Spaces.hpp"
 
 namespace vespane::desktop {
 
 std::vector<Rect> ScreensService::screenFrames() {
-  return world_.screenFrames();
+  return spaces_.screenFrames();
 }
 
 }  // namespace vespane::desktop

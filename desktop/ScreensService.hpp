@@ -6,16 +6,16 @@
 
 namespace vespane::desktop {
 
-class World;
+class Spaces;
 
 // NSScreen screens: the frames of the world's attached screens, the first one first.
 class ScreensService : public Screens {
  public:
-  explicit ScreensService(World& world) : world_(world) {}
+  explicit ScreensService(const Spaces& spaces) : spaces_(spaces) {}
   std::vector<Rect> screenFrames() override;
 
  private:
-  World& world_;
+  const Spaces& spaces_;
 };
 
 }  // namespace vespane::desktop

@@ -43,10 +43,10 @@ std::optional<Value> WindowServerService::copyWindowInfo(std::uint32_t options, 
     }
     return Value(std::move(list));
   }
-  for (const SimWindow* w : world_.windowsFrontToBack()) {
-    const bool onScreen = world_.isOnScreen(*w);
+  for (const SimWindow* w : world_.windows().windowsFrontToBack()) {
+    const bool onScreen = world_.windows().isOnScreen(*w);
     if (onScreenOnly && !onScreen) continue;
-    const SimProcess* p = world_.process(w->app);
+    const SimProcess* p = world_.processes().process(w->app);
     const auto entryFor = [&](std::uint32_t number, const Rect& frame, int layer, double alpha) {
       Dictionary entry{
           {"kCGWindowOwnerPID", Value(p ? p->pid() : 0)},

@@ -7,7 +7,7 @@
 namespace vespane::desktop {
 
 RunningApp::RunningApp(World& world, AppHandle app) : world_(world), app_(app) {
-  if (const SimProcess* p = world_.process(app)) {
+  if (const SimProcess* p = world_.processes().process(app)) {
     pid_ = p->pid();
     bundleID_ = p->params.bundleID;
     name_ = p->params.name;
@@ -15,11 +15,11 @@ RunningApp::RunningApp(World& world, AppHandle app) : world_(world), app_(app) {
 }
 
 bool RunningApp::isTerminated() const {
-  return world_.process(app_) == nullptr;
+  return world_.processes().process(app_) == nullptr;
 }
 
 bool RunningApp::terminate() {
-  return world_.terminate(app_);
+  return world_.processes().terminate(app_);
 }
 
 bool RunningApp::isEqual(const RunningApplication& other) const {
@@ -28,8 +28,8 @@ bool RunningApp::isEqual(const RunningApplication& other) const {
 }
 
 RunningApplicationRef WorkspaceService::frontmostApplication() {
-  if (!world_.frontmost()) return nullptr;
-  return std::make_shared<RunningApp>(world_, *world_.frontmost());
+  if (!world_.processes().frontmost()) return nullptr;
+  return std::make_shared<RunningApp>(world_, *world_.processes().frontmost());
 }
 
 RunningApplicationRef WorkspaceService::currentApplication() {
@@ -37,7 +37,7 @@ RunningApplicationRef WorkspaceService::currentApplication() {
 }
 
 RunningApplicationRef WorkspaceService::runningApplicationWithProcessIdentifier(std::int32_t pid) {
-  const SimProcess* p = world_.processWithPid(pid);
+  const SimProcess* p = world_.processes().processWithPid(pid);
   if (!p) return nullptr;
   return std::make_shared<RunningApp>(world_, p->handle);
 }
@@ -48,23 +48,23 @@ std::optional<std::string> WorkspaceService::urlForApplicationWithBundleIdentifi
 }
 
 bool WorkspaceService::openURL(const std::string& url) {
-  const SimProcess* self = world_.process(self_);
-  world_.record(Happening{.kind = Happening::Kind::openedURL,
-                          .app = self_,
-                          .pid = self ? self->pid() : 0,
-                          .text = url});
+  const SimProcess* self = world_.processes().process(self_);
+  world_.journal().record(Happening{.kind = Happening::Kind::openedURL,
+                                    .app = self_,
+                                    .pid = self ? self->pid() : 0,
+                                    .text = url});
   return true;
 }
 
 void WorkspaceService::openApplication(const std::string& path,
                                        const OpenConfiguration& configuration,
                                        OpenCompletion completion) {
-  const SimProcess* self = world_.process(self_);
-  world_.record(Happening{.kind = Happening::Kind::relaunchRequested,
-                          .app = self_,
-                          .pid = self ? self->pid() : 0,
-                          .configuration = configuration,
-                          .text = path});
+  const SimProcess* self = world_.processes().process(self_);
+  world_.journal().record(Happening{.kind = Happening::Kind::relaunchRequested,
+                                    .app = self_,
+                                    .pid = self ? self->pid() : 0,
+                                    .configuration = configuration,
+                                    .text = path});
   // The launch itself happens when the launcher answers, on the main thread; only the report
   // travels on the launcher's own thread, as NSWorkspace calls back on a queue of its own.
   if (world_.takeHoldNextRelaunch()) {
@@ -76,13 +76,13 @@ void WorkspaceService::openApplication(const std::string& path,
 
 void completeRelaunch(World& world, AppHandle requester, const std::string& path,
                       RelaunchOutcome outcome, Workspace::OpenCompletion completion) {
-  const SimProcess* self = world.process(requester);
+  const SimProcess* self = world.processes().process(requester);
   RunningApplicationRef launched;
   std::optional<std::string> error;
   switch (outcome) {
     case RelaunchOutcome::newProcess: {
       AppParams params;
-      params.pid = world.freePid(std::int64_t{self ? self->pid() : 100} + 1);
+      params.pid = world.processes().freePid(std::int64_t{self ? self->pid() : 100} + 1);
       params.bundleID =
           self ? self->params.bundleID : std::optional<std::string>(kVespaneBundleIdentifier);
       params.name = self ? self->params.name : std::optional<std::string>(kProgramName);

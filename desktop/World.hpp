@@ -1,8 +1,10 @@
 #pragma once
 
-// The simulated Mac's state: screens and their Spaces, processes, windows, event taps and what the
-// system answers the program. Desktop drives it; the services of desktop/ read it and change it
-// only through its operations. Main thread only, but for runOnThread.
+// The simulated Mac: its parts (the screens and their Spaces, the processes, the windows, the
+// journal of what happened), and the rest it keeps itself: event taps and input, title bars, the
+// Dock, the window server's faults, the launcher and what the system answers the program. Desktop
+// hands the parts out; the services of desktop/ read the world and change it only through the
+// parts' operations and its own. Main thread only, but for runOnThread.
 
 #include <cstdint>
 #include <deque>
@@ -21,69 +23,25 @@
 #include "desktop/Dock.hpp"
 #include "desktop/ElementTree.hpp"
 #include "desktop/Happening.hpp"
-#include "desktop/Result.hpp"
+#include "desktop/Journal.hpp"
+#include "desktop/Processes.hpp"
 #include "desktop/SimTap.hpp"
+#include "desktop/Spaces.hpp"
 #include "desktop/SystemAnswers.hpp"
 #include "desktop/WindowParams.hpp"
+#include "desktop/Windows.hpp"
 #include "host/MemoryLogSink.hpp"
 #include "host/Scheduler.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/EventTaps.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/Result.hpp"
 #include "platform/Value.hpp"
 #include "platform/Workspace.hpp"
 
 namespace vespane::desktop {
 
 class ProgramProcess;
-
-struct AXFault {
-  std::optional<AXError> error;  // none: a wrong type
-  std::optional<int> remaining;  // none: every read
-};
-
-// One launch of one process, while it runs: the world lets go of it when it ends.
-struct SimProcess {
-  AppHandle handle = 0;
-  AppParams params;  // as launched (pid and path filled in), then as changed while it runs
-  host::Scheduler::Owner owner = 0;
-  bool hidden = false;
-  bool isProgram = false;
-  WindowHandle focused = 0;
-  std::vector<WindowHandle> windows;  // open, oldest first
-  std::map<std::string, AXFault> faults;
-
-  std::int32_t pid() const { return params.pid.value_or(0); }
-};
-
-// One open window (a program window ordered out is still open, only not shown). The world lets go
-// of it when it closes; its handle is never used again.
-struct SimWindow {
-  WindowHandle handle = 0;
-  AppHandle app = 0;
-  WindowParams params;
-  Rect frame;
-  int space = 1;
-  bool minimized = false;
-  std::uint64_t minimizedOrder = 0;  // the count of minimizings when it was last minimized
-  bool visible = true;               // program windows can be ordered out
-  std::uint32_t number = 0;
-  WindowHandle dialogFor = 0;  // a dialog opened on a close request for that window
-  int layer = 0;
-  int tabs = 1;
-  // Parts with an entry of their own in the window list but no window of their own: a save
-  // sheet while it is up, the toolbar strip of a full-screen window.
-  struct Attached {
-    std::uint32_t number = 0;
-    Rect frame;
-  };
-  std::optional<Attached> sheet;
-  std::optional<Attached> toolbarStrip;
-  // The frame a window made full screen by its zoom button goes back to.
-  std::optional<Rect> frameBeforeFullScreen;
-  std::map<std::string, FieldFault> fieldFaults;  // window-list key → how it is spoiled
-  ElementTree tree;
-};
 
 class World {
  public:
@@ -95,95 +53,15 @@ class World {
   host::Scheduler& scheduler() { return scheduler_; }
   host::MemoryLogSink& log() { return memoryLog_; }
 
-  // Screens and Spaces (WorldSpaces.cpp). Displays have separate Spaces: each screen shows one of
-  // its own. A new Space takes the lowest number no Space ever had. The first screen's Spaces
-  // exist while no screen is attached, so a world without screens still has Space 1.
-  void attachScreen(Size size, std::optional<Point> at);
-  // Every screen goes. The windows keep their Spaces until a screen is attached, which becomes
-  // the first screen and takes them as detaching the others one by one would.
-  void detachAllScreens();
-  // The screen at that index of the attached ones goes: the desktop Space it shows merges into
-  // the first screen's (the next one's when the first goes), its other Spaces move there whole.
-  Status detachScreen(std::size_t index);
-  std::vector<Rect> screenFrames() const;
-  int currentSpace(std::size_t screen = 0) const;
-  // The person switches to the Space: the owner of the front-most window it shows comes to the
-  // front (none when it shows none). Nothing changes when it is current already.
-  Status showSpace(int space);
+  // Screens and Spaces (see Spaces).
+  Spaces& spaces() { return spaces_; }
+  const Spaces& spaces() const { return spaces_; }
 
-  // Processes. A pid is unique among the running processes.
-  Result<AppHandle> launch(AppParams params);  // params.pid is set
-  Status change(AppHandle app, const AppChange& change);
-  Status setCloseHandler(AppHandle app, std::function<void(WindowHandle)> handler);
-  // Whether the process's menus hold a Close item for Command-W, asked at each key.
-  Status setCloseItemQuery(AppHandle app, std::function<bool()> query);
-  // A polite quit request (terminate); whether it could be sent.
-  bool terminate(AppHandle app);
-  // The process ends by itself (or accepted a quit request): its windows go with it.
-  Status endProcess(AppHandle app, bool byQuitRequest);
-  Status setHidden(AppHandle app, bool hidden);
-  // The application comes to the front with its windows, in their own order; its focused window
-  // stays when on screen, else its front-most window on screen takes over. `switchSpace` (the
-  // person's Command-Tab, the Dock): with no window on screen, the Space of its front-most one
-  // that is not minimized becomes current first. The program's own activation switches none.
-  Status activate(AppHandle app, bool switchSpace = false);
-  // Why the application cannot be acted on: never launched, or ended.
-  Refusal noProcess(AppHandle app) const;
-  // The running process, or null.
-  const SimProcess* process(AppHandle app) const;
-  const SimProcess* processWithPid(std::int32_t pid) const;
-  std::size_t processCount() const { return processes_.size(); }  // running
-  // The first pid from `from` on that no running process has; past the largest pid it goes on
-  // from 100, as the kernel's count does.
-  std::int32_t freePid(std::int64_t from) const;
-  // The next default pid of the control API's launches: 501, 502, …
-  std::int32_t nextDefaultPid() { return 501 + defaultPids_++; }
-
-  // Windows.
-  Result<WindowHandle> openWindow(AppHandle app, const WindowParams& params,
-                                  Opening how = Opening::byApplication);
-  // The open window, or null.
-  const SimWindow* window(WindowHandle w) const;
-  std::size_t windowCount() const { return windows_.size(); }  // open
-  // Why the window cannot be acted on: never opened, or closed.
-  Refusal noWindow(WindowHandle w) const;
-  bool isShown(const SimWindow& w) const { return w.visible; }
-  // Shown, on a current Space, neither minimized nor hidden, and not a palette hidden while its
-  // application is not front-most.
-  bool isOnScreen(const SimWindow& w) const;
-  // On a Space that some screen shows now.
-  bool isOnCurrentSpace(const SimWindow& w) const;
-  // Shown windows of every process, front to back (higher layers first).
-  std::vector<const SimWindow*> windowsFrontToBack() const;
-  // An application's shown windows, front to back.
-  std::vector<WindowHandle> windowsOf(AppHandle app) const;
-  // The front-most on-screen window at the point; none on a point of no screen.
-  const SimWindow* windowAt(Point p) const;
-  bool onSomeScreen(Point p) const;
-  Status focus(WindowHandle w);
-  void bringToFront(WindowHandle w);
-  // In front, and its application's focused window (a program window made key).
-  void orderFront(WindowHandle w);
-  // Minimizing refuses a window that is minimized already or whose minimize button is disabled
-  // (a full-screen window's is). Restoring is a click on its tile in the Dock: it comes in front,
-  // focused, its application in front and its Space current; it refuses a window that is not
-  // minimized.
-  Status setMinimized(WindowHandle w, bool minimized);
-  // Whether the window's style allows that title-bar button now ("AXEnabled").
-  bool isButtonEnabled(const SimWindow& w, ElementNode::Part button) const;
-  // The zoom button: a standard window goes full screen on a new Space of its screen, a
-  // full-screen window back to the frame and Space it had; either way it comes in front,
-  // focused, its application front-most.
-  Status zoom(WindowHandle w);
-  void setVisible(WindowHandle w, bool visible);
-  Status moveToSpace(WindowHandle w, int space);
-  void setTitle(WindowHandle w, const std::string& title);
-  Status setFieldFault(WindowHandle w, const std::string& key, FieldFault fault);
-  void requestClose(WindowHandle w, Happening::CloseSource by);
-  // The application closes the window (by itself, or after a close request).
-  Status close(WindowHandle w);
-  // The person cancels the save sheet on the window.
-  Status dismissSheet(WindowHandle w);
+  // Processes and windows (see Processes and Windows).
+  Processes& processes() { return processes_; }
+  const Processes& processes() const { return processes_; }
+  Windows& windows() { return windows_; }
+  const Windows& windows() const { return windows_; }
 
   // The Dock (WorldDock.cpp). An application the person's story started gets an icon, or takes
   // back the one an ended launch of it left (the same bundle identifier; with none, the name).
@@ -194,10 +72,7 @@ class World {
   Result<std::optional<WindowHandle>> dockClick(AppHandle app, const WindowParams& reopened);
   Dock dock() const;
 
-  // Accessibility answers.
-  void setAXFault(AppHandle app, const std::string& attribute, std::optional<AXFault> fault);
-  // The fault an answer for the attribute has now (counting the read), or none.
-  std::optional<AXFault> takeAXFault(AppHandle app, const std::string& attribute);
+  // Every call into the program's Accessibility service, counted.
   void countAccessibilityCall() { ++accessibilityCalls_; }
   std::uint64_t accessibilityCalls() const { return accessibilityCalls_; }
 
@@ -235,7 +110,6 @@ class World {
   void disableTaps(TapKind kind, EventType reason);
   bool hasTap(TapKind kind) const;
   std::optional<InputVerdict> lastVerdict() const { return lastVerdict_; }
-  std::optional<AppHandle> frontmost() const { return frontmost_; }
 
   // The program's processes: every launch, the last is current.
   void adoptProgram(std::unique_ptr<ProgramProcess> program);
@@ -260,70 +134,19 @@ class World {
   }
   bool relaunchOutstanding() const { return heldRelaunch_.has_value(); }
 
-  // What happened, oldest first. Each happening has a number (0, 1, … in order of recording)
-  // that it keeps when those before it are forgotten.
-  void record(Happening h);
-  const std::deque<Happening>& happenings() const { return happenings_; }
-  // How many were ever recorded: the number the next one will have.
-  std::size_t happeningCount() const { return forgottenHappenings_ + happenings_.size(); }
-  // The happening with that number; null when it was forgotten or has not happened yet.
-  const Happening* happening(std::size_t number) const {
-    if (number < forgottenHappenings_ || number >= happeningCount()) return nullptr;
-    return &happenings_[number - forgottenHappenings_];
-  }
-  void forgetHappeningsBefore(std::size_t number);
+  // What happened (see Journal).
+  Journal& journal() { return journal_; }
+  const Journal& journal() const { return journal_; }
 
   // Relaunch completions run on their own threads; joined before the world goes away.
   void runOnThread(std::function<void()> work);
 
  private:
-  struct Display {
-    // None: detached. Either every display is attached or none is; the displays kept through a
-    // time without screens give their windows to the next screen attached.
-    std::optional<Rect> frame;
-    Rect lastFrame;  // while detached: the frame it had
-    int current = 1;
-    int cascade = 0;  // steps of the next default frame from the first place
-  };
-  struct Space {
-    std::size_t display = 0;
-    WindowHandle fullScreenWindow = 0;  // 0: a desktop Space
-    int previous = 0;                   // current on its display before this one was made
-  };
+  // The parts share the world: each reaches the others' state as their rules say.
+  friend class Spaces;
+  friend class Processes;
+  friend class Windows;
 
-  void comeBack(const Rect& screen);
-  // The Spaces of display `gone` come onto display `onto` as a detach of `gone` says; `from` is
-  // the frame `gone` had. The displays themselves stay as they are.
-  void foldDisplay(std::size_t gone, std::size_t onto, const Rect& from);
-  // The window lies on `screen` as it lay on `from` (moved back to end at its right or bottom
-  // edge), or fills it when full screen.
-  void layOnto(SimWindow& w, const Rect& from, const Rect& screen);
-  // A new Space of the display, with the lowest number never used.
-  int makeSpace(std::size_t display, WindowHandle fullScreenWindow, int previous);
-  int lowestDesktopSpace(std::size_t display) const;
-  // The desktop Space the display shows, or showed before the full-screen Space it shows now.
-  int desktopShown(std::size_t display) const;
-  Refusal noSpace(int space) const;
-
-  SimProcess* mutableProcess(AppHandle app);
-  SimWindow* mutableWindow(WindowHandle w);
-  std::size_t displayOf(int space) const;
-  // A desktop Space of the display, made for a number never seen.
-  void makeDesktopSpace(int space, std::size_t display);
-  // The window's Space goes when it was the window's own full-screen Space.
-  void leaveSpace(const SimWindow& w);
-  // The one way a window goes away. Its application's focus moves on; no happening is recorded.
-  void takeAway(WindowHandle w);
-  void afterDelay(const SimProcess& p, Micros delay, std::function<void()> work);
-  // Its focused window becomes its front-most window on screen, or none.
-  void refocus(SimProcess& p);
-  // What brings an application to the front when it is not a palette's or a toolbar strip's.
-  static bool countsForActivation(const SimWindow& w);
-  // After a switch to the display's current Space: its front-most window's owner comes forward.
-  void frontAfterSwitch(std::size_t display);
-  // After the front-most application hid or ended: the owner of the front-most layer-0 window
-  // on screen, or none.
-  void passFront();
   // A delivered press on the window: its application comes to the front, the window in front
   // of its layer and focused; no other window moves.
   void activateByPress(WindowHandle w);
@@ -336,17 +159,6 @@ class World {
   // let go on another screen, it joins that screen's desktop Space.
   void dragTitleTo(Point p);
   void dropTitleDrag(Point p);
-  // The point itself when it lies on a screen, else the nearest point of one.
-  Point nearestScreenPoint(Point p) const;
-  std::optional<std::size_t> displayAt(Point p) const;
-  void enterFullScreen(SimWindow& w);
-  void leaveFullScreen(SimWindow& w);
-  // The window and its parts laid out on a new frame; a sheet that is up hangs on it again.
-  void placeAt(SimWindow& w, const Rect& frame);
-  // The next default frame on the display, counting it.
-  Rect cascadeFrame(std::size_t display);
-  Rect fullScreenFrame(const SimWindow& w, const Rect& screen) const;
-  void showSheet(SimWindow& w);
   std::vector<std::shared_ptr<SimTap>> liveTaps() const;
   // The process ended: its taps are never called again.
   void endTapsOf(AppHandle app);
@@ -357,20 +169,11 @@ class World {
   host::Scheduler scheduler_;
   std::unique_ptr<Clock> clock_;
   host::MemoryLogSink memoryLog_;
-
-  std::vector<Display> displays_;
-  std::map<int, Space> spaces_;  // every Space that exists
-  std::set<int> usedSpaces_;     // every number a Space ever had
-
-  std::unordered_map<AppHandle, SimProcess> processes_;
-  std::unordered_map<std::int32_t, AppHandle> pids_;  // of the running processes
-  std::unordered_map<WindowHandle, SimWindow> windows_;
-  std::vector<WindowHandle> zOrder_;  // open windows, front first
-  std::optional<AppHandle> frontmost_;
+  Journal journal_;
+  Spaces spaces_;
+  Processes processes_;
+  Windows windows_;
   std::vector<DockIcon> dockIcons_;  // their running flags are filled in when read
-  std::uint64_t minimizings_ = 0;
-  std::deque<Happening> happenings_;
-  std::size_t forgottenHappenings_ = 0;  // the number of happenings_.front()
   std::optional<InputVerdict> lastVerdict_;
   // The title-bar button a delivered press went down on.
   struct PressedButton {
@@ -400,11 +203,6 @@ class World {
   std::vector<std::unique_ptr<ProgramProcess>> programs_;
   std::function<Result<AppHandle>(std::int32_t pid)> relaunchStarter_;
   std::uint64_t accessibilityCalls_ = 0;
-  int defaultPids_ = 0;
-
-  AppHandle nextApp_ = 1;
-  WindowHandle nextWindow_ = 1;
-  std::uint32_t nextNumber_ = 1001;
   std::vector<std::thread> threads_;
 };
 

@@ -62,7 +62,7 @@ void World::disableTaps(TapKind kind, EventType reason) {
   for (const auto& tap : liveTaps()) {
     if (tap->kind() != kind) continue;
     tap->enabled_ = false;
-    record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
+    journal_.record(Happening{.kind = Happening::Kind::tapDisabled, .eventType = reason});
     if (tap->sourcesAdded_ > 0) {
       deliverNotice(*tap, reason);
     } else {
@@ -102,7 +102,7 @@ Event* World::invoke(SimTap& tap, EventType type, Event* event) {
       scheduler_.now() - before > answers_.tapTimeout) {
     tap.enabled_ = false;
     tap.pendingNotice_ = kCGEventTapDisabledByTimeout;
-    record(
+    journal_.record(
         Happening{.kind = Happening::Kind::tapDisabled, .eventType = kCGEventTapDisabledByTimeout});
     return event;
   }
@@ -144,13 +144,13 @@ InputVerdict World::dispatch(Event event) {
 }
 
 void World::activateByPress(WindowHandle handle) {
-  SimWindow* w = mutableWindow(handle);
+  SimWindow* w = windows_.mutableWindow(handle);
   if (!w) return;
-  SimProcess* p = mutableProcess(w->app);
+  SimProcess* p = processes_.mutableProcess(w->app);
   if (!p) return;
-  frontmost_ = p->handle;
+  processes_.frontmost_ = p->handle;
   p->hidden = false;
-  bringToFront(handle);
+  windows_.bringToFront(handle);
   p->focused = handle;
 }
 
@@ -159,19 +159,20 @@ void World::deliver(const Event& event, InputVerdict verdict) {
   AppHandle receiver = 0;
   const SimWindow* hit = nullptr;
   if (isMouse(event.type)) {
-    hit = windowAt(event.location);
+    hit = windows_.windowAt(event.location);
     if (hit) receiver = hit->app;
-  } else if (frontmost_) {
-    receiver = *frontmost_;
+  } else if (processes_.frontmost_) {
+    receiver = *processes_.frontmost_;
   }
-  const SimProcess* p = receiver ? process(receiver) : nullptr;
+  const SimProcess* p = receiver ? processes_.process(receiver) : nullptr;
   if (event.type != kCGEventKeyUp) {
     lastVerdict_ = verdict;
-    record(Happening{.kind = verdict == InputVerdict::delivered ? Happening::Kind::inputDelivered
-                                                                : Happening::Kind::inputSwallowed,
-                     .app = receiver,
-                     .pid = p ? p->pid() : 0,
-                     .eventType = event.type});
+    journal_.record(Happening{.kind = verdict == InputVerdict::delivered
+                                          ? Happening::Kind::inputDelivered
+                                          : Happening::Kind::inputSwallowed,
+                              .app = receiver,
+                              .pid = p ? p->pid() : 0,
+                              .eventType = event.type});
   }
 
   // A press and a release that both reach the application on the same title-bar button act on
@@ -205,18 +206,18 @@ void World::deliver(const Event& event, InputVerdict verdict) {
     }
     case kCGEventKeyDown: {
       if (!delivered || !p) break;
-      const SimWindow* focused = window(p->focused);
+      const SimWindow* focused = windows_.window(p->focused);
       if (isEscape(event) && !p->isProgram) {
         // A document application's save sheet is cancelled by Escape.
-        if (focused && focused->sheet) dismissSheet(focused->handle);
+        if (focused && focused->sheet) windows_.dismissSheet(focused->handle);
         break;
       }
       // The program's main menu has no Close item, and Command-Option-W is the Close All
       // that only applications with a Close item have.
       if (!hasCloseItem(*p)) break;
       // Command-W never closes a window the person cannot see.
-      if (isCommandW(event, 0) && focused && isOnScreen(*focused))
-        requestClose(focused->handle, Happening::CloseSource::commandW);
+      if (isCommandW(event, 0) && focused && windows_.isOnScreen(*focused))
+        windows_.requestClose(focused->handle, Happening::CloseSource::commandW);
       if (isCommandW(event, kModifierOption) && !p->isProgram) closeAllByKey(*p);
       break;
     }
@@ -227,15 +228,15 @@ void World::deliver(const Event& event, InputVerdict verdict) {
 
 void World::closeAllByKey(const SimProcess& p) {
   std::vector<WindowHandle> asked;
-  for (const SimWindow* w : windowsFrontToBack()) {
-    if (w->app == p.handle && w->params.kind == WindowKind::standard && isOnScreen(*w))
+  for (const SimWindow* w : windows_.windowsFrontToBack()) {
+    if (w->app == p.handle && w->params.kind == WindowKind::standard && windows_.isOnScreen(*w))
       asked.push_back(w->handle);
   }
   // Each window still open when its turn comes, with a close button that is enabled then.
   for (WindowHandle h : asked) {
-    const SimWindow* w = window(h);
-    if (w && isButtonEnabled(*w, ElementNode::Part::closeButton))
-      requestClose(h, Happening::CloseSource::closeAll);
+    const SimWindow* w = windows_.window(h);
+    if (w && windows_.isButtonEnabled(*w, ElementNode::Part::closeButton))
+      windows_.requestClose(h, Happening::CloseSource::closeAll);
   }
 }
 

@@ -77,7 +77,7 @@ void Gestures::inProgramWindow(std::uint32_t window) {
 bool Gestures::rest(Point p) {
   const auto revealing = [this](std::optional<Point> at) {
     if (!at) return false;
-    for (const auto& w : runner_.desktop().windowsOnScreen())
+    for (const auto& w : runner_.desktop().windows().windowsOnScreen())
       if (w.fullscreen && picture::revealsTitleBar(w.frame, *at)) return true;
     return false;
   };

@@ -238,12 +238,12 @@ LiveWindow::~LiveWindow() {
   }
 }
 
-scenario::Outcome LiveWindow::connect() {
-  if (!gtk_init_check()) return scenario::Failure{"cannot open a window: no display"};
+Outcome LiveWindow::connect() {
+  if (!gtk_init_check()) return Failure{"cannot open a window: no display"};
   return {};
 }
 
-scenario::Outcome LiveWindow::open() {
+Outcome LiveWindow::open() {
   if (auto failure = connect()) return failure;
   State& s = *state_;
   if (s.window) return {};

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "scenario/Failure.hpp"
+#include "platform/Failure.hpp"
 #include "scenario/Runner.hpp"
 
 namespace vespane::live {
@@ -34,10 +34,10 @@ class LiveWindow {
 
   // Whether there is a display to open a window on; the failure when there is none. Asked before
   // anything is played, so that a shell that cannot show its window changes nothing.
-  static scenario::Outcome connect();
+  static Outcome connect();
   // Opens the window (once; again does nothing); a failure when there is no display to open it
   // on.
-  scenario::Outcome open();
+  Outcome open();
   // As poll(2), serving the window until a descriptor is ready, the timeout passes or the
   // person has done something there (then 0 may come back early); what they did is played
   // before it returns.

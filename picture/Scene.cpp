@@ -24,7 +24,7 @@ std::string imageFile(const std::string& resources, const std::string& name) {
 
 Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resources) {
   Scene scene;
-  scene.screens = desktop.screenFrames();
+  scene.screens = desktop.spaces().screenFrames();
   scene.moment = std::move(moment);
   desktop::AppKitWorld& kit = desktop.appKit();
   const auto programWindows = kit.programWindows();
@@ -32,12 +32,13 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
   const desktop::AppHandle program =
       desktop.programRunning() ? desktop.programApp().value_or(0) : 0;
 
-  auto shown = desktop.windowsOnScreen();
+  auto shown = desktop.windows().windowsOnScreen();
   // Until something has been activated, the application of the front-most window is the one
   // a person takes for the front one; and its front-most window for its key window.
-  auto front = desktop.frontmost();
+  auto front = desktop.processes().frontmost();
   if (!front && !shown.empty()) front = shown.front().app;
-  std::optional<desktop::WindowHandle> key = front ? desktop.focusedWindow(*front) : std::nullopt;
+  std::optional<desktop::WindowHandle> key =
+      front ? desktop.processes().focusedWindow(*front) : std::nullopt;
   if (front && !key) {
     for (const auto& w : shown)
       if (w.app == *front) {
@@ -48,9 +49,13 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
     WindowLook look{
         .window = *it,
-        .close = desktop.partPoint(it->handle, desktop::WindowArea::close).value_or(Point{}),
-        .minimize = desktop.partPoint(it->handle, desktop::WindowArea::minimize).value_or(Point{}),
-        .zoom = desktop.partPoint(it->handle, desktop::WindowArea::zoom).value_or(Point{})};
+        .close =
+            desktop.windows().partPoint(it->handle, desktop::WindowArea::close).value_or(Point{}),
+        .minimize = desktop.windows()
+                        .partPoint(it->handle, desktop::WindowArea::minimize)
+                        .value_or(Point{}),
+        .zoom =
+            desktop.windows().partPoint(it->handle, desktop::WindowArea::zoom).value_or(Point{})};
     look.isProgram = program != 0 && it->app == program;
     look.active = front && it->app == *front && key && it->handle == *key;
     for (const auto& pw : programWindows) {
@@ -60,7 +65,7 @@ Scene sceneOf(desktop::Desktop& desktop, Moment moment, const std::string& resou
     scene.windows.push_back(std::move(look));
   }
 
-  if (front && *front != program) scene.frontName = desktop.appName(*front);
+  if (front && *front != program) scene.frontName = desktop.processes().appName(*front);
 
   if (const StatusItem* item = kit.statusItem()) {
     StatusItemLook look;

@@ -217,7 +217,7 @@ Outcome expectNoAlert(Session& s, const Command&) {
 
 Outcome expectRelaunched(Session& s, const Command& c) {
   std::string ownPath =
-      s.launches.empty() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
+      !s.programLaunched() ? "" : s.desktop->programSystem().bundles->mainBundle()->bundlePath();
   return expectHappening(
       s, c, Family::relaunch, "relaunch", [&](const desktop::Happening& h) -> Outcome {
         const auto& config = h.configuration;
@@ -337,7 +337,7 @@ namespace {
 
 Outcome expectRunningIs(Session& s, const Command& c, bool wantRunning) {
   desktop::AppHandle app = s.app(c.text(0));
-  bool running = app && s.desktop->isRunning(app);
+  bool running = app && s.desktop->processes().isRunning(app);
   if (running == wantRunning) return {};
   return Failure{"expected " + c.text(0) + " " + yesNo(wantRunning, "running", "terminated") +
                  ", got " + yesNo(running, "running", app ? "terminated" : "never launched")};
@@ -388,14 +388,14 @@ Outcome expectTerminated(Session& s, const Command& c) {
 
 Outcome expectWindows(Session& s, const Command& c) {
   desktop::AppHandle app = s.app(c.text(0));
-  std::size_t count = app ? s.desktop->openWindowCount(app) : 0;
+  std::size_t count = app ? s.desktop->windows().windowsOf(app).size() : 0;
   if (static_cast<std::int64_t>(count) == c.integer(1)) return {};
   return Failure{"expected " + c.text(0) + " to have " + std::to_string(c.integer(1)) +
                  " open windows, got " + std::to_string(count)};
 }
 
 Outcome expectFront(Session& s, const Command& c) {
-  auto front = s.desktop->frontmost();
+  auto front = s.desktop->processes().frontmost();
   std::string got = front ? s.appName(*front) : "none";
   if (got == c.text(0)) return {};
   return Failure{"expected " + c.text(0) + " in front, got " + got};
@@ -433,13 +433,9 @@ Outcome expectTaps(Session& s, const Command& c) {
 Outcome expectExited(Session& s, const Command&) {
   // Each ended process of the program is seen once: after a relaunch the old process has
   // exited while the new one runs.
-  for (auto& launch : s.launches) {
-    if (launch.exitChecked || s.desktop->isRunning(launch.app)) continue;
-    launch.exitChecked = true;
-    return {};
-  }
+  if (s.takeExitedLaunch()) return {};
   return Failure{std::string("expected the program to have exited, got ") +
-                 (s.launches.empty() ? "no launch" : "it running")};
+                 (s.programLaunched() ? "it running" : "no launch")};
 }
 
 Outcome expectSetting(Session& s, const Command& c) {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Failure.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scenario/Failure.hpp"
+#include "platform/Failure.hpp"
 
 namespace vespane::scenario {
 

@@ -11,9 +11,9 @@
 #include "desktop/WindowParams.hpp"
 #include "language/Words.hpp"
 #include "platform/EventTaps.hpp"
+#include "platform/Failure.hpp"
 #include "platform/LoginItem.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 

@@ -32,8 +32,8 @@ void noteMoment(Session& s, const Command& c, std::size_t happeningsBefore) {
   // One a person answered has gone; one a window presents is drawn in its window (it has no
   // answer yet).
   if (s.kit->personAnswers()) return;
-  for (std::size_t i = happeningsBefore; i < s.desktop->happeningCount(); ++i) {
-    const desktop::Happening* h = s.desktop->happening(i);
+  for (std::size_t i = happeningsBefore; i < s.desktop->journal().count(); ++i) {
+    const desktop::Happening* h = s.desktop->journal().happening(i);
     if (!h || h->kind != desktop::Happening::Kind::alertShown || h->answer == 0) continue;
     s.moment.alert = picture::AlertLook{h->text, h->detail, h->items};
   }

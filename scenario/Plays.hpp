@@ -4,8 +4,8 @@
 // ("expected …, got …", or why the world could not do it), none when the command did what it
 // says.
 
+#include "platform/Failure.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Failure.hpp"
 #include "platform/RunLoop.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane::scenario {
 

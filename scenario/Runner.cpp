@@ -51,16 +51,16 @@ Session::Session(RunOptions o)
   if (options.defaults) {
     defaults = options.defaults;
   } else {
-    memoryDefaults = std::make_unique<host::MemoryDefaults>();
-    defaults = memoryDefaults.get();
+    memoryDefaults_ = std::make_unique<host::MemoryDefaults>();
+    defaults = memoryDefaults_.get();
   }
   // A scenario's program sees only the defaults the scenario gives it; the shell's also sees the
   // person's locale, as the system's global domain holds it.
   UserDefaults* programDefaults = defaults;
   if (auto locale = options.locale ? options.locale->collationLocale() : std::nullopt) {
-    searchedDefaults = std::make_unique<host::LayeredDefaults>(
+    searchedDefaults_ = std::make_unique<host::LayeredDefaults>(
         *defaults, Dictionary{{"AppleLocale", Value(*locale)}});
-    programDefaults = searchedDefaults.get();
+    programDefaults = searchedDefaults_.get();
   }
   desktop->setProgramDefaults(programDefaults);
   // The program relaunches itself into a new process of the world: it runs there too.
@@ -86,24 +86,21 @@ Session::Session(RunOptions o)
 Session::~Session() {
   desktop->log().setListener(nullptr);
   // The program's objects go before the world whose services they hold.
-  launches.clear();
-  if (!sandbox.empty()) {
+  launches_.clear();
+  if (!sandbox_.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(sandbox, ec);
+    std::filesystem::remove_all(sandbox_, ec);
   }
 }
 
 Outcome Session::play(const Command& c) {
-  // A line may run inside another (the person's click served during a typed wait).
-  const Command* outer = std::exchange(current, &c);
-  const std::size_t before = desktop->happeningCount();
+  const std::size_t before = desktop->journal().count();
   // Only the parser makes commands, and it gives each its row.
   Outcome failure =
       c.row ? c.row->play(*this, c) : Failure{"'" + c.verb + "' was not read as a line"};
   settle();
   noteMoment(*this, c, before);
   if (!failure) failure = picturesAfter(*this, c);
-  current = outer;
   if (failure) transcript.failure(desktop->now(), c.where() + ": " + failure->text);
   letGo();
   return failure;
@@ -120,46 +117,46 @@ void Session::drawShownWindows() {
   // its texts are looked up then, not first when a line looks at it. So looking (`view`,
   // `expect view-text`, `picture`) finds what was drawn, and changes nothing.
   for (const auto& pw : kit->programWindows()) {
-    if (!pw.window || !pw.handle || !desktop->isOpen(pw.handle)) continue;
+    if (!pw.window || !pw.handle || !desktop->windows().isOpen(pw.handle)) continue;
     kit->content(*pw.window);
     kit->presentedAlert(*pw.window);
   }
 }
 
 void Session::printNew() {
-  const std::size_t count = desktop->happeningCount();
+  const std::size_t count = desktop->journal().count();
   if (transcript.quiet()) {
-    printedHappenings = count;
+    printedHappenings_ = count;
     return;
   }
-  for (; printedHappenings < count; ++printedHappenings) {
-    const desktop::Happening* h = desktop->happening(printedHappenings);
+  for (; printedHappenings_ < count; ++printedHappenings_) {
+    const desktop::Happening* h = desktop->journal().happening(printedHappenings_);
     if (!h) continue;
     if (auto text = describe(*h, *this)) transcript.line(h->time, *text);
   }
 }
 
 void Session::gather() {
-  for (; gatheredHappenings < desktop->happeningCount(); ++gatheredHappenings) {
-    const desktop::Happening* h = desktop->happening(gatheredHappenings);
+  for (; gatheredHappenings_ < desktop->journal().count(); ++gatheredHappenings_) {
+    const desktop::Happening* h = desktop->journal().happening(gatheredHappenings_);
     if (!h) continue;
     if (auto family = familyOf(h->kind)) unconsumed[*family].push_back(*h);
   }
   // Records may come from other threads meanwhile: take what is there now.
-  for (auto& r : desktop->log().recordsFrom(gatheredLog)) {
-    ++gatheredLog;
+  for (auto& r : desktop->log().recordsFrom(gatheredLog_)) {
+    ++gatheredLog_;
     if (r.record.category == "CloseMonitor") uncheckedLog.push_back(std::move(r.record));
   }
 }
 
 void Session::letGo() {
   gather();
-  desktop->forgetHappeningsBefore(std::min(printedHappenings, gatheredHappenings));
-  desktop->log().forgetBefore(gatheredLog);
+  desktop->journal().forgetBefore(std::min(printedHappenings_, gatheredHappenings_));
+  desktop->log().forgetBefore(gatheredLog_);
 }
 
 desktop::AppHandle Session::app(const std::string& handle) const {
-  if (handle == kProgramHandle) return launches.empty() ? 0 : launches.back().app;
+  if (handle == kProgramHandle) return launches_.empty() ? 0 : launches_.back().app;
   return apps.object(handle).value_or(0);
 }
 
@@ -176,9 +173,9 @@ std::optional<desktop::WindowHandle> Session::window(const std::string& handle) 
 
 std::string Session::appName(desktop::AppHandle a, std::int32_t pid) const {
   if (const std::string* name = apps.handle(a)) return *name;
-  if (programApps.count(a)) return std::string(kProgramHandle);
-  if (!launches.empty() && desktop->programApp() == a) return std::string(kProgramHandle);
-  if (desktop->isRunning(a)) pid = desktop->pid(a);
+  if (programApps_.count(a)) return std::string(kProgramHandle);
+  if (!launches_.empty() && desktop->programApp() == a) return std::string(kProgramHandle);
+  if (desktop->processes().isRunning(a)) pid = desktop->processes().pid(a);
   return "the application of pid " + std::to_string(pid);
 }
 
@@ -195,7 +192,7 @@ std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) c
       if (pw.window == d->aboutWindow()) return "the About window";
     }
   }
-  if (desktop->isOpen(w)) number = desktop->windowNumber(w);
+  if (desktop->windows().isOpen(w)) number = desktop->windows().windowNumber(w);
   return "window #" + std::to_string(number);
 }
 
@@ -207,7 +204,7 @@ std::optional<Point> Session::point(const Arg& arg) const {
   // The reader let only the table's words through.
   const auto area = wordValue(kWindowParts, part.part);
   if (!area) return std::nullopt;
-  return desktop->partPoint(*w, *area);
+  return desktop->windows().partPoint(*w, *area);
 }
 
 std::shared_ptr<Bundle> Session::makeProgramBundle() const {
@@ -226,21 +223,30 @@ Outcome Session::launchProgram(std::int32_t pid) {
 
 void Session::startProgram(desktop::AppHandle handle) {
   if (desktop->programApp() != handle) return;  // a later launch took its place
-  launches.push_back({handle, nullptr});
-  programApps.insert(handle);
-  launches.back().delegate = VespaneMain::run(desktop->programSystem());
+  launches_.push_back({handle, nullptr});
+  programApps_.insert(handle);
+  launches_.back().delegate = VespaneMain::run(desktop->programSystem());
+}
+
+bool Session::takeExitedLaunch() {
+  for (auto& launch : launches_) {
+    if (launch.exitChecked || desktop->processes().isRunning(launch.app)) continue;
+    launch.exitChecked = true;
+    return true;
+  }
+  return false;
 }
 
 VespaneAppDelegate* Session::program() const {
-  if (launches.empty() || !desktop->programRunning()) return nullptr;
-  if (desktop->programApp() != launches.back().app) return nullptr;
-  return launches.back().delegate.get();
+  if (launches_.empty() || !desktop->programRunning()) return nullptr;
+  if (desktop->programApp() != launches_.back().app) return nullptr;
+  return launches_.back().delegate.get();
 }
 
 std::shared_ptr<Window> Session::programWindow(std::string_view handle) const {
   const auto which = wordValue(kProgramWindows, handle);
-  if (!which || launches.empty() || !launches.back().delegate) return nullptr;
-  const auto& d = *launches.back().delegate;
+  if (!which || launches_.empty() || !launches_.back().delegate) return nullptr;
+  const auto& d = *launches_.back().delegate;
   switch (*which) {
     case ProgramWindow::exceptions:
       return d.settingsWindow();
@@ -257,33 +263,33 @@ std::string_view Session::programWindowHandle(const std::shared_ptr<Window>& win
 }
 
 std::string Session::text(const std::string& key) const {
-  if (launches.empty()) return key;
+  if (launches_.empty()) return key;
   auto bundle = desktop->programSystem().bundles->mainBundle();
   std::string found = bundle ? bundle->localizedString(key) : std::string();
   return found.empty() ? key : found;
 }
 
 std::string Session::sandboxPath(const std::string& path) {
-  if (sandbox.empty()) {
+  if (sandbox_.empty()) {
     auto base = std::filesystem::temp_directory_path() / "vespane-scenario-XXXXXX";
     std::string pattern = base.string();
-    if (char* made = mkdtemp(pattern.data())) sandbox = made;
+    if (char* made = mkdtemp(pattern.data())) sandbox_ = made;
   }
   std::string relative = path;
   while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-  return sandbox + "/" + relative;
+  return sandbox_ + "/" + relative;
 }
 
 std::string Session::simulatedPath(const std::string& path) const {
-  if (sandbox.empty() || !path.starts_with(sandbox + "/")) return path;
-  return path.substr(sandbox.size());
+  if (sandbox_.empty() || !path.starts_with(sandbox_ + "/")) return path;
+  return path.substr(sandbox_.size());
 }
 
 Runner::Runner(RunOptions options) : session_(std::make_unique<Session>(std::move(options))) {}
 Runner::~Runner() = default;
 
 const std::string& Runner::sandboxFolder() const {
-  return session_->sandbox;
+  return session_->sandboxFolder();
 }
 
 Outcome Runner::play(const Command& command) {
@@ -336,7 +342,7 @@ std::optional<std::string> Runner::partAt(Point p) {
   Session& s = *session_;
   // A part is named only when the point the world aims at for it lands where the click did: a
   // title half covered by another window is aimed at by its point, not by its name.
-  const auto clicked = s.desktop->elementAt(p);
+  const auto clicked = s.desktop->windows().elementAt(p);
   if (!clicked) return std::nullopt;
   const auto window = static_cast<desktop::WindowHandle>(*clicked >> desktop::kNodeBits);
   std::string name;
@@ -347,8 +353,8 @@ std::optional<std::string> Runner::partAt(Point p) {
   // named by their point instead.
   using A = desktop::WindowArea;
   for (const A area : {A::close, A::minimize, A::zoom, A::title}) {
-    const auto aimed = s.desktop->partPoint(window, area);
-    if (aimed && s.desktop->elementAt(*aimed) == clicked)
+    const auto aimed = s.desktop->windows().partPoint(window, area);
+    if (aimed && s.desktop->windows().elementAt(*aimed) == clicked)
       return name + "." + std::string(wordFor(kWindowParts, area));
   }
   return std::nullopt;

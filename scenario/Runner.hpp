@@ -11,9 +11,9 @@
 #include "host/ProgramBundle.hpp"
 #include "host/Scheduler.hpp"
 #include "picture/Scene.hpp"
+#include "platform/Failure.hpp"
 #include "platform/Geometry.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 
 namespace vespane {
 class UserDefaults;

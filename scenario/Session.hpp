@@ -19,8 +19,8 @@
 #include "host/MemoryDefaults.hpp"
 #include "host/ProgramBundle.hpp"
 #include "picture/Scene.hpp"
+#include "platform/Failure.hpp"
 #include "scenario/Command.hpp"
-#include "scenario/Failure.hpp"
 #include "scenario/HandleNames.hpp"
 #include "scenario/Runner.hpp"
 #include "scenario/Transcript.hpp"
@@ -59,6 +59,11 @@ class Session {
   void startProgram(desktop::AppHandle process);
   // The running instance's delegate; null when the program is not running.
   VespaneAppDelegate* program() const;
+  // Whether the program was launched in this run, running or not.
+  bool programLaunched() const { return !launches_.empty(); }
+  // For `expect exited`: marks the first ended launch of the program that no `expect exited` has
+  // seen as seen; false when there is none.
+  bool takeExitedLaunch();
   // The program window a reserved handle names (`exceptions`, `about`); null for another handle
   // or when it has none.
   std::shared_ptr<Window> programWindow(std::string_view handle) const;
@@ -69,6 +74,7 @@ class Session {
   std::string text(const std::string& key) const;
   // A path inside the scenario's sandbox (made on first use).
   std::string sandboxPath(const std::string& path);
+  const std::string& sandboxFolder() const { return sandbox_; }  // empty until made
   // The simulated Mac's path of a path inside the sandbox; others as they are.
   std::string simulatedPath(const std::string& path) const;
 
@@ -97,32 +103,34 @@ class Session {
   RunOptions options;
   std::unique_ptr<desktop::Desktop> desktop;
   desktop::AppKitWorld* kit = nullptr;  // the desktop's
-  std::unique_ptr<host::MemoryDefaults> memoryDefaults;
-  UserDefaults* defaults = nullptr;  // the program's own domain
-  // The program's domain over the global one holding the person's locale (the shell only).
-  std::unique_ptr<host::LayeredDefaults> searchedDefaults;
+  UserDefaults* defaults = nullptr;     // the program's own domain
   host::ProgramBundleOptions bundleOptions;
   // The program's main bundle, shared by every launch; `strings … now` puts another table in.
   std::shared_ptr<desktop::SwitchableBundle> programBundle;
   // A bundle for the next launch (or for now) from the options as they are.
   std::shared_ptr<Bundle> makeProgramBundle() const;
   std::string resources;
+  HandleNames apps;
+  HandleNames windows;
+  Transcript transcript;
+
+ private:
+  // Declared after the desktop, so that they go before it.
+  std::unique_ptr<host::MemoryDefaults> memoryDefaults_;
+  // The program's domain over the global one holding the person's locale (the shell only).
+  std::unique_ptr<host::LayeredDefaults> searchedDefaults_;
   struct Launch {
     desktop::AppHandle app = 0;
     std::shared_ptr<VespaneAppDelegate> delegate;
     bool exitChecked = false;  // an `expect exited` has seen this process end
   };
-  std::vector<Launch> launches;  // every launch of the program; the last is current
-  std::unordered_set<desktop::AppHandle> programApps;  // the processes of those launches
-  HandleNames apps;
-  HandleNames windows;
-  std::string sandbox;
-  Transcript transcript;
-  // Cursors, as numbers of happenings and log records (see Desktop::happenings).
-  std::size_t printedHappenings = 0;
-  std::size_t gatheredHappenings = 0;
-  std::size_t gatheredLog = 0;
-  const Command* current = nullptr;  // the command being played
+  std::vector<Launch> launches_;  // every launch of the program; the last is current
+  std::unordered_set<desktop::AppHandle> programApps_;  // the processes of those launches
+  std::string sandbox_;
+  // Cursors, as numbers of happenings and log records (see Journal).
+  std::size_t printedHappenings_ = 0;
+  std::size_t gatheredHappenings_ = 0;
+  std::size_t gatheredLog_ = 0;
 };
 
 // After each line: what stays in view for the moment, given the happenings from number `before`

@@ -124,7 +124,7 @@ Failure notOpen(const Command& c) {
 // A point on no screen reaches nothing: the transcript says so, where a person would see the
 // pointer stop at the screen's edge.
 void noteNoScreen(Session& s, const Command& c, Point p) {
-  for (const Rect& screen : s.desktop->screenFrames())
+  for (const Rect& screen : s.desktop->spaces().screenFrames())
     if (screen.contains(p)) return;
   char where[64];
   std::snprintf(where, sizeof where, "%g,%g", p.x, p.y);
@@ -177,7 +177,8 @@ Outcome playKey(Session& s, const Command& c) {
   auto program = d.programApp();
   // A key that cannot become an NSEvent reaches no key equivalent of the program either.
   if (convertible && verdict == desktop::InputVerdict::delivered && program &&
-      d.frontmost() == program && !s.kit->keyToShownAlert(combo.modifiers, combo.characters))
+      d.processes().frontmost() == program &&
+      !s.kit->keyToShownAlert(combo.modifiers, combo.characters))
     s.kit->performKeyEquivalent(combo.modifiers, combo.characters);
   return {};
 }

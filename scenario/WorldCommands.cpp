@@ -78,15 +78,15 @@ Outcome makeBundle(const std::string& path, const Command& c) {
 }
 
 // What the world refused to do, as the scenario's failure; none when it was done.
-Outcome refused(const std::string& what, const desktop::Status& done) {
+Outcome refused(const std::string& what, const Status& done) {
   if (done) return {};
   return Failure{"cannot " + what + ": " + done.reason()};
 }
 
 // A window named by the scenario, or why the world cannot act on it now.
-desktop::Result<desktop::WindowHandle> liveWindow(const Session& s, const std::string& handle) {
+Result<desktop::WindowHandle> liveWindow(const Session& s, const std::string& handle) {
   if (auto w = s.window(handle)) return *w;
-  return desktop::Refusal{handle + " is not open"};
+  return Refusal{handle + " is not open"};
 }
 
 // Plays `act` on the window named by the command's first argument; fails when the window has
@@ -112,12 +112,12 @@ Outcome playWait(Session& s, const Command& c) {
 }
 
 Outcome playScreen(Session& s, const Command& c) {
-  s.desktop->addScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
+  s.desktop->spaces().attachScreen(std::get<Size>(c.args[0]), opt<Point>(c, "at"));
   return {};
 }
 
 Outcome playScreensNone(Session& s, const Command&) {
-  s.desktop->removeAllScreens();
+  s.desktop->spaces().detachAllScreens();
   return {};
 }
 
@@ -132,55 +132,59 @@ Outcome playApp(Session& s, const Command& c) {
 Outcome playAppSet(Session& s, const Command& c) {
   desktop::AppChange change;
   fillFrom(c, appOptionRows(), &AppOptionRow::change, change);
-  return onApp(s, c, "change", [&](auto app) { return s.desktop->changeApp(app, change); });
+  return onApp(s, c, "change",
+               [&](auto app) { return s.desktop->processes().change(app, change); });
 }
 
 Outcome playWindow(Session& s, const Command& c) {
-  auto window = s.desktop->openWindow(s.app(c.text(1)), windowParams(c));
+  auto window = s.desktop->windows().openWindow(s.app(c.text(1)), windowParams(c));
   if (!window) return Failure{"cannot open " + c.text(0) + ": " + window.reason()};
   s.windows.name(c.text(0), *window);
   return {};
 }
 
 Outcome playSpace(Session& s, const Command& c) {
-  return refused("show that Space", s.desktop->setCurrentSpace(static_cast<int>(c.integer(0))));
+  return refused("show that Space", s.desktop->spaces().show(static_cast<int>(c.integer(0))));
 }
 
 Outcome playFocus(Session& s, const Command& c) {
-  return onWindow(s, c, "focus", [&](auto w) { return s.desktop->focus(w); });
+  return onWindow(s, c, "focus", [&](auto w) { return s.desktop->windows().focus(w); });
 }
 
 Outcome playMinimize(Session& s, const Command& c) {
-  return onWindow(s, c, "minimize", [&](auto w) { return s.desktop->minimize(w, true); });
+  return onWindow(s, c, "minimize",
+                  [&](auto w) { return s.desktop->windows().setMinimized(w, true); });
 }
 
 Outcome playUnminimize(Session& s, const Command& c) {
-  return onWindow(s, c, "unminimize", [&](auto w) { return s.desktop->minimize(w, false); });
+  return onWindow(s, c, "unminimize",
+                  [&](auto w) { return s.desktop->windows().setMinimized(w, false); });
 }
 
 Outcome playClose(Session& s, const Command& c) {
-  return onWindow(s, c, "close", [&](auto w) { return s.desktop->closeWindow(w); });
+  return onWindow(s, c, "close", [&](auto w) { return s.desktop->windows().close(w); });
 }
 
 Outcome playDismissSheet(Session& s, const Command& c) {
-  return onWindow(s, c, "dismiss the sheet of", [&](auto w) { return s.desktop->dismissSheet(w); });
+  return onWindow(s, c, "dismiss the sheet of",
+                  [&](auto w) { return s.desktop->windows().dismissSheet(w); });
 }
 
 Outcome playScreenDetach(Session& s, const Command& c) {
   return refused("detach that screen",
-                 s.desktop->removeScreen(static_cast<std::size_t>(c.integer(0))));
+                 s.desktop->spaces().detachScreen(static_cast<std::size_t>(c.integer(0))));
 }
 
 Outcome playMove(Session& s, const Command& c) {
   const int space = static_cast<int>(*opt<std::int64_t>(c, "space"));
-  return onWindow(s, c, "move", [&](auto w) { return s.desktop->moveWindow(w, space); });
+  return onWindow(s, c, "move", [&](auto w) { return s.desktop->windows().moveToSpace(w, space); });
 }
 
 Outcome playDockClick(Session& s, const Command& c) {
   const std::string& item = c.text(0);
   if (item != kProgramHandle && !s.apps.object(item))
     return onWindow(s, c, "click the Dock tile of",
-                    [&](auto w) { return s.desktop->minimize(w, false); });
+                    [&](auto w) { return s.desktop->windows().setMinimized(w, false); });
   // The program runs as an accessory: it has no icon to click.
   if (item == kProgramHandle)
     return Failure{"cannot click vespane in the Dock: it has no icon there"};
@@ -193,19 +197,20 @@ Outcome playDockClick(Session& s, const Command& c) {
 }
 
 Outcome playActivate(Session& s, const Command& c) {
-  return onApp(s, c, "activate", [&](auto app) { return s.desktop->activate(app); });
+  return onApp(s, c, "activate", [&](auto app) { return s.desktop->processes().activate(app); });
 }
 
 Outcome playHide(Session& s, const Command& c) {
-  return onApp(s, c, "hide", [&](auto app) { return s.desktop->hide(app, true); });
+  return onApp(s, c, "hide", [&](auto app) { return s.desktop->processes().setHidden(app, true); });
 }
 
 Outcome playUnhide(Session& s, const Command& c) {
-  return onApp(s, c, "unhide", [&](auto app) { return s.desktop->hide(app, false); });
+  return onApp(s, c, "unhide",
+               [&](auto app) { return s.desktop->processes().setHidden(app, false); });
 }
 
 Outcome playQuit(Session& s, const Command& c) {
-  return onApp(s, c, "quit", [&](auto app) { return s.desktop->quitApp(app); });
+  return onApp(s, c, "quit", [&](auto app) { return s.desktop->processes().endProcess(app); });
 }
 
 Outcome playAXFault(Session& s, const Command& c) {
@@ -251,7 +256,7 @@ Outcome playWindowField(Session& s, const Command& c) {
   const auto fault = wordValue(kFieldFaults, c.text(2));
   if (!fault) return notAWord(c, 2);
   return onWindow(s, c, "spoil the window-list entry of",
-                  [&](auto w) { return s.desktop->setWindowField(w, c.text(1), *fault); });
+                  [&](auto w) { return s.desktop->windows().setFieldFault(w, c.text(1), *fault); });
 }
 
 Outcome playInstalled(Session& s, const Command& c) {

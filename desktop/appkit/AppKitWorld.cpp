@@ -72,7 +72,7 @@ std::optional<AppHandle> AppKitWorld::programApp() const {
 }
 
 void AppKitWorld::activateProgram() {
-  if (auto app = programApp()) world_.activate(*app);
+  if (auto app = programApp()) world_.processes().activate(*app, false);
 }
 
 void AppKitWorld::attach(AppHandle app, System& system) {
@@ -84,11 +84,11 @@ void AppKitWorld::attach(AppHandle app, System& system) {
   ProgramAppKit* kit = kits_.back().get();
   kit->fill(system);
   // A close request (its close button, Cmd-W) only orders the window out.
-  world_.setCloseHandler(app, [kit](WindowHandle handle) {
+  world_.processes().setCloseHandler(app, [kit](WindowHandle handle) {
     if (KitWindow* w = kit->windowWithHandle(handle)) w->close();
   });
   // Command-W reaches a window of the program only through a Close item of its main menu.
-  world_.setCloseItemQuery(app, [kit] {
+  world_.processes().setCloseItemQuery(app, [kit] {
     if (!kit->mainMenu) return false;
     auto item = itemForKeyEquivalent(*kit->mainMenu, kModifierCommand, "w");
     return item && (*item)->action() == "performClose:";
@@ -286,7 +286,7 @@ bool AppKitWorld::makeKey(const vespane::Window& window) {
   KitWindow* w = kit->windowFor(window);
   if (!w || !w->isVisible()) return false;
   const bool wasActive = kit->isActive();
-  world_.focus(w->handle());
+  world_.windows().focus(w->handle());
   kit->key = w;
   if (!wasActive) kit->postDidBecomeActive();
   return true;
@@ -362,7 +362,7 @@ std::optional<AppKitWorld::ModalAlert> AppKitWorld::waitingAlert() const {
 }
 
 void AppKitWorld::waitForPerson(ModalAlert alert) {
-  const SimProcess* process = programApp() ? world_.process(*programApp()) : nullptr;
+  const SimProcess* process = programApp() ? world_.processes().process(*programApp()) : nullptr;
   const host::Scheduler::Owner owner = process ? process->owner : 0;
   if (owner) world_.scheduler().pauseTimers(owner);
   const bool escapes = alert.cancel.has_value();
@@ -459,14 +459,14 @@ Happening AppKitWorld::happeningOf(Happening::Kind kind, std::optional<AppHandle
   h.kind = kind;
   if (app) {
     h.app = *app;
-    const SimProcess* process = world_.process(*app);
+    const SimProcess* process = world_.processes().process(*app);
     h.pid = process ? process->pid() : 0;
   }
   return h;
 }
 
 void AppKitWorld::record(Happening h) {
-  world_.record(std::move(h));
+  world_.journal().record(std::move(h));
 }
 
 }  // namespace vespane::desktop

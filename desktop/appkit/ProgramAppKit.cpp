@@ -31,7 +31,7 @@ class KitApplication : public Application {
     if (!kit_.alive()) return;
     kit_.key = nullptr;
     // This launch's own process, which need not be the newest (a relaunch starts another).
-    kit_.world().endProcess(kit_.app, false);
+    kit_.world().processes().endProcess(kit_.app, false);
   }
   void activateIgnoringOtherApps() override { kit_.activate(); }
   bool isActive() const override { return kit_.isActive(); }
@@ -102,7 +102,7 @@ class KitOpenPanels : public OpenPanels {
   ProgramAppKit& kit_;
 };
 
-class KitWindows : public Windows {
+class KitWindows : public vespane::Windows {
  public:
   explicit KitWindows(ProgramAppKit& kit) : kit_(kit) {}
   std::shared_ptr<vespane::Window> makeWindow(Rect contentRect, std::uint64_t styleMask,
@@ -230,11 +230,11 @@ void ProgramAppKit::fill(System& system) {
 }
 
 bool ProgramAppKit::alive() const {
-  return kit.world().process(app) != nullptr;
+  return kit.world().processes().process(app) != nullptr;
 }
 
 bool ProgramAppKit::isActive() {
-  return alive() && world().frontmost() == app;
+  return alive() && world().processes().frontmost() == app;
 }
 
 void ProgramAppKit::activate() {
@@ -269,7 +269,7 @@ void ProgramAppKit::windowOrderedOut(const KitWindow& window) {
   if (key != &window) return;
   key = nullptr;
   if (!alive()) return;
-  for (WindowHandle h : world().windowsOf(app)) {
+  for (WindowHandle h : world().windows().windowsOf(app)) {
     KitWindow* w = windowWithHandle(h);
     if (w && w->isVisible()) {
       key = w;
@@ -282,7 +282,7 @@ void ProgramAppKit::record(Happening::Kind kind) {
   Happening h;
   h.kind = kind;
   h.app = app;
-  const SimProcess* process = world().process(app);
+  const SimProcess* process = world().processes().process(app);
   h.pid = process ? process->pid() : 0;
   kit.record(std::move(h));
 }
@@ -294,7 +294,8 @@ KitWindow::KitWindow(ProgramAppKit& kit, Rect contentRect, std::uint64_t styleMa
 
 Rect KitWindow::contentRect() const {
   // Once in the world it is where the person dragged it.
-  const SimWindow* shown = handle_ != 0 && kit_.alive() ? kit_.world().window(handle_) : nullptr;
+  const SimWindow* shown =
+      handle_ != 0 && kit_.alive() ? kit_.world().windows().window(handle_) : nullptr;
   const Point origin = shown ? shown->frame.origin : origin_;
   return {{origin.x, origin.y + kTitleBarHeight}, size_};
 }
@@ -302,12 +303,12 @@ Rect KitWindow::contentRect() const {
 void KitWindow::setTitle(std::string title) {
   title_ = std::move(title);
   if (handle_ == 0 || !kit_.alive()) return;
-  kit_.world().setTitle(handle_, title_);
+  kit_.world().windows().setTitle(handle_, title_);
 }
 
 void KitWindow::center() {
   // Placement is taken when the window first enters the world; the program centres before.
-  const auto screens = kit_.world().screenFrames();
+  const auto screens = kit_.world().spaces().screenFrames();
   if (screens.empty()) return;
   const Rect& main = screens.front();
   const Rect f = frame();
@@ -326,10 +327,11 @@ void KitWindow::makeKeyAndOrderFront() {
     params.minimizable = (styleMask_ & kWindowStyleMiniaturizable) != 0;
     params.zoomable = (styleMask_ & kWindowStyleResizable) != 0;
     // An application's own window: it neither activates the program nor joins the cascade.
-    if (auto opened = world.openWindow(kit_.app, params)) handle_ = *opened;
+    if (auto opened = world.windows().openWindow(kit_.app, params, Opening::byApplication))
+      handle_ = *opened;
   } else {
-    if (!visible_) world.setVisible(handle_, true);
-    world.orderFront(handle_);
+    if (!visible_) world.windows().setVisible(handle_, true);
+    world.windows().orderFront(handle_);
   }
   visible_ = true;
   kit_.key = this;
@@ -338,7 +340,7 @@ void KitWindow::makeKeyAndOrderFront() {
 void KitWindow::close() {
   if (!visible_) return;
   visible_ = false;
-  if (kit_.alive() && handle_ != 0) kit_.world().setVisible(handle_, false);
+  if (kit_.alive() && handle_ != 0) kit_.world().windows().setVisible(handle_, false);
   kit_.windowOrderedOut(*this);
 }
 

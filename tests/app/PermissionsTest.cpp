@@ -40,7 +40,7 @@ TEST_F(PermissionsTest, GrantingTrustWhileRunningRelaunchesOnce) {
     world.setAccessibilityTrusted(true);
     world.advance(fromSeconds(1.0));
     std::vector<desktop::Happening> relaunches;
-    for (const auto& h : world.happenings())
+    for (const auto& h : world.journal().happenings())
       if (h.kind == Kind::relaunchRequested) relaunches.push_back(h);
     ASSERT_EQ(relaunches.size(), 1u);
     EXPECT_EQ(relaunches[0].text, bundle->path);
@@ -56,7 +56,7 @@ TEST_F(PermissionsTest, GrantingTrustWhileRunningRelaunchesOnce) {
       // The program carries on trusted: no second relaunch on later checks.
       world.advance(fromSeconds(3.0));
       std::size_t later = 0;
-      for (const auto& h : world.happenings()) later += h.kind == Kind::relaunchRequested;
+      for (const auto& h : world.journal().happenings()) later += h.kind == Kind::relaunchRequested;
       EXPECT_EQ(later, 1u);
     }
   }

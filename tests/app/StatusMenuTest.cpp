@@ -183,7 +183,7 @@ TEST_F(StatusMenuTest, AddCurrentRowFollowsTheFrontApplication) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.front) {
-      desktop.activate(*desktop.launchApp(*c.front));
+      desktop.processes().activate(*desktop.launchApp(*c.front));
     } else {
       delegate->perform("openExceptionsWindow");
     }
@@ -201,7 +201,8 @@ TEST_F(StatusMenuTest, AddCurrentRowFollowsTheFrontApplication) {
 TEST_F(StatusMenuTest, AddingTheFrontApplicationStoresItsBundleIdentifier) {
   bundle->strings["menu.addCurrent"] = "Add %@";
   launchTrusted();
-  desktop.activate(*desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
+  desktop.processes().activate(
+      *desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
   ASSERT_EQ(choose("Add Notes"), AppKitWorld::Choice::chosen);
   const AppRule rule(AppRule::Match::bundleID, "com.example.Notes");
   EXPECT_TRUE(delegate->store().rules().contains(rule));
@@ -212,7 +213,7 @@ TEST_F(StatusMenuTest, AddingTheFrontApplicationStoresItsBundleIdentifier) {
   EXPECT_FALSE(menuRow("Add Notes"));
 
   // An application without a bundle identifier cannot be added, even by calling the action.
-  desktop.activate(*desktop.launchApp({.name = "Tool"}));
+  desktop.processes().activate(*desktop.launchApp({.name = "Tool"}));
   EXPECT_EQ(choose("Add Tool"), AppKitWorld::Choice::disabled);
   auto before = delegate->store().rules();
   delegate->perform("addCurrentApplication");

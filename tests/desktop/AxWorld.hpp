@@ -25,7 +25,9 @@ struct AxWorld : TestWorld {
   Accessibility& ax() { return *sys->accessibility; }
   Workspace& workspace() { return *sys->workspace; }
 
-  AXElement appElement(desktop::AppHandle a) { return ax().createApplication(desktop.pid(a)); }
+  AXElement appElement(desktop::AppHandle a) {
+    return ax().createApplication(desktop.processes().pid(a));
+  }
 
   // The element under a point, or null.
   AXElement elementAt(Point p) {

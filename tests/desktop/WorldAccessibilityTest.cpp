@@ -44,7 +44,7 @@ TEST(WorldAccessibilityTest, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToB
        [](AxWorld& w, AppHandle a) {
          const WindowHandle back = w.window(a, titled("first"));
          w.window(a, titled("second"));
-         w.desktop.focus(back);
+         w.desktop.windows().focus(back);
        },
        {"first", "second"}},
       {"the other Space once it is current",
@@ -53,7 +53,7 @@ TEST(WorldAccessibilityTest, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToB
          WindowParams there = titled("there");
          there.space = 2;
          w.window(a, there);
-         w.desktop.setCurrentSpace(2);
+         w.desktop.spaces().show(2);
        },
        {"there"}},
       {"window without an element, closed window",
@@ -62,7 +62,7 @@ TEST(WorldAccessibilityTest, WindowsListsTheCurrentSpaceAndMinimizedOnesFrontToB
          WindowParams bare = titled("bare");
          bare.hasAX = false;
          w.window(a, bare);
-         w.desktop.closeWindow(w.window(a, titled("closed")));
+         w.desktop.windows().close(w.window(a, titled("closed")));
        },
        {"kept"}},
       {"another application's windows left out",
@@ -148,12 +148,12 @@ TEST(WorldAccessibilityTest, EveryQueryFailsWithoutTrustAndTakesNoTime) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement button = w.elementAt(*w.desktop.partPoint(win, WindowArea::close));
+  const AXElement button = w.elementAt(*w.desktop.windows().partPoint(win, WindowArea::close));
   ASSERT_FALSE(button.isNull());
   w.desktop.setAccessibilityTrusted(false);
   EXPECT_FALSE(w.ax().isProcessTrusted());
 
-  const Point p = *w.desktop.partPoint(win, WindowArea::close);
+  const Point p = *w.desktop.windows().partPoint(win, WindowArea::close);
   EXPECT_EQ(w.ax().copyAttributeValue(w.appElement(a), "AXWindows").status, AXError::apiDisabled);
   EXPECT_EQ(w.ax()
                 .copyElementAtPosition(w.ax().createSystemWide(), static_cast<float>(p.x),
@@ -162,7 +162,7 @@ TEST(WorldAccessibilityTest, EveryQueryFailsWithoutTrustAndTakesNoTime) {
             AXError::apiDisabled);
   EXPECT_EQ(w.ax().getPid(button).status, AXError::apiDisabled);
   EXPECT_EQ(w.ax().performAction(button, "AXPress"), AXError::apiDisabled);
-  EXPECT_TRUE(w.desktop.isOpen(win));
+  EXPECT_TRUE(w.desktop.windows().isOpen(win));
   EXPECT_EQ(w.desktop.now(), 0);
 }
 
@@ -201,11 +201,11 @@ TEST(WorldAccessibilityTest, PartsSitWhereTheTitleBarGeometrySays) {
     EXPECT_EQ(w.text(hit, "AXSubrole"), c.subrole);
   }
   // The points a person aims at.
-  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::close), (Point{115, 114}));
-  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::minimize), (Point{135, 114}));
-  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::zoom), (Point{155, 114}));
-  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::title), (Point{500, 114}));
-  EXPECT_EQ(*w.desktop.partPoint(win, WindowArea::toolbar), (Point{500, 140}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(win, WindowArea::close), (Point{115, 114}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(win, WindowArea::minimize), (Point{135, 114}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(win, WindowArea::zoom), (Point{155, 114}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(win, WindowArea::title), (Point{500, 114}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(win, WindowArea::toolbar), (Point{500, 140}));
 }
 
 TEST(WorldAccessibilityTest, CloseButtonNestingAndInnerElement) {
@@ -222,7 +222,7 @@ TEST(WorldAccessibilityTest, CloseButtonNestingAndInnerElement) {
     params.closeDepth = c.closeDepth;
     params.closeInner = c.inner;
     const WindowHandle win = w.window(w.app("Deep"), params);
-    AXElement e = w.elementAt(*w.desktop.partPoint(win, WindowArea::close));
+    AXElement e = w.elementAt(*w.desktop.windows().partPoint(win, WindowArea::close));
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(w.text(e, "AXRole"), c.inner ? "AXImage" : "AXButton");
     AXElement button;
@@ -245,19 +245,22 @@ TEST(WorldAccessibilityTest, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   };
   const std::vector<Case> cases = {
       {"the window opened last", [](Desktop&, AppHandle, WindowHandle) {}, true},
-      {"minimized", [](Desktop& d, AppHandle, WindowHandle w) { d.minimize(w, true); }, false},
-      {"hidden application", [](Desktop& d, AppHandle a, WindowHandle) { d.hide(a, true); }, false},
+      {"minimized",
+       [](Desktop& d, AppHandle, WindowHandle w) { d.windows().setMinimized(w, true); }, false},
+      {"hidden application",
+       [](Desktop& d, AppHandle a, WindowHandle) { d.processes().setHidden(a, true); }, false},
       {"moved to another Space",
        [](Desktop& d, AppHandle a, WindowHandle w) {
          WindowParams there;  // makes Space 2
          there.space = 2;
          there.minimized = true;
-         d.openWindow(a, there);
-         d.moveWindow(w, 2);
+         d.windows().openWindow(a, there);
+         d.windows().moveToSpace(w, 2);
        },
        false},
-      {"closed", [](Desktop& d, AppHandle, WindowHandle w) { d.closeWindow(w); }, false},
-      {"the application ended", [](Desktop& d, AppHandle a, WindowHandle) { d.quitApp(a); }, false},
+      {"closed", [](Desktop& d, AppHandle, WindowHandle w) { d.windows().close(w); }, false},
+      {"the application ended",
+       [](Desktop& d, AppHandle a, WindowHandle) { d.processes().endProcess(a); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +272,7 @@ TEST(WorldAccessibilityTest, ElementAtPositionIsTheFrontMostOnScreenWindows) {
     c.setup(w.desktop, front, frontWindow);
     const AXElement hit = w.elementAt({400, 400});
     ASSERT_FALSE(hit.isNull());
-    EXPECT_EQ(w.ax().getPid(hit).value, w.desktop.pid(c.frontAnswers ? front : back));
+    EXPECT_EQ(w.ax().getPid(hit).value, w.desktop.processes().pid(c.frontAnswers ? front : back));
   }
 
   AxWorld w;
@@ -281,7 +284,7 @@ TEST(WorldAccessibilityTest, ElementAtPositionIsTheFrontMostOnScreenWindows) {
   const AppHandle floating = w.app("Floating");
   w.window(floating, high);
   w.window(w.app("Later"), low);
-  EXPECT_EQ(w.ax().getPid(w.elementAt({400, 400})).value, w.desktop.pid(floating))
+  EXPECT_EQ(w.ax().getPid(w.elementAt({400, 400})).value, w.desktop.processes().pid(floating))
       << "a higher layer stays in front of a window opened later";
   const auto nothing = w.ax().copyElementAtPosition(w.ax().createSystemWide(), 1300, 850);
   EXPECT_EQ(nothing.status, AXError::noValue);
@@ -296,7 +299,7 @@ TEST(WorldAccessibilityTest, AWindowWithoutAnElementIsReachedByNoQuery) {
   WindowParams bare = titled("bare");
   bare.hasAX = false;
   const WindowHandle front = w.window(a, bare);
-  w.desktop.focus(front);
+  w.desktop.windows().focus(front);
   EXPECT_EQ(w.windowTitles(a), (std::vector<std::string>{"behind"}));
   EXPECT_EQ(w.ax().copyAttributeValue(w.appElement(a), "AXFocusedWindow").status, AXError::noValue);
   const auto hit = w.ax().copyElementAtPosition(w.ax().createSystemWide(), 400, 400);
@@ -398,14 +401,14 @@ TEST(WorldAccessibilityTest, PressingTheCloseButtonAsksTheOwnerToClose) {
   AxWorld w;
   const AppHandle a = w.app("Notes");
   const WindowHandle win = w.window(a);
-  const AXElement title = w.elementAt(*w.desktop.partPoint(win, WindowArea::title));
+  const AXElement title = w.elementAt(*w.desktop.windows().partPoint(win, WindowArea::title));
   EXPECT_EQ(w.ax().performAction(title, "AXPress"), AXError::actionUnsupported);
-  EXPECT_TRUE(w.desktop.isOpen(win));
+  EXPECT_TRUE(w.desktop.windows().isOpen(win));
 
   const AXElement button =
       w.element(w.element(w.appElement(a), "AXFocusedWindow"), "AXCloseButton");
   EXPECT_EQ(w.ax().performAction(button, "AXPress"), AXError::success);
-  EXPECT_FALSE(w.desktop.isOpen(win));
+  EXPECT_FALSE(w.desktop.windows().isOpen(win));
   ASSERT_EQ(w.count(Happening::Kind::closeRequested), 1u);
   EXPECT_EQ(w.ax().performAction(button, "AXPress"), AXError::invalidUIElement)
       << "the button went with its window";

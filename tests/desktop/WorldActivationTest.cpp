@@ -28,21 +28,21 @@ struct ThreeApps : AxWorld {
     return window(owner, params);
   }
   std::string front() const {
-    auto f = desktop.frontmost();
+    auto f = desktop.processes().frontmost();
     if (!f) return "none";
-    return desktop.appName(*f).value_or("?");
+    return desktop.processes().appName(*f).value_or("?");
   }
   std::string focusedTitle(AppHandle a) const {
-    auto f = desktop.focusedWindow(a);
+    auto f = desktop.processes().focusedWindow(a);
     if (!f) return "none";
-    for (const ShownWindow& s : desktop.windowsOnScreen())
+    for (const ShownWindow& s : desktop.windows().windowsOnScreen())
       if (s.handle == *f) return s.title;
     return "off screen";
   }
   // The titles of the windows on screen, front to back.
   std::string order() const {
     std::string out;
-    for (const ShownWindow& s : desktop.windowsOnScreen())
+    for (const ShownWindow& s : desktop.windows().windowsOnScreen())
       out += (out.empty() ? "" : " ") + s.title;
     return out;
   }
@@ -99,7 +99,7 @@ TEST(WorldActivationTest, WhoComesToTheFront) {
          w.open(w.mail, "m1", kLeft);
          w.open(w.paint, "p1", kRight);
          w.open(w.notes, "n1", kMiddle);
-         w.desktop.hide(w.notes, true);
+         w.desktop.processes().setHidden(w.notes, true);
        },
        "Paint", "p1 m1"},
       {"a palette on top does not make its application the front one",
@@ -110,35 +110,35 @@ TEST(WorldActivationTest, WhoComesToTheFront) {
            p.hides = false;  // shown while Paint is not in front
          });
          w.open(w.notes, "n1", kMiddle);
-         w.desktop.quitApp(w.notes);
+         w.desktop.processes().endProcess(w.notes);
        },
        "Mail", "tools m1"},
       {"with no window left on screen none is in front",
        [](ThreeApps& w) {
          w.open(w.mail, "m1", kLeft);
-         w.desktop.hide(w.mail, true);
+         w.desktop.processes().setHidden(w.mail, true);
        },
        "none", ""},
       {"unhide activates",
        [](ThreeApps& w) {
          w.open(w.mail, "m1", kLeft);
          w.open(w.notes, "n1", kRight);
-         w.desktop.hide(w.mail, true);
-         w.desktop.hide(w.mail, false);
+         w.desktop.processes().setHidden(w.mail, true);
+         w.desktop.processes().setHidden(w.mail, false);
        },
        "Mail", "m1 n1"},
       {"an application stays in front when its last window closes",
        [](ThreeApps& w) {
          w.open(w.mail, "m1", kLeft);
          const WindowHandle n1 = w.open(w.notes, "n1", kRight);
-         w.desktop.closeWindow(n1);
+         w.desktop.windows().close(n1);
        },
        "Notes", "m1"},
       {"an application stays in front when its last window is minimized",
        [](ThreeApps& w) {
          w.open(w.mail, "m1", kLeft);
          const WindowHandle n1 = w.open(w.notes, "n1", kRight);
-         w.desktop.minimize(n1, true);
+         w.desktop.windows().setMinimized(n1, true);
        },
        "Notes", "m1"},
   };
@@ -190,7 +190,7 @@ TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) 
        [](OnSpaces& w) {
          w.on(w.mail, "m2", 2);
          w.on(w.notes, "n1", 1);
-         w.desktop.activate(w.mail);
+         w.desktop.processes().activate(w.mail);
        },
        2, "m2"},
       {"the Space of its front-most window",
@@ -198,7 +198,7 @@ TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) 
          w.on(w.mail, "m2", 2);
          w.on(w.mail, "m3", 3);
          w.on(w.notes, "n1", 1);
-         w.desktop.activate(w.mail);
+         w.desktop.processes().activate(w.mail);
        },
        3, "m3"},
       {"one on screen: no switch, and that one is focused",
@@ -206,29 +206,29 @@ TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) 
          w.on(w.mail, "m1", 1);
          w.on(w.mail, "m2", 2);
          w.on(w.notes, "n1", 1);
-         w.desktop.activate(w.mail);
+         w.desktop.processes().activate(w.mail);
        },
        1, "m1"},
       {"a minimized window elsewhere does not count",
        [&](OnSpaces& w) {
          w.on(w.mail, "m2", 2, minimized);
          w.on(w.notes, "n1", 1);
-         w.desktop.activate(w.mail);
+         w.desktop.processes().activate(w.mail);
        },
        1, "none"},
       {"unhiding switches as well",
        [](OnSpaces& w) {
          w.on(w.mail, "m2", 2);
          w.on(w.notes, "n1", 1);
-         w.desktop.hide(w.mail, true);
-         w.desktop.hide(w.mail, false);
+         w.desktop.processes().setHidden(w.mail, true);
+         w.desktop.processes().setHidden(w.mail, false);
        },
        2, "m2"},
       {"the program's own activation switches no Space",
        [](OnSpaces& w) {
          w.on(w.mail, "m2", 2);
          w.on(w.notes, "n1", 1);
-         w.desktop.world().activate(w.mail);
+         w.desktop.processes().activate(w.mail, false);
        },
        1, "none"},
   };
@@ -236,10 +236,10 @@ TEST(WorldActivationTest, ActivatingSwitchesToASpaceWithTheApplicationsWindows) 
     SCOPED_TRACE(c.name);
     OnSpaces w;
     c.play(w);
-    EXPECT_EQ(w.desktop.currentSpace(0), c.space);
+    EXPECT_EQ(w.desktop.spaces().current(0), c.space);
     EXPECT_EQ(w.front(), "Mail");
-    auto focused = w.desktop.focusedWindow(w.mail);
-    EXPECT_EQ(focused ? w.desktop.world().window(*focused)->params.title : "none", c.mailFocused);
+    auto focused = w.desktop.processes().focusedWindow(w.mail);
+    EXPECT_EQ(focused ? w.desktop.windows().window(*focused)->params.title : "none", c.mailFocused);
   }
 }
 
@@ -250,22 +250,27 @@ TEST(WorldActivationTest, TheFocusedWindowMovesOnWhenItLeavesTheScreen) {
     const char* focused;  // Mail's, afterwards
   };
   const std::vector<Case> cases = {
-      {"closed", [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.closeWindow(m2); },
+      {"closed", [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.windows().close(m2); },
        "m1"},
       {"minimized",
-       [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.minimize(m2, true); }, "m1"},
+       [](OnSpaces& w, WindowHandle, WindowHandle m2) {
+         w.desktop.windows().setMinimized(m2, true);
+       },
+       "m1"},
       {"moved to a Space not shown",
-       [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.moveWindow(m2, 2); }, "m1"},
+       [](OnSpaces& w, WindowHandle, WindowHandle m2) { w.desktop.windows().moveToSpace(m2, 2); },
+       "m1"},
       {"another window moved away",
-       [](OnSpaces& w, WindowHandle m1, WindowHandle) { w.desktop.moveWindow(m1, 2); }, "m2"},
+       [](OnSpaces& w, WindowHandle m1, WindowHandle) { w.desktop.windows().moveToSpace(m1, 2); },
+       "m2"},
       {"none left on screen",
        [](OnSpaces& w, WindowHandle m1, WindowHandle m2) {
-         w.desktop.moveWindow(m1, 2);
-         w.desktop.moveWindow(m2, 2);
+         w.desktop.windows().moveToSpace(m1, 2);
+         w.desktop.windows().moveToSpace(m2, 2);
        },
        "none"},
       {"a Space switch changes no focused window",
-       [](OnSpaces& w, WindowHandle, WindowHandle) { w.desktop.setCurrentSpace(2); }, "m2"},
+       [](OnSpaces& w, WindowHandle, WindowHandle) { w.desktop.spaces().show(2); }, "m2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,8 +279,8 @@ TEST(WorldActivationTest, TheFocusedWindowMovesOnWhenItLeavesTheScreen) {
     const WindowHandle m1 = w.on(w.mail, "m1", 1);
     const WindowHandle m2 = w.open(w.mail, "m2", kRight);
     c.play(w, m1, m2);
-    auto focused = w.desktop.focusedWindow(w.mail);
-    EXPECT_EQ(focused ? w.desktop.world().window(*focused)->params.title : "none", c.focused);
+    auto focused = w.desktop.processes().focusedWindow(w.mail);
+    EXPECT_EQ(focused ? w.desktop.windows().window(*focused)->params.title : "none", c.focused);
   }
 }
 
@@ -284,14 +289,14 @@ TEST(WorldActivationTest, CommandWNeverClosesAWindowThatIsNotOnScreen) {
   const WindowHandle m1 = w.on(w.mail, "m1", 1);
   // Opened on a Space not shown, it is Mail's focused window all the same.
   const WindowHandle m2 = w.on(w.mail, "m2", 2);
-  ASSERT_EQ(w.desktop.focusedWindow(w.mail), m2);
+  ASSERT_EQ(w.desktop.processes().focusedWindow(w.mail), m2);
   w.desktop.key(kModifierCommand, "w", false);
-  EXPECT_TRUE(w.desktop.isOpen(m2));
-  EXPECT_TRUE(w.desktop.isOpen(m1));
+  EXPECT_TRUE(w.desktop.windows().isOpen(m2));
+  EXPECT_TRUE(w.desktop.windows().isOpen(m1));
   // Once the person sees it, it closes.
-  w.desktop.setCurrentSpace(2);
+  w.desktop.spaces().show(2);
   w.desktop.key(kModifierCommand, "w", false);
-  EXPECT_FALSE(w.desktop.isOpen(m2));
+  EXPECT_FALSE(w.desktop.windows().isOpen(m2));
 }
 
 TEST(WorldActivationTest, AHigherLayerStaysAboveWhicheverApplicationIsInFront) {
@@ -305,7 +310,7 @@ TEST(WorldActivationTest, AHigherLayerStaysAboveWhicheverApplicationIsInFront) {
   w.click({150, 300});  // m1, where the palette does not reach
   EXPECT_EQ(w.front(), "Mail");
   EXPECT_EQ(w.order(), "tools m1");
-  w.desktop.focus(m1);
+  w.desktop.windows().focus(m1);
   EXPECT_EQ(w.order(), "tools m1") << "in front of every window of its own layer";
 }
 

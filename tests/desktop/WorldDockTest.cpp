@@ -30,13 +30,13 @@ struct Docked : AxWorld {
     return window(owner, params);
   }
   std::string front() const {
-    auto f = desktop.frontmost();
-    return f ? desktop.appName(*f).value_or("?") : "none";
+    auto f = desktop.processes().frontmost();
+    return f ? desktop.processes().appName(*f).value_or("?") : "none";
   }
   // Notes's windows on screen, front to back.
   std::string notesShown() const {
     std::string out;
-    for (const ShownWindow& s : desktop.windowsOnScreen())
+    for (const ShownWindow& s : desktop.windows().windowsOnScreen())
       if (s.app == notes) out += (out.empty() ? "" : " ") + s.title;
     return out;
   }
@@ -58,8 +58,8 @@ TEST(WorldDockTest, AClickOnAnIconBringsBackWhatTheApplicationHas) {
        [](Docked& w) {
          const WindowHandle n1 = w.open(w.notes, "n1");
          const WindowHandle n2 = w.open(w.notes, "n2");
-         w.desktop.minimize(n2, true);
-         w.desktop.minimize(n1, true);
+         w.desktop.windows().setMinimized(n2, true);
+         w.desktop.windows().setMinimized(n1, true);
        },
        "n1", false},
       {"windows opened minimized count in the order of their lines", Reopen::none,
@@ -71,7 +71,7 @@ TEST(WorldDockTest, AClickOnAnIconBringsBackWhatTheApplicationHas) {
       {"a hidden application is shown again, nothing more", Reopen::window,
        [](Docked& w) {
          w.open(w.notes, "n1");
-         w.desktop.hide(w.notes, true);
+         w.desktop.processes().setHidden(w.notes, true);
        },
        "n1", false},
       {"a window on another Space: that Space is shown, nothing opens", Reopen::window,
@@ -102,18 +102,18 @@ TEST(WorldDockTest, ATileBringsItsWindowBackInFrontOnItsSpace) {
     p.minimized = true;
   });
   const WindowHandle m1 = w.open(w.mail, "m1");
-  ASSERT_TRUE(w.desktop.minimize(n1, false));
+  ASSERT_TRUE(w.desktop.windows().setMinimized(n1, false));
   EXPECT_EQ(w.front(), "Notes");
-  EXPECT_EQ(w.desktop.currentSpace(), 2);
-  EXPECT_EQ(w.desktop.focusedWindow(w.notes), n1);
+  EXPECT_EQ(w.desktop.spaces().current(), 2);
+  EXPECT_EQ(w.desktop.processes().focusedWindow(w.notes), n1);
   EXPECT_EQ(w.notesShown(), "n1");
 
   // What cannot be clicked or minimized.
-  EXPECT_EQ(w.desktop.minimize(n1, false).reason(), "the window is not minimized");
-  ASSERT_TRUE(w.desktop.minimize(m1, true));
-  EXPECT_EQ(w.desktop.minimize(m1, true).reason(), "the window is minimized already");
+  EXPECT_EQ(w.desktop.windows().setMinimized(n1, false).reason(), "the window is not minimized");
+  ASSERT_TRUE(w.desktop.windows().setMinimized(m1, true));
+  EXPECT_EQ(w.desktop.windows().setMinimized(m1, true).reason(), "the window is minimized already");
   EXPECT_EQ(w.desktop.dockClick(*w.desktop.programApp()).reason(), "it has no icon in the Dock");
-  w.desktop.quitApp(w.mail);
+  w.desktop.processes().endProcess(w.mail);
   EXPECT_EQ(w.desktop.dockClick(w.mail).reason(), "the application has ended");
 }
 
@@ -122,18 +122,18 @@ TEST(WorldDockTest, AnEndedApplicationKeepsItsIconForItsNextLaunch) {
   const AppHandle books = w.app("Books");  // no bundle identifier
   const WindowHandle m1 = w.open(w.mail, "m1");
   const WindowHandle m2 = w.open(w.mail, "m2");
-  w.desktop.minimize(m2, true);
-  w.desktop.minimize(m1, true);
-  w.desktop.quitApp(w.mail);
-  w.desktop.quitApp(books);
-  w.desktop.quitApp(w.notes);
+  w.desktop.windows().setMinimized(m2, true);
+  w.desktop.windows().setMinimized(m1, true);
+  w.desktop.processes().endProcess(w.mail);
+  w.desktop.processes().endProcess(books);
+  w.desktop.processes().endProcess(w.notes);
   const AppHandle mailAgain = w.app("Mail 2", "com.example.Mail");   // the same bundle
   const AppHandle booksAgain = w.app("Books");                       // none, the same name
   const AppHandle otherNotes = w.app("Notes", "com.example.Other");  // another bundle
   const WindowHandle b1 = w.open(booksAgain, "b1");
   const WindowHandle b2 = w.open(booksAgain, "b2");
-  w.desktop.minimize(b2, true);
-  w.desktop.minimize(b1, true);
+  w.desktop.windows().setMinimized(b2, true);
+  w.desktop.windows().setMinimized(b1, true);
 
   const Dock dock = w.desktop.dock();
   struct Icon {

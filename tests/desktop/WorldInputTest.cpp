@@ -176,9 +176,9 @@ TEST(WorldInputTest, AClickClosesTheWindowOnlyWhenPressAndReleaseBothReachTheBut
         if (c.tap == Tap::disabled) probe.taps->tapEnable(probe.tap, false);
         break;
     }
-    w.desktop.press(*w.desktop.partPoint(win, c.pressAt));
-    w.desktop.release(*w.desktop.partPoint(win, c.releaseAt));
-    EXPECT_EQ(w.desktop.isOpen(win), !c.closed);
+    w.desktop.press(*w.desktop.windows().partPoint(win, c.pressAt));
+    w.desktop.release(*w.desktop.windows().partPoint(win, c.releaseAt));
+    EXPECT_EQ(w.desktop.windows().isOpen(win), !c.closed);
     EXPECT_EQ(w.desktop.lastInputVerdict(), c.last);
     if (c.tap == Tap::notOnRunLoop || c.tap == Tap::disabled) {
       EXPECT_TRUE(probe.seen.empty());
@@ -222,12 +222,12 @@ TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
     const AppHandle a = w.app("Notes");
     const WindowHandle back = w.window(a);
     const WindowHandle focused = w.window(a);
-    w.desktop.activate(a);
+    w.desktop.processes().activate(a);
     EXPECT_EQ(w.desktop.key(c.flags, c.key, c.repeat), InputVerdict::delivered);
-    EXPECT_EQ(w.desktop.isOpen(focused), !c.closes);
-    EXPECT_TRUE(w.desktop.isOpen(back));
+    EXPECT_EQ(w.desktop.windows().isOpen(focused), !c.closes);
+    EXPECT_TRUE(w.desktop.windows().isOpen(back));
     if (c.closes) {
-      EXPECT_EQ(w.desktop.focusedWindow(a), back) << "focus falls to the next window";
+      EXPECT_EQ(w.desktop.processes().focusedWindow(a), back) << "focus falls to the next window";
     }
   }
 
@@ -236,7 +236,7 @@ TEST(WorldInputTest, CommandWClosesTheFrontApplicationsFocusedWindow) {
   background.background = true;  // none in front: it activates nothing
   const WindowHandle win = w.window(w.app("Notes"), background);
   w.desktop.key(kModifierCommand, "w", false);
-  EXPECT_TRUE(w.desktop.isOpen(win)) << "no application is in front at start";
+  EXPECT_TRUE(w.desktop.windows().isOpen(win)) << "no application is in front at start";
 }
 
 TEST(WorldInputTest, KeysCloseAsTheApplicationsMenusAndSheetsSay) {
@@ -287,20 +287,21 @@ TEST(WorldInputTest, KeysCloseAsTheApplicationsMenusAndSheetsSay) {
     open("back");
     const WindowHandle front = open("front");
     if (c.sheet) {
-      w.desktop.changeApp(a, AppChange{.onClose = OnClose::sheet});
+      w.desktop.processes().change(a, AppChange{.onClose = OnClose::sheet});
       w.click(w.at(front, WindowArea::close));
-      w.desktop.changeApp(a, AppChange{.onClose = OnClose::close});
+      w.desktop.processes().change(a, AppChange{.onClose = OnClose::close});
     }
     w.newHappenings(Happening::Kind::closeRequested);
     EXPECT_EQ(w.desktop.key(c.flags, c.key, false), InputVerdict::delivered);
     std::string shown;
     std::size_t onScreen = 0;
-    for (const ShownWindow& s : w.desktop.windowsOnScreen()) {
+    for (const ShownWindow& s : w.desktop.windows().windowsOnScreen()) {
       shown += (shown.empty() ? "" : " ") + s.title;
       ++onScreen;
     }
     EXPECT_EQ(shown, c.open);
-    EXPECT_EQ(w.desktop.windowsOf(a).size(), onScreen + 2) << "minimized and elsewhere stay";
+    EXPECT_EQ(w.desktop.windows().windowsOf(a).size(), onScreen + 2)
+        << "minimized and elsewhere stay";
     std::string asked;
     for (const Happening& h : w.newHappenings(Happening::Kind::closeRequested)) {
       asked += (asked.empty() ? "" : " ") + titles[h.window];
@@ -321,9 +322,10 @@ TEST(WorldInputTest, ASlowCallbackLosesItsTapAndHearsWhyBeforeTheNextEvent) {
   ASSERT_TRUE(install(w, probe, kMouseMask));
 
   // The system stops waiting: the event goes on as it was.
-  EXPECT_EQ(w.desktop.press(*w.desktop.partPoint(win, WindowArea::close)), InputVerdict::delivered);
+  EXPECT_EQ(w.desktop.press(*w.desktop.windows().partPoint(win, WindowArea::close)),
+            InputVerdict::delivered);
   probe.cost = 0;
-  EXPECT_EQ(w.desktop.release(*w.desktop.partPoint(win, WindowArea::close)),
+  EXPECT_EQ(w.desktop.release(*w.desktop.windows().partPoint(win, WindowArea::close)),
             InputVerdict::swallowed);
   EXPECT_EQ(probe.seen, (std::vector<EventType>{kCGEventLeftMouseDown, kCGEventTapDisabledByTimeout,
                                                 kCGEventLeftMouseUp}));
@@ -392,7 +394,7 @@ TEST(WorldInputTest, SecureInputKeepsKeysFromEveryTap) {
   EXPECT_EQ(w.desktop.key(kModifierCommand, "w", false), InputVerdict::delivered)
       << "the application still gets the key";
   EXPECT_TRUE(keys.seen.empty());
-  EXPECT_FALSE(w.desktop.isOpen(win)) << "and closes its window on Cmd-W";
+  EXPECT_FALSE(w.desktop.windows().isOpen(win)) << "and closes its window on Cmd-W";
   w.click({10, 10});
   EXPECT_EQ(mouse.seen.size(), 2u) << "the mouse is not secure input";
 

@@ -67,7 +67,7 @@ TEST(WorldPalettesTest, APaletteIsOnScreenOnlyWhileItsApplicationIsInFront) {
        [](Palette& w) {
          w.tools(true);
          w.m1();
-         w.desktop.activate(w.paint);
+         w.desktop.processes().activate(w.paint);
        },
        true},
       {"hides=no keeps it shown",
@@ -80,7 +80,7 @@ TEST(WorldPalettesTest, APaletteIsOnScreenOnlyWhileItsApplicationIsInFront) {
        [](Palette& w) {
          w.tools(false);
          w.m1();
-         w.desktop.hide(w.paint, true);
+         w.desktop.processes().setHidden(w.paint, true);
        },
        false},
   };
@@ -92,7 +92,7 @@ TEST(WorldPalettesTest, APaletteIsOnScreenOnlyWhileItsApplicationIsInFront) {
     const Value* all = w.entry(kCGWindowListExcludeDesktopElements);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->find("kCGWindowIsOnscreen") != nullptr, c.onScreen);
-    const SimWindow* hit = w.desktop.world().windowAt(w.over);
+    const SimWindow* hit = w.desktop.windows().windowAt(w.over);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->params.title, c.onScreen ? "tools" : "m1");
     EXPECT_EQ(w.ax().getPid(w.elementAt(w.over)).value, w.pid(c.onScreen ? w.paint : w.mail));

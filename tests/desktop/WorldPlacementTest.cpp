@@ -23,14 +23,14 @@ std::string shown(const Rect& r) {
 // The first screen 1440x900, a second 1024x768 to its right.
 struct Placement : AxWorld {
   AppHandle a = app("App");
-  Placement() { desktop.addScreen({1024, 768}); }
+  Placement() { desktop.spaces().attachScreen({1024, 768}); }
 
   WindowHandle open(std::function<void(WindowParams&)> more = {}) {
     WindowParams params;
     if (more) more(params);
     return window(a, params);
   }
-  std::string frame(WindowHandle w) const { return shown(*desktop.windowFrame(w)); }
+  std::string frame(WindowHandle w) const { return shown(*desktop.windows().windowFrame(w)); }
 };
 
 TEST(WorldPlacementTest, WindowsWithoutAFrameCascadeOnTheirScreen) {
@@ -50,7 +50,7 @@ TEST(WorldPlacementTest, WindowsWithoutAFrameCascadeOnTheirScreen) {
        "144,144,800,600"},
       {"closed windows still count",
        [](Placement& w) {
-         w.desktop.closeWindow(w.open());
+         w.desktop.windows().close(w.open());
          return w.open();
        },
        "122,122,800,600"},
@@ -58,7 +58,7 @@ TEST(WorldPlacementTest, WindowsWithoutAFrameCascadeOnTheirScreen) {
        [](Placement& w) {
          w.open([](WindowParams& p) { p.frame = Rect{{0, 0}, {10, 10}}; });
          w.open([](WindowParams& p) { p.fullscreen = true; });
-         w.desktop.world().openWindow(w.a, WindowParams{});
+         w.desktop.windows().openWindow(w.a, WindowParams{}, Opening::byApplication);
          return w.open();
        },
        "100,100,800,600"},
@@ -109,13 +109,13 @@ TEST(WorldPlacementTest, AClickOnTheCloseButtonOfAWindowBehindReachesThatWindow)
 TEST(WorldPlacementTest, ScreenPicksThatScreensCurrentSpaceForEveryWindow) {
   Placement w;
   const WindowHandle right = w.open([](WindowParams& p) { p.screen = 1; });
-  EXPECT_EQ(w.desktop.world().window(right)->space, w.desktop.currentSpace(1));
+  EXPECT_EQ(w.desktop.windows().window(right)->space, w.desktop.spaces().current(1));
   const WindowHandle framed = w.open([](WindowParams& p) {
     p.screen = 1;
     p.frame = Rect{{1500, 50}, {300, 200}};
   });
   EXPECT_EQ(w.frame(framed), "1500,50,300,200");
-  EXPECT_EQ(w.desktop.world().window(framed)->space, w.desktop.currentSpace(1));
+  EXPECT_EQ(w.desktop.windows().window(framed)->space, w.desktop.spaces().current(1));
 }
 
 TEST(WorldPlacementTest, DetachingOneScreenBringsItsWindowsOntoTheFirst) {
@@ -150,32 +150,32 @@ TEST(WorldPlacementTest, DetachingOneScreenBringsItsWindowsOntoTheFirst) {
       p.fullscreen = true;
     });
     if (c.noScreenBetween) {
-      const int space = w.desktop.world().window(moved)->space;
-      w.desktop.removeAllScreens();
-      EXPECT_EQ(w.desktop.world().window(moved)->space, space)
+      const int space = w.desktop.windows().window(moved)->space;
+      w.desktop.spaces().detachAllScreens();
+      EXPECT_EQ(w.desktop.windows().window(moved)->space, space)
           << "with no screen to go to a window keeps its Space";
-      w.desktop.addScreen({1440, 900});
+      w.desktop.spaces().attachScreen({1440, 900});
     } else {
-      ASSERT_TRUE(w.desktop.removeScreen(1));
+      ASSERT_TRUE(w.desktop.spaces().detachScreen(1));
     }
-    EXPECT_EQ(w.desktop.screenFrames().size(), 1u);
+    EXPECT_EQ(w.desktop.spaces().screenFrames().size(), 1u);
     EXPECT_EQ(w.frame(left), "100,100,400,300");
     EXPECT_EQ(w.frame(moved), c.after);
-    EXPECT_EQ(w.desktop.world().window(moved)->space, w.desktop.currentSpace(0));
-    EXPECT_EQ(w.desktop.world().isOnScreen(*w.desktop.world().window(moved)), c.onScreen);
+    EXPECT_EQ(w.desktop.windows().window(moved)->space, w.desktop.spaces().current(0));
+    EXPECT_EQ(w.desktop.windows().isOnScreen(*w.desktop.windows().window(moved)), c.onScreen);
     // A full-screen window gets a Space of its own on the first screen, not shown.
     EXPECT_EQ(w.frame(full), "0,0,1440,900");
-    EXPECT_NE(w.desktop.world().window(full)->space, w.desktop.currentSpace(0));
-    EXPECT_FALSE(w.desktop.world().isOnScreen(*w.desktop.world().window(full)));
+    EXPECT_NE(w.desktop.windows().window(full)->space, w.desktop.spaces().current(0));
+    EXPECT_FALSE(w.desktop.windows().isOnScreen(*w.desktop.windows().window(full)));
   }
 
   // Detaching the first makes the next one the first.
   Placement w;
   const WindowHandle left = w.open([](WindowParams& p) { p.frame = Rect{{100, 100}, {400, 300}}; });
-  ASSERT_TRUE(w.desktop.removeScreen(0));
+  ASSERT_TRUE(w.desktop.spaces().detachScreen(0));
   EXPECT_EQ(w.frame(left), "1540,100,400,300");
-  EXPECT_TRUE(w.desktop.world().isOnScreen(*w.desktop.world().window(left)));
-  EXPECT_FALSE(w.desktop.removeScreen(1)) << "only one screen is left";
+  EXPECT_TRUE(w.desktop.windows().isOnScreen(*w.desktop.windows().window(left)));
+  EXPECT_FALSE(w.desktop.spaces().detachScreen(1)) << "only one screen is left";
 }
 
 TEST(WorldPlacementTest, APointOnNoScreenHitsNothing) {
@@ -185,12 +185,12 @@ TEST(WorldPlacementTest, APointOnNoScreenHitsNothing) {
     p.background = true;  // activating nothing
   });
   // Part of it lies beyond the second screen's right edge (1440 + 1024 = 2464).
-  EXPECT_TRUE(w.desktop.world().windowAt({2100, 200}));
-  EXPECT_FALSE(w.desktop.world().windowAt({2600, 200}));
-  w.desktop.removeAllScreens();
-  EXPECT_FALSE(w.desktop.world().windowAt(w.at(off)));
+  EXPECT_TRUE(w.desktop.windows().windowAt({2100, 200}));
+  EXPECT_FALSE(w.desktop.windows().windowAt({2600, 200}));
+  w.desktop.spaces().detachAllScreens();
+  EXPECT_FALSE(w.desktop.windows().windowAt(w.at(off)));
   EXPECT_EQ(w.click(w.at(off)), InputVerdict::delivered);
-  EXPECT_FALSE(w.desktop.frontmost()) << "a press on no screen activates nothing";
+  EXPECT_FALSE(w.desktop.processes().frontmost()) << "a press on no screen activates nothing";
 }
 
 }  // namespace

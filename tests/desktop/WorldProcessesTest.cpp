@@ -42,14 +42,14 @@ TEST(WorldProcessesTest, OnCloseKinds) {
     const AppHandle a = w.app("Editor", params);
     WindowHandle clicked = 0;
     for (int i = 0; i < c.windows; ++i) clicked = w.window(a);
-    w.click(*w.desktop.partPoint(clicked, WindowArea::close));
-    EXPECT_EQ(w.desktop.isOpen(clicked), c.clickedOpenAtOnce);
+    w.click(*w.desktop.windows().partPoint(clicked, WindowArea::close));
+    EXPECT_EQ(w.desktop.windows().isOpen(clicked), c.clickedOpenAtOnce);
     w.desktop.advance(fromSeconds(c.delay));
     if (c.onClose != OnClose::keep && c.onClose != OnClose::dialog) {
-      EXPECT_FALSE(w.desktop.isOpen(clicked));
+      EXPECT_FALSE(w.desktop.windows().isOpen(clicked));
     }
-    EXPECT_EQ(w.desktop.openWindowCount(a), c.windowsAfter);
-    EXPECT_EQ(w.desktop.isRunning(a), c.runningAfter);
+    EXPECT_EQ(w.desktop.windows().windowsOf(a).size(), c.windowsAfter);
+    EXPECT_EQ(w.desktop.processes().isRunning(a), c.runningAfter);
     const AXElement focused = w.element(w.appElement(a), "AXFocusedWindow");
     if (c.focusedSubrole) {
       EXPECT_EQ(w.text(focused, "AXSubrole"), c.focusedSubrole);
@@ -64,10 +64,10 @@ TEST(WorldProcessesTest, OnCloseKinds) {
   params.onClose = OnClose::dialog;
   const AppHandle a = w.app("Editor", params);
   const WindowHandle win = w.window(a);
-  w.click(*w.desktop.partPoint(win, WindowArea::close));
-  EXPECT_EQ(w.desktop.windowsOf(a).back(), win) << "the dialog is in front of its window";
-  w.click(*w.desktop.partPoint(win, WindowArea::close));
-  EXPECT_EQ(w.desktop.openWindowCount(a), 2u);
+  w.click(*w.desktop.windows().partPoint(win, WindowArea::close));
+  EXPECT_EQ(w.desktop.windows().windowsOf(a).back(), win) << "the dialog is in front of its window";
+  w.click(*w.desktop.windows().partPoint(win, WindowArea::close));
+  EXPECT_EQ(w.desktop.windows().windowsOf(a).size(), 2u);
 }
 
 TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
@@ -77,7 +77,7 @@ TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
   const AppHandle first = w.app("First", params);
   auto old = w.workspace().runningApplicationWithProcessIdentifier(600);
   ASSERT_TRUE(old);
-  w.desktop.quitApp(first);
+  w.desktop.processes().endProcess(first);
   EXPECT_TRUE(old->isTerminated());
   EXPECT_EQ(old->processIdentifier(), 600) << "an ended application keeps its pid";
   EXPECT_EQ(w.workspace().runningApplicationWithProcessIdentifier(600), nullptr);
@@ -91,8 +91,8 @@ TEST(WorldProcessesTest, ALaterProcessWithTheSamePidIsAnotherApplication) {
   EXPECT_EQ(old->localizedName(), "First");
   EXPECT_TRUE(fresh->isEqual(*w.workspace().runningApplicationWithProcessIdentifier(600)));
   EXPECT_FALSE(old->terminate()) << "the old launch cannot quit the new process";
-  EXPECT_TRUE(w.desktop.isRunning(second));
-  EXPECT_EQ(w.desktop.appWithPid(600), second);
+  EXPECT_TRUE(w.desktop.processes().isRunning(second));
+  EXPECT_EQ(w.desktop.processes().appWithPid(600), second);
 }
 
 TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
@@ -120,18 +120,18 @@ TEST(WorldProcessesTest, TerminateReportsWhetherTheRequestWasSent) {
     params.quitDelay = fromSeconds(c.quitDelay);
     const AppHandle a = w.app("Mail", params);
     const WindowHandle win = w.window(a);
-    w.desktop.focus(win);
+    w.desktop.windows().focus(win);
     if (c.sheet) {
-      w.desktop.changeApp(a, AppChange{.onClose = OnClose::sheet});
+      w.desktop.processes().change(a, AppChange{.onClose = OnClose::sheet});
       w.click(w.at(win, WindowArea::close));
     }
-    auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.pid(a));
+    auto app = w.workspace().runningApplicationWithProcessIdentifier(w.desktop.processes().pid(a));
     EXPECT_EQ(app->terminate(), c.sent);
     EXPECT_FALSE(app->isTerminated()) << "an application winds down after the request";
     w.desktop.advance(fromSeconds(c.quitDelay));
     EXPECT_EQ(app->isTerminated(), c.ends);
-    EXPECT_EQ(w.desktop.isOpen(win), !c.ends);
-    EXPECT_EQ(w.desktop.frontmost().has_value(), !c.ends)
+    EXPECT_EQ(w.desktop.windows().isOpen(win), !c.ends);
+    EXPECT_EQ(w.desktop.processes().frontmost().has_value(), !c.ends)
         << "the front application ended, so none is in front";
     EXPECT_EQ(w.count(Happening::Kind::terminateRefused), c.sent ? 0u : 1u);
     EXPECT_EQ(w.count(Happening::Kind::quitCancelled), c.sent && !c.ends ? 1u : 0u);
@@ -151,32 +151,33 @@ TEST(WorldProcessesTest, AClickFocusActivateAndTheProgramChangeTheFrontApplicati
   const WindowHandle aw = w.window(a, background);
   const AppHandle b = w.app("B");
   const WindowHandle bw = w.window(b, Rect{{1000, 100}, {300, 300}});
-  EXPECT_EQ(w.desktop.frontmost(), b) << "opening a window brought B forward";
-  w.desktop.hide(b, true);
-  EXPECT_EQ(w.desktop.frontmost(), a) << "hiding it passes the front to A's window";
-  w.desktop.hide(b, false);
-  w.click(*w.desktop.partPoint(aw, WindowArea::content));
-  EXPECT_EQ(w.desktop.frontmost(), a) << "a click activates";
-  w.desktop.focus(aw);
-  EXPECT_EQ(w.desktop.frontmost(), a);
-  EXPECT_EQ(w.workspace().frontmostApplication()->processIdentifier(), w.desktop.pid(a));
-  w.desktop.activate(b);
-  EXPECT_EQ(w.desktop.frontmost(), b);
-  EXPECT_EQ(w.desktop.focusedWindow(b), bw);
+  EXPECT_EQ(w.desktop.processes().frontmost(), b) << "opening a window brought B forward";
+  w.desktop.processes().setHidden(b, true);
+  EXPECT_EQ(w.desktop.processes().frontmost(), a) << "hiding it passes the front to A's window";
+  w.desktop.processes().setHidden(b, false);
+  w.click(*w.desktop.windows().partPoint(aw, WindowArea::content));
+  EXPECT_EQ(w.desktop.processes().frontmost(), a) << "a click activates";
+  w.desktop.windows().focus(aw);
+  EXPECT_EQ(w.desktop.processes().frontmost(), a);
+  EXPECT_EQ(w.workspace().frontmostApplication()->processIdentifier(),
+            w.desktop.processes().pid(a));
+  w.desktop.processes().activate(b);
+  EXPECT_EQ(w.desktop.processes().frontmost(), b);
+  EXPECT_EQ(w.desktop.processes().focusedWindow(b), bw);
   w.desktop.activateProgram();
-  EXPECT_EQ(w.desktop.frontmost(), w.desktop.programApp());
+  EXPECT_EQ(w.desktop.processes().frontmost(), w.desktop.programApp());
   EXPECT_TRUE(w.workspace().frontmostApplication()->isEqual(*w.workspace().currentApplication()));
 }
 
 TEST(WorldProcessesTest, AFullScreenWindowFillsItsScreen) {
   AxWorld w;
-  w.desktop.addScreen({2560, 1440});
+  w.desktop.spaces().attachScreen({2560, 1440});
   WindowParams full = titled("full");
   full.fullscreen = true;
   full.screen = 1;
   const WindowHandle big = w.window(w.app("Movie"), full);
-  EXPECT_EQ(w.desktop.windowFrame(big), (Rect{{1440, 0}, {2560, 1440}}));
-  EXPECT_EQ(*w.desktop.partPoint(big, WindowArea::close), (Point{1440 + 15, 14}))
+  EXPECT_EQ(w.desktop.windows().windowFrame(big), (Rect{{1440, 0}, {2560, 1440}}));
+  EXPECT_EQ(*w.desktop.windows().partPoint(big, WindowArea::close), (Point{1440 + 15, 14}))
       << "laid out on the second screen's frame";
 }
 
@@ -191,11 +192,11 @@ TEST(WorldProcessesTest, WindowNumbersComeFromOneCount) {
   const WindowHandle own = w.window(*w.desktop.programApp(), numbered);
   numbered.number = 4'000'000'000u;
   const WindowHandle chosen = w.window(a, numbered);
-  w.click(*w.desktop.partPoint(first, WindowArea::close));  // opens a dialog
-  EXPECT_EQ(w.desktop.windowNumber(first), 1001u);
-  EXPECT_EQ(w.desktop.windowNumber(chosen), 4'000'000'000u);
-  EXPECT_EQ(w.desktop.windowNumber(own), 1002u) << "the program's windows count too";
-  EXPECT_EQ(w.desktop.windowNumber(w.desktop.windowsOf(a).front()), 1003u);
+  w.click(*w.desktop.windows().partPoint(first, WindowArea::close));  // opens a dialog
+  EXPECT_EQ(w.desktop.windows().windowNumber(first), 1001u);
+  EXPECT_EQ(w.desktop.windows().windowNumber(chosen), 4'000'000'000u);
+  EXPECT_EQ(w.desktop.windows().windowNumber(own), 1002u) << "the program's windows count too";
+  EXPECT_EQ(w.desktop.windows().windowNumber(w.desktop.windows().windowsOf(a).front()), 1003u);
 }
 
 TEST(WorldProcessesTest, TheProgramsTapsEndWithItsProcess) {
@@ -257,7 +258,7 @@ TEST(WorldProcessesTest, CompletionArrivesOnAnotherThread) {
       EXPECT_FALSE(launched->isTerminated());
     }
     ASSERT_EQ(w.count(Happening::Kind::relaunchRequested), 1u);
-    for (const auto& h : w.desktop.happenings()) {
+    for (const auto& h : w.desktop.journal().happenings()) {
       if (h.kind != Happening::Kind::relaunchRequested) continue;
       EXPECT_EQ(h.text, "/Applications/Vespane.app");
       EXPECT_TRUE(h.configuration.createsNewApplicationInstance);
@@ -286,7 +287,7 @@ TEST(WorldProcessesTest, TheNewProcessTakesTheNextFreePidWithinRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Desktop desktop;
-    desktop.addScreen({1440, 900});
+    desktop.spaces().attachScreen({1440, 900});
     for (std::int32_t pid : c.running) ASSERT_TRUE(desktop.launchApp(AppParams{.pid = pid}));
     ASSERT_TRUE(desktop.launchProgramProcess(c.program));
     RunningApplicationRef launched;

@@ -21,7 +21,7 @@ using Titles = std::set<std::string>;
 struct TwoScreens : AxWorld {
   AppHandle a = 0;
   TwoScreens() {
-    desktop.addScreen({2560, 1440});
+    desktop.spaces().attachScreen({2560, 1440});
     a = app("App");
   }
   WindowHandle open(const std::string& title, std::optional<int> screen = {},
@@ -75,7 +75,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          const WindowHandle left = w.open("left");
          w.open("film", 1, true);
-         w.desktop.focus(left);
+         w.desktop.windows().focus(left);
        },
        1,
        3,
@@ -85,7 +85,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          w.open("first", 0, true);                               // Space 3, after Space 1
          const WindowHandle second = w.open("second", 0, true);  // Space 4, after Space 3
-         w.desktop.closeWindow(second);
+         w.desktop.windows().close(second);
        },
        3,
        2,
@@ -95,8 +95,8 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          const WindowHandle first = w.open("first", 0, true);
          const WindowHandle second = w.open("second", 0, true);
-         w.desktop.closeWindow(first);  // not shown: the screen stays on Space 4
-         w.desktop.closeWindow(second);
+         w.desktop.windows().close(first);  // not shown: the screen stays on Space 4
+         w.desktop.windows().close(second);
        },
        1,
        2,
@@ -105,8 +105,8 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          w.open("left");
          const WindowHandle film = w.open("film", 0, true);
-         ASSERT_TRUE(w.desktop.setCurrentSpace(1));
-         w.desktop.closeWindow(film);
+         ASSERT_TRUE(w.desktop.spaces().show(1));
+         w.desktop.windows().close(film);
        },
        1,
        2,
@@ -115,7 +115,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
        [](TwoScreens& w) {
          w.open("right", 1);
          w.open("film", 1, true);
-         w.desktop.closeWindow(w.open("slides", 0, true));
+         w.desktop.windows().close(w.open("slides", 0, true));
        },
        1,
        3,
@@ -125,7 +125,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          const WindowHandle right = w.open("right", 1);
          w.open("film", 1, true);
          w.open("left");
-         w.desktop.focus(right);
+         w.desktop.windows().focus(right);
        },
        1,
        2,
@@ -138,7 +138,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          full.fullscreen = true;
          full.screen = 1;
          w.window(other, full);
-         w.desktop.quitApp(other);
+         w.desktop.processes().endProcess(other);
        },
        1,
        2,
@@ -148,7 +148,7 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          w.open("right", 1);
          w.open("film", 1, true);
-         w.desktop.removeAllScreens();
+         w.desktop.spaces().detachAllScreens();
        },
        1,
        3,
@@ -158,8 +158,8 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
          w.open("left");
          w.open("right", 1);
          w.open("film", 1, true);
-         w.desktop.removeAllScreens();
-         w.desktop.addScreen({1440, 900});
+         w.desktop.spaces().detachAllScreens();
+         w.desktop.spaces().attachScreen({1440, 900});
        },
        1,
        0,
@@ -169,8 +169,8 @@ TEST(WorldSpacesTest, EachScreenShowsOneOfItsOwnSpaces) {
     SCOPED_TRACE(c.name);
     TwoScreens w;
     c.play(w);
-    EXPECT_EQ(w.desktop.currentSpace(0), c.first);
-    EXPECT_EQ(w.desktop.currentSpace(1), c.second);
+    EXPECT_EQ(w.desktop.spaces().current(0), c.first);
+    EXPECT_EQ(w.desktop.spaces().current(1), c.second);
     EXPECT_EQ(w.onScreen(), c.shown);
     EXPECT_EQ(w.axWindows(), c.shown);
   }
@@ -180,39 +180,39 @@ TEST(WorldSpacesTest, ASpaceTakesTheLowestNumberNeverUsed) {
   TwoScreens w;
   const WindowHandle left = w.open("left");
   const WindowHandle film = w.open("film", 0, true);  // Space 3
-  w.desktop.closeWindow(film);
+  w.desktop.windows().close(film);
   const WindowHandle next = w.open("next", 0, true);
-  EXPECT_EQ(w.desktop.currentSpace(), 4) << "numbers are not reused";
+  EXPECT_EQ(w.desktop.spaces().current(), 4) << "numbers are not reused";
 
   WindowParams there = titled("there");
   there.space = 3;
-  EXPECT_EQ(w.desktop.setCurrentSpace(3).reason(), "Space 3 has gone");
-  EXPECT_EQ(w.desktop.moveWindow(left, 3).reason(), "Space 3 has gone");
-  EXPECT_EQ(w.desktop.openWindow(w.a, there).reason(), "Space 3 has gone");
+  EXPECT_EQ(w.desktop.spaces().show(3).reason(), "Space 3 has gone");
+  EXPECT_EQ(w.desktop.windows().moveToSpace(left, 3).reason(), "Space 3 has gone");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, there).reason(), "Space 3 has gone");
 
   // Only a window naming a number never seen makes that Space: a desktop Space of its screen.
-  EXPECT_EQ(w.desktop.setCurrentSpace(9).reason(), "there is no Space 9");
-  EXPECT_EQ(w.desktop.moveWindow(left, 9).reason(), "there is no Space 9");
+  EXPECT_EQ(w.desktop.spaces().show(9).reason(), "there is no Space 9");
+  EXPECT_EQ(w.desktop.windows().moveToSpace(left, 9).reason(), "there is no Space 9");
   WindowParams nine = titled("nine");
   nine.space = 9;
   w.window(w.a, nine);
-  EXPECT_EQ(w.desktop.currentSpace(0), 4) << "a Space a window makes is not shown";
-  ASSERT_TRUE(w.desktop.moveWindow(left, 9));
-  ASSERT_TRUE(w.desktop.setCurrentSpace(9));
-  EXPECT_EQ(w.desktop.currentSpace(0), 9);
+  EXPECT_EQ(w.desktop.spaces().current(0), 4) << "a Space a window makes is not shown";
+  ASSERT_TRUE(w.desktop.windows().moveToSpace(left, 9));
+  ASSERT_TRUE(w.desktop.spaces().show(9));
+  EXPECT_EQ(w.desktop.spaces().current(0), 9);
   EXPECT_EQ(w.onScreen(), (Titles{"left", "nine"}));
-  w.desktop.closeWindow(next);
-  EXPECT_EQ(w.desktop.currentSpace(0), 9) << "Space 4 was not shown when it went";
+  w.desktop.windows().close(next);
+  EXPECT_EQ(w.desktop.spaces().current(0), 9) << "Space 4 was not shown when it went";
   w.open("slides", 0, true);
-  EXPECT_EQ(w.desktop.currentSpace(0), 5) << "the lowest number never used, below 9";
+  EXPECT_EQ(w.desktop.spaces().current(0), 5) << "the lowest number never used, below 9";
 
   // Once a screen is back after a time without any, the second screen's shown Space has merged
   // into the first's; a screen attached later takes the lowest number never used.
-  w.desktop.removeAllScreens();
-  w.desktop.addScreen({1440, 900});
-  EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
-  w.desktop.addScreen({1440, 900});
-  EXPECT_EQ(w.desktop.currentSpace(1), 6);
+  w.desktop.spaces().detachAllScreens();
+  w.desktop.spaces().attachScreen({1440, 900});
+  EXPECT_EQ(w.desktop.spaces().show(2).reason(), "Space 2 has gone");
+  w.desktop.spaces().attachScreen({1440, 900});
+  EXPECT_EQ(w.desktop.spaces().current(1), 6);
 }
 
 // Mail and Notes on two screens showing Spaces 1 and 2; a window may make Space 3 (first screen)
@@ -229,12 +229,12 @@ struct Switching : TwoScreens {
     return window(owner, params);
   }
   std::string front() const {
-    auto f = desktop.frontmost();
-    return f ? desktop.appName(*f).value_or("?") : "none";
+    auto f = desktop.processes().frontmost();
+    return f ? desktop.processes().appName(*f).value_or("?") : "none";
   }
   std::string focused(AppHandle owner) {
-    auto f = desktop.focusedWindow(owner);
-    return f ? desktop.world().window(*f)->params.title : "none";
+    auto f = desktop.processes().focusedWindow(owner);
+    return f ? desktop.windows().window(*f)->params.title : "none";
   }
 };
 
@@ -256,7 +256,7 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
          w.put(w.notes, "n3", 3);
          w.put(w.notes, "n1", 1);
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(3);
        },
        "Notes", "n3"},
       {"a palette in front does not count",
@@ -264,14 +264,14 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
          w.put(w.mail, "m3", 3);
          w.put(w.notes, "tools", 3, palette);
          w.put(w.notes, "n1", 1);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(3);
        },
        "Mail", "n1"},
       {"a window of another layer does not count",
        [](Switching& w) {
          w.put(w.mail, "m3", 3);
          w.put(w.notes, "n3", 3, [](WindowParams& p) { p.layer = 5; });
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(3);
        },
        "Mail", "n3"},
       {"a window with no Accessibility element counts",
@@ -279,14 +279,14 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
          w.put(w.mail, "m3", 3);
          w.put(w.notes, "n3", 3, [](WindowParams& p) { p.hasAX = false; });
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(3);
        },
        "Notes", "n3"},
       {"a Space with no such window leaves none in front",
        [](Switching& w) {
          w.put(w.notes, "n3", 3, [](WindowParams& p) { p.minimized = true; });
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(3);
        },
        "none", "none"},
       {"a full-screen Space belongs to its window's application",
@@ -296,30 +296,30 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
            p.screen = 0;
          });
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(1);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.spaces().show(1);
+         w.desktop.spaces().show(3);
        },
        "Notes", "film"},
       {"the other screen's windows do not count",
        [](Switching& w) {
          w.put(w.notes, "n4", 4);
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(4);
+         w.desktop.spaces().show(4);
        },
        "Notes", "n4"},
       {"switching to the Space already shown changes nothing",
        [](Switching& w) {
          w.put(w.notes, "n2", 2);
          w.put(w.mail, "m1", 1);
-         w.desktop.setCurrentSpace(2);
+         w.desktop.spaces().show(2);
        },
        "Mail", "n2"},
       {"a hidden application's window does not count",
        [](Switching& w) {
          w.put(w.notes, "n3", 3);
          w.put(w.mail, "m1", 1);
-         w.desktop.hide(w.notes, true);
-         w.desktop.setCurrentSpace(3);
+         w.desktop.processes().setHidden(w.notes, true);
+         w.desktop.spaces().show(3);
        },
        "none", "n3"},
   };
@@ -334,7 +334,7 @@ TEST(WorldSpacesTest, SwitchingSpacesBringsForwardTheOwnerOfTheFrontWindowItShow
 
 TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   TwoScreens w;
-  const auto spaceOf = [&](WindowHandle h) { return w.desktop.world().window(h)->space; };
+  const auto spaceOf = [&](WindowHandle h) { return w.desktop.windows().window(h)->space; };
   w.open("left");
   const WindowHandle right = w.open("right", 1);  // Space 2, shown there
   WindowParams params = titled("hidden");
@@ -343,21 +343,21 @@ TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   const WindowHandle hidden = w.window(w.a, params);
   const WindowHandle film = w.open("film", 1, true);      // Space 3, shown there now
   const WindowHandle slides = w.open("slides", 1, true);  // Space 4, shown there now
-  ASSERT_TRUE(w.desktop.removeScreen(1));
+  ASSERT_TRUE(w.desktop.spaces().detachScreen(1));
 
   // Space 2, shown there before the full-screen Spaces, merged into Space 1.
-  EXPECT_EQ(w.desktop.currentSpace(0), 1);
+  EXPECT_EQ(w.desktop.spaces().current(0), 1);
   EXPECT_EQ(spaceOf(right), 1);
   EXPECT_EQ(w.onScreen(), (Titles{"left", "right"}));
-  EXPECT_EQ(w.desktop.setCurrentSpace(2).reason(), "Space 2 has gone");
+  EXPECT_EQ(w.desktop.spaces().show(2).reason(), "Space 2 has gone");
   // Space 7 came over whole, not shown, its window laid as it lay on its own screen.
   EXPECT_EQ(spaceOf(hidden), 7);
-  EXPECT_EQ(*w.desktop.windowFrame(hidden), (Rect{{122, 122}, {800, 600}}));
+  EXPECT_EQ(*w.desktop.windows().windowFrame(hidden), (Rect{{122, 122}, {800, 600}}));
   // Full-screen windows on new Spaces, in the order of their old ones, not shown.
   EXPECT_EQ(spaceOf(film), 5);
   EXPECT_EQ(spaceOf(slides), 6);
-  EXPECT_EQ(*w.desktop.windowFrame(film), (Rect{{0, 0}, {1440, 900}}));
-  ASSERT_TRUE(w.desktop.setCurrentSpace(7));
+  EXPECT_EQ(*w.desktop.windows().windowFrame(film), (Rect{{0, 0}, {1440, 900}}));
+  ASSERT_TRUE(w.desktop.spaces().show(7));
   EXPECT_EQ(w.onScreen(), (Titles{"hidden"}));
 
   // With a full-screen Space shown on the first screen, the desktop Space behind it takes them.
@@ -365,9 +365,9 @@ TEST(WorldSpacesTest, ADetachMergesOnlyTheDesktopSpaceItShows) {
   v.open("left");
   const WindowHandle there = v.open("right", 1);
   v.open("movie", 0, true);  // Space 3, shown on the first screen
-  ASSERT_TRUE(v.desktop.removeScreen(1));
-  EXPECT_EQ(v.desktop.currentSpace(0), 3);
-  EXPECT_EQ(v.desktop.world().window(there)->space, 1);
+  ASSERT_TRUE(v.desktop.spaces().detachScreen(1));
+  EXPECT_EQ(v.desktop.spaces().current(0), 3);
+  EXPECT_EQ(v.desktop.windows().window(there)->space, 1);
   EXPECT_EQ(v.onScreen(), (Titles{"movie"}));
 }
 
@@ -375,13 +375,13 @@ TEST(WorldSpacesTest, AScreenOrSpaceThatIsNotThereIsRefused) {
   TwoScreens w;
   WindowParams third = titled("third");
   third.screen = 2;
-  EXPECT_EQ(w.desktop.openWindow(w.a, third).reason(), "there is no screen 2");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, third).reason(), "there is no screen 2");
   WindowParams mismatch = titled("mismatch");
   mismatch.screen = 1;
   mismatch.space = 1;
-  EXPECT_EQ(w.desktop.openWindow(w.a, mismatch).reason(), "Space 1 is not on screen 1");
+  EXPECT_EQ(w.desktop.windows().openWindow(w.a, mismatch).reason(), "Space 1 is not on screen 1");
   mismatch.space = 2;
-  EXPECT_TRUE(w.desktop.openWindow(w.a, mismatch).ok());
+  EXPECT_TRUE(w.desktop.windows().openWindow(w.a, mismatch).ok());
 }
 
 }  // namespace

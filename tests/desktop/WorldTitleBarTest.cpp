@@ -35,18 +35,19 @@ struct TwoApps : AxWorld {
     n1 = window(notes, titled("n1", WindowParams{.frame = kFront}));
   }
   std::string front() const {
-    auto f = desktop.frontmost();
-    return f ? desktop.appName(*f).value_or("?") : "none";
+    auto f = desktop.processes().frontmost();
+    return f ? desktop.processes().appName(*f).value_or("?") : "none";
   }
   // The titles on screen, front to back.
   std::string order() const {
     std::string out;
-    for (const ShownWindow& s : desktop.windowsOnScreen())
+    for (const ShownWindow& s : desktop.windows().windowsOnScreen())
       out += (out.empty() ? "" : " ") + s.title;
     return out;
   }
   std::optional<bool> enabled(WindowHandle win, const char* button) {
-    const AXElement window = element(appElement(*desktop.ownerOf(win)), "AXFocusedWindow");
+    const AXElement window =
+        element(appElement(*desktop.windows().ownerOf(win)), "AXFocusedWindow");
     auto r = ax().copyAttributeValue(element(window, button), "AXEnabled");
     if (r.status != AXError::success || !r.value || !r.value->asBool()) return std::nullopt;
     return *r.value->asBool();
@@ -91,7 +92,7 @@ TEST(WorldTitleBarTest, ButtonsActOnAnInactiveWindowWithoutActivatingIt) {
     EXPECT_EQ(w.front(), c.front);
     EXPECT_EQ(w.order(), c.order);
     if (std::string(c.front) == "Notes") {
-      EXPECT_EQ(w.desktop.focusedWindow(w.notes), w.n1);
+      EXPECT_EQ(w.desktop.processes().focusedWindow(w.notes), w.n1);
     }
   }
 }
@@ -128,10 +129,10 @@ TEST(WorldTitleBarTest, TheStyleEnablesTheButtons) {
     EXPECT_EQ(enabled("AXMinimizeButton"), c.minimize);
     EXPECT_EQ(enabled("AXZoomButton"), c.zoom);
     // The painter draws the same: a disabled button grey.
-    const ShownWindow shown = w.desktop.windowsOnScreen().front();
+    const ShownWindow shown = w.desktop.windows().windowsOnScreen().front();
     EXPECT_EQ(shown.minimizeEnabled, c.minimize);
     EXPECT_EQ(shown.zoomEnabled, c.zoom);
-    EXPECT_EQ(w.desktop.minimize(win, true).ok(), c.minimize)
+    EXPECT_EQ(w.desktop.windows().setMinimized(win, true).ok(), c.minimize)
         << "minimize W refuses a disabled button";
   }
 }
@@ -156,7 +157,7 @@ TEST(WorldTitleBarTest, TheProgramsWindowsAllowWhatTheirStyleMasksAllow) {
     auto window =
         w.sys->windows->makeWindow({{0, 0}, {400, 300}}, c.style, BackingStore::buffered, false);
     window->makeKeyAndOrderFront();
-    const ShownWindow shown = w.desktop.windowsOnScreen().front();
+    const ShownWindow shown = w.desktop.windows().windowsOnScreen().front();
     EXPECT_TRUE(shown.closeEnabled);
     EXPECT_EQ(shown.minimizeEnabled, c.minimize);
     EXPECT_EQ(shown.zoomEnabled, c.zoom);
@@ -192,22 +193,24 @@ TEST(WorldTitleBarTest, ZoomGoesFullScreenAndBackToTheFrameAndSpaceItHad) {
     const WindowHandle n1 = w.window(a, params);
     if (!params.fullscreen) {
       w.click(w.at(n1, WindowArea::zoom));
-      EXPECT_EQ(w.desktop.windowFrame(n1), screen);
-      EXPECT_NE(w.desktop.currentSpace(0), 1) << "on a new Space, made current";
-      EXPECT_EQ(w.desktop.frontmost(), a);
-      EXPECT_EQ(w.desktop.minimize(n1, true).ok(), false) << "full screen cannot minimize";
+      EXPECT_EQ(w.desktop.windows().windowFrame(n1), screen);
+      EXPECT_NE(w.desktop.spaces().current(0), 1) << "on a new Space, made current";
+      EXPECT_EQ(w.desktop.processes().frontmost(), a);
+      EXPECT_EQ(w.desktop.windows().setMinimized(n1, true).ok(), false)
+          << "full screen cannot minimize";
     }
     w.click(w.at(n1, WindowArea::zoom));
-    EXPECT_EQ(w.desktop.windowFrame(n1), c.back);
-    EXPECT_EQ(w.desktop.currentSpace(0), 1) << "back on the desktop, its full-screen Space gone";
-    EXPECT_EQ(w.desktop.frontmost(), a);
-    EXPECT_EQ(w.desktop.focusedWindow(a), n1);
+    EXPECT_EQ(w.desktop.windows().windowFrame(n1), c.back);
+    EXPECT_EQ(w.desktop.spaces().current(0), 1)
+        << "back on the desktop, its full-screen Space gone";
+    EXPECT_EQ(w.desktop.processes().frontmost(), a);
+    EXPECT_EQ(w.desktop.processes().focusedWindow(a), n1);
     auto r =
         w.ax().copyAttributeValue(w.element(w.appElement(a), "AXFocusedWindow"), "AXFullScreen");
     EXPECT_EQ(r.value, Value(false));
     auto list = w.sys->windowServer->copyWindowInfo(kCGWindowListOptionOnScreenOnly, 0);
     EXPECT_EQ(list->asArray()->size(), 2u) << "n1 and m1, no toolbar strip";
-    EXPECT_EQ(w.desktop.setCurrentSpace(2).ok(), false) << "the full-screen Space went";
+    EXPECT_EQ(w.desktop.spaces().show(2).ok(), false) << "the full-screen Space went";
   }
 }
 
@@ -235,7 +238,7 @@ TEST(WorldTitleBarTest, AnAXPressOnAButtonDoesWhatAClickDoes) {
     EXPECT_EQ(w.ax().performAction(w.element(window, c.button), "AXPress"), AXError::success);
     EXPECT_EQ(w.ax().copyAttributeValue(window, "AXMinimized").value, Value(c.minimized));
     EXPECT_EQ(w.ax().copyAttributeValue(window, "AXFullScreen").value, Value(c.fullScreen));
-    EXPECT_EQ(w.desktop.windowFrame(win)->size == (Size{1440, 900}), c.fullScreen);
+    EXPECT_EQ(w.desktop.windows().windowFrame(win)->size == (Size{1440, 900}), c.fullScreen);
   }
 }
 
@@ -270,9 +273,9 @@ TEST(WorldTitleBarTest, ADragByTheTitleBarMovesTheWindowWithThePointer) {
     for (const Point& p : c.drags) w.desktop.drag(p);
     w.desktop.release(c.drags.empty() ? from : c.drags.back());
     w.desktop.drag({1000, 800});  // after the release nothing follows the pointer
-    EXPECT_EQ(w.desktop.windowFrame(w.m1)->origin, c.origin);
+    EXPECT_EQ(w.desktop.windows().windowFrame(w.m1)->origin, c.origin);
     // The window server, Accessibility and hit tests follow.
-    const Point at = w.desktop.windowFrame(w.m1)->origin;
+    const Point at = w.desktop.windows().windowFrame(w.m1)->origin;
     auto list = w.sys->windowServer->copyWindowInfo(0, 0);
     for (const Value& entry : *list->asArray()) {
       if (*entry.find("kCGWindowNumber")->asInteger() != std::int64_t{w.number(w.m1)}) continue;
@@ -302,7 +305,7 @@ TEST(WorldTitleBarTest, ASheetMovesWithItsWindow) {
   w.desktop.press(w.at(doc, WindowArea::title));
   w.desktop.drag({w.at(doc, WindowArea::title).x + 200, w.at(doc, WindowArea::title).y + 100});
   w.desktop.release({0, 0});
-  EXPECT_EQ(w.desktop.windowFrame(doc)->origin, (Point{300, 200}));
+  EXPECT_EQ(w.desktop.windows().windowFrame(doc)->origin, (Point{300, 200}));
   // The sheet hangs where it did on its window: what lies under the window's middle is the sheet.
   EXPECT_EQ(w.text(w.elementAt({onSheet.x + 200, onSheet.y + 100}), "AXRole"), "AXSheet");
   auto list = w.sys->windowServer->copyWindowInfo(0, 0);
@@ -327,14 +330,14 @@ TEST(WorldTitleBarTest, LetGoOnAnotherScreenTheWindowJoinsItsSpace) {
       {"back on its own screen", false, {700, 300}, false, true},
   };
   const auto shown = [](AxWorld& w, WindowHandle win) {
-    const auto all = w.desktop.windowsOnScreen();
+    const auto all = w.desktop.windows().windowsOnScreen();
     return std::any_of(all.begin(), all.end(),
                        [&](const ShownWindow& s) { return s.handle == win; });
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AxWorld w;
-    w.desktop.addScreen({1280, 800});  // at 1440,0, showing Space 2
+    w.desktop.spaces().attachScreen({1280, 800});  // at 1440,0, showing Space 2
     const AppHandle a = w.app("Notes");
     if (c.fullScreenThere) w.window(w.app("Movie"), WindowParams{.screen = 1, .fullscreen = true});
     const WindowHandle n1 = w.window(a, titled("n1", WindowParams{.frame = kBack}));
@@ -347,12 +350,12 @@ TEST(WorldTitleBarTest, LetGoOnAnotherScreenTheWindowJoinsItsSpace) {
     ASSERT_TRUE(titles);
     EXPECT_EQ(std::count(titles->begin(), titles->end(), "n1"), c.onScreen ? 1 : 0)
         << "AXWindows lists the shown Spaces only";
-    EXPECT_EQ(w.desktop.focusedWindow(a), c.onScreen ? n1 : n2)
+    EXPECT_EQ(w.desktop.processes().focusedWindow(a), c.onScreen ? n1 : n2)
         << "the focused window does not stay off screen";
     // Which Space it is on: with Space 1 put away and Space 2 shown, only Space 2's windows show.
     w.window(w.app("Other"), WindowParams{.space = 9});
-    ASSERT_TRUE(w.desktop.setCurrentSpace(9));
-    ASSERT_TRUE(w.desktop.setCurrentSpace(2));
+    ASSERT_TRUE(w.desktop.spaces().show(9));
+    ASSERT_TRUE(w.desktop.spaces().show(2));
     EXPECT_EQ(shown(w, n1), c.joins);
   }
 }

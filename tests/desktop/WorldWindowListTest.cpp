@@ -44,20 +44,20 @@ TEST(WorldWindowListTest, OnScreenOnlyOrEveryWindowFrontToBack) {
   elsewhere.space = 2;
   w.window(a, elsewhere);                  // 1002
   const WindowHandle small = w.window(a);  // 1003
-  w.desktop.minimize(small, true);
+  w.desktop.windows().setMinimized(small, true);
   w.window(hidden);  // 1004
-  w.desktop.hide(hidden, true);
+  w.desktop.processes().setHidden(hidden, true);
   WindowParams bare;
   bare.hasAX = false;
   w.window(a, bare);  // 1005: listed, though it has no element
   WindowParams above;
   above.layer = 25;
-  w.window(a, above);                  // 1006: a higher layer comes first
-  w.desktop.closeWindow(w.window(a));  // 1007: gone
+  w.window(a, above);                      // 1006: a higher layer comes first
+  w.desktop.windows().close(w.window(a));  // 1007: gone
 
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1006, 1005, 1001}));
   EXPECT_EQ(numbers(w, 0x10), (Numbers{1006, 1005, 1004, 1003, 1002, 1001}));
-  w.desktop.setCurrentSpace(2);
+  w.desktop.spaces().show(2);
   EXPECT_EQ(numbers(w, 0x11), (Numbers{1002}));
 }
 
@@ -110,7 +110,8 @@ TEST(WorldWindowListTest, FailuresAndBrokenFields) {
     const AppHandle b = x.app("B");
     const WindowHandle broken = x.window(b);
     x.window(b);
-    x.desktop.setWindowField(broken, c.key, c.missing ? FieldFault::missing : FieldFault::badType);
+    x.desktop.windows().setFieldFault(broken, c.key,
+                                      c.missing ? FieldFault::missing : FieldFault::badType);
     auto list = x.sys->windowServer->copyWindowInfo(0x11, kCGNullWindowID);
     ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 2);
     const Value& bad = list->asArray()->back();
@@ -134,7 +135,7 @@ TEST(WorldWindowListTest, IntegralFieldsWrittenAsReals) {
   const WindowHandle win = w.window(w.app("A", params));
   for (const char* key : {"kCGWindowNumber", "kCGWindowOwnerPID", "kCGWindowLayer",
                           "kCGWindowBounds", "kCGWindowAlpha", "kCGWindowName"}) {
-    w.desktop.setWindowField(win, key, FieldFault::real);
+    w.desktop.windows().setFieldFault(win, key, FieldFault::real);
   }
   auto list = w.sys->windowServer->copyWindowInfo(0x11, kCGNullWindowID);
   ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 1);

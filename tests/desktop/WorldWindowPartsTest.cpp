@@ -108,8 +108,8 @@ TEST(WorldWindowPartsTest, ASaveSheetIsAPartOfItsWindow) {
   EXPECT_TRUE(w.enabled(closeButton));
 
   w.click(w.at(doc));
-  EXPECT_TRUE(w.desktop.isOpen(doc));
-  EXPECT_EQ(w.desktop.openWindowCount(a), 1u) << "a sheet is no window of its own";
+  EXPECT_TRUE(w.desktop.windows().isOpen(doc));
+  EXPECT_EQ(w.desktop.windows().windowsOf(a).size(), 1u) << "a sheet is no window of its own";
   EXPECT_EQ(*w.windowTitles(a), std::vector<std::string>{"doc"});
   const auto roles = w.childRoles(element);
   EXPECT_EQ(std::count(roles.begin(), roles.end(), "AXSheet"), 1);
@@ -118,22 +118,22 @@ TEST(WorldWindowPartsTest, ASaveSheetIsAPartOfItsWindow) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].number, w.number(doc) + 1) << "the sheet takes the next number";
   EXPECT_EQ(entries[0].layer, 0);
-  EXPECT_TRUE(contains(*w.desktop.windowFrame(doc), entries[0].bounds));
+  EXPECT_TRUE(contains(*w.desktop.windows().windowFrame(doc), entries[0].bounds));
   EXPECT_EQ(w.elementAt(w.at(doc, WindowArea::content)).isNull(), false);
 
   // While it is up, nothing closes the window.
   w.click(w.at(doc));
   w.desktop.advance(fromSeconds(3));
-  EXPECT_TRUE(w.desktop.isOpen(doc));
+  EXPECT_TRUE(w.desktop.windows().isOpen(doc));
 
-  ASSERT_TRUE(w.desktop.dismissSheet(doc));
+  ASSERT_TRUE(w.desktop.windows().dismissSheet(doc));
   EXPECT_TRUE(w.enabled(closeButton));
   EXPECT_EQ(w.list().size(), 1u);
-  EXPECT_FALSE(w.desktop.dismissSheet(doc)) << "no sheet is up";
+  EXPECT_FALSE(w.desktop.windows().dismissSheet(doc)) << "no sheet is up";
 
   // `close` takes the window with its sheet.
   w.click(w.at(doc));
-  ASSERT_TRUE(w.desktop.closeWindow(doc));
+  ASSERT_TRUE(w.desktop.windows().close(doc));
   EXPECT_TRUE(w.list().empty());
 }
 
@@ -155,12 +155,12 @@ TEST(WorldWindowPartsTest, OnlyCommandWClosesATab) {
     WindowParams tabbed = titled("tabs");
     tabbed.tabs = 2;
     const WindowHandle win = w.window(a, tabbed);
-    w.desktop.world().requestClose(win, c.by);
-    EXPECT_EQ(w.desktop.isOpen(win), c.windowStays);
+    w.desktop.windows().requestClose(win, c.by);
+    EXPECT_EQ(w.desktop.windows().isOpen(win), c.windowStays);
     if (!c.windowStays) continue;
-    EXPECT_EQ(w.desktop.world().window(win)->tabs, 1);
-    w.desktop.world().requestClose(win, c.by);
-    EXPECT_FALSE(w.desktop.isOpen(win)) << "the last tab closes its window";
+    EXPECT_EQ(w.desktop.windows().window(win)->tabs, 1);
+    w.desktop.windows().requestClose(win, c.by);
+    EXPECT_FALSE(w.desktop.windows().isOpen(win)) << "the last tab closes its window";
   }
 }
 
@@ -171,7 +171,7 @@ TEST(WorldWindowPartsTest, AFullScreenToolbarStripHasNoElement) {
   params.fullscreen = true;
   params.toolbar = 52;
   const WindowHandle win = w.window(a, params);
-  EXPECT_EQ(*w.desktop.windowFrame(win), (Rect{{0, 52}, {1440, 848}}));
+  EXPECT_EQ(*w.desktop.windows().windowFrame(win), (Rect{{0, 52}, {1440, 848}}));
   const auto entries = w.list(kCGWindowListOptionOnScreenOnly);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].number, w.number(win) + 1);
@@ -179,10 +179,10 @@ TEST(WorldWindowPartsTest, AFullScreenToolbarStripHasNoElement) {
   EXPECT_EQ(entries[0].layer, 0);
   for (const Entry& e : entries) EXPECT_NE(e.bounds, (Rect{{0, 0}, {1440, 900}})) << e.number;
   EXPECT_EQ(*w.windowTitles(a), std::vector<std::string>{"project"});
-  EXPECT_EQ(w.desktop.openWindowCount(a), 1u);
+  EXPECT_EQ(w.desktop.windows().windowsOf(a).size(), 1u);
   // The parts sit on the window's own frame.
   EXPECT_EQ(w.at(win), (Point{15, 66}));
-  w.desktop.closeWindow(win);
+  w.desktop.windows().close(win);
   EXPECT_TRUE(w.list().empty()) << "the strip goes with its window";
 }
 

@@ -22,11 +22,12 @@ TEST(CensusCountsTest, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZer
       {"one window", [](MonitorWorld& w, AppHandle a) { w.window(a); }, 1},
       {"no window", [](MonitorWorld&, AppHandle) {}, 0},
       {"only window minimized",
-       [](MonitorWorld& w, AppHandle a) { w.desktop.minimize(w.window(a), true); }, 0},
+       [](MonitorWorld& w, AppHandle a) { w.desktop.windows().setMinimized(w.window(a), true); },
+       0},
       {"only window hidden",
        [](MonitorWorld& w, AppHandle a) {
          w.window(a);
-         w.desktop.hide(a, true);
+         w.desktop.processes().setHidden(a, true);
        },
        0},
       {"only window on another Space",
@@ -61,13 +62,15 @@ TEST(CensusCountsTest, VisibleWindowsAreTheApplicationsOnScreenWindowsAtLayerZer
        3},
       {"owner of another type",
        [](MonitorWorld& w, AppHandle a) {
-         w.desktop.setWindowField(w.window(a), "kCGWindowOwnerPID", desktop::FieldFault::badType);
+         w.desktop.windows().setFieldFault(w.window(a), "kCGWindowOwnerPID",
+                                           desktop::FieldFault::badType);
          w.window(a);
        },
        1},
       {"layer missing",
        [](MonitorWorld& w, AppHandle a) {
-         w.desktop.setWindowField(w.window(a), "kCGWindowLayer", desktop::FieldFault::missing);
+         w.desktop.windows().setFieldFault(w.window(a), "kCGWindowLayer",
+                                           desktop::FieldFault::missing);
        },
        0},
       {"window list unavailable",
@@ -101,7 +104,7 @@ TEST(CensusCountsTest, ScreenSizedCountSpansSpacesAndLeavesOutTheClosingWindow) 
   EXPECT_EQ(w.monitor->screenSizedWindowCount(pid, w.number(first)), 1);
   EXPECT_EQ(w.monitor->screenSizedWindowCount(pid, 1), 2);
 
-  w.desktop.closeWindow(first);
+  w.desktop.windows().close(first);
   EXPECT_EQ(w.monitor->screenSizedWindowCount(pid, w.number(second)), 0);
 }
 
@@ -124,7 +127,7 @@ TEST(CensusCountsTest, ScreenSizedCountIsUnknownWhenAnyOfItsWindowsLacksANumber)
     WindowHandle big = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle bigToo = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle small = w.window(app, Rect{{0, 0}, {300, 200}});
-    w.desktop.setWindowField(
+    w.desktop.windows().setFieldFault(
         c.onScreenSized ? bigToo : small, "kCGWindowNumber",
         c.missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
     EXPECT_EQ(w.monitor->screenSizedWindowCount(w.pid(app), w.number(big)), c.count);
@@ -146,7 +149,7 @@ TEST(CensusCountsTest, ScreenSizedTestSkipsWindowsWithUnreadableFields) {
     AppHandle app = w.app("Player");
     WindowHandle back = w.window(app, Rect{{0, 0}, {1440, 900}});
     WindowHandle front = w.window(app, Rect{{0, 0}, {1440, 900}});
-    w.desktop.setWindowField(
+    w.desktop.windows().setFieldFault(
         front, c.key, c.missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
     EXPECT_EQ(w.monitor->screenSizedWindowID(w.pid(app)), w.number(back));
     EXPECT_EQ(w.monitor->screenSizedWindowCount(w.pid(app), w.number(back)), 0);

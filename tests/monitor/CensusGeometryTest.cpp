@@ -38,7 +38,7 @@ TEST(CensusGeometryTest, ScreenSizedMeansNinetyFivePercentOfOneScreenInBothDimen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MonitorWorld w(/*withScreen=*/false);
-    for (Size s : c.screens) w.desktop.addScreen(s);
+    for (Size s : c.screens) w.desktop.spaces().attachScreen(s);
     auto app = w.app("Player");
     desktop::WindowParams params;
     params.frame = Rect{{0, 0}, c.window};
@@ -77,8 +77,9 @@ TEST(CensusGeometryTest, TheForemostScreenSizedWindowAloneGivesTheNumber) {
   // An unreadable number on the foremost one is not made up for by the next one.
   for (bool missing : {true, false}) {
     SCOPED_TRACE(missing ? "number missing" : "number of another type");
-    w.desktop.setWindowField(front, "kCGWindowNumber",
-                             missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
+    w.desktop.windows().setFieldFault(
+        front, "kCGWindowNumber",
+        missing ? desktop::FieldFault::missing : desktop::FieldFault::badType);
     EXPECT_EQ(w.monitor->screenSizedWindowID(w.pid(app)), std::nullopt);
   }
 }

@@ -35,7 +35,7 @@ TEST(CensusRecordedTest, EveryRecordedListGivesTheAnswersOfItsNotes) {
 
     test::MonitorWorld w(/*withScreen=*/false);
     for (const auto& screen : list["screensUsed"])
-      w.desktop.addScreen({screen[0].get<double>(), screen[1].get<double>()});
+      w.desktop.spaces().attachScreen({screen[0].get<double>(), screen[1].get<double>()});
     w.desktop.loadWindowList(*file.entries);
 
     for (const auto& [pidText, answer] : list["answers"].items()) {
@@ -77,7 +77,7 @@ TEST(CensusRecordedTest, FullScreenDocumentWindowsMissTheRuleByPoints) {
     auto file = desktop::readWindowListFile(kLists + c.list + ".plist");
     ASSERT_TRUE(file.entries) << file.error;
     test::MonitorWorld w(/*withScreen=*/false);
-    w.desktop.addScreen(c.screen);
+    w.desktop.spaces().attachScreen(c.screen);
     w.desktop.loadWindowList(*file.entries);
     EXPECT_EQ(w.monitor->screenSizedWindowID(c.pid), c.id);
   }

@@ -62,7 +62,7 @@ struct FlagWorld : ClosingWorld {
     }
   }
   void emptyNow() {
-    if (n1) desktop.closeWindow(n1);
+    if (n1) desktop.windows().close(n1);
   }
 };
 
@@ -187,7 +187,7 @@ TEST(ChecksTest, KeyboardTimelineWhenTheWindowClosesAtOnce) {
       {ms(300), kKeyboardQuit},
   };
   EXPECT_EQ(w.timedLogs(), expected);
-  EXPECT_FALSE(w.desktop.isRunning(notes));
+  EXPECT_FALSE(w.desktop.processes().isRunning(notes));
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u) << "work left behind by an ended chain";
 }
 
@@ -202,7 +202,7 @@ TEST(ChecksTest, SaveDialogKeepsTheApplicationAndTheChainEndsAtAttemptSeven) {
     EXPECT_EQ(lines[1 + attempt],
               (Line{ms(150) * (attempt + 1), keyboardCheck(attempt, 2, 2, false)}));
   }
-  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
 }
 
@@ -215,14 +215,14 @@ TEST(ChecksTest, KeyboardChainEndsWhenAWindowComesBackAfterAnEmptyLook) {
   w.wait(ms(3000));
   EXPECT_EQ(w.logs(), (std::vector<std::string>{kCandidate, keyboardCheck(0, 0, 0, true),
                                                 keyboardCheck(1, 1, 1, false)}));
-  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
 }
 
 TEST(ChecksTest, EmptyAccessibilityListIsEmptyWhateverTheWindowServerSays) {
   ClosingWorld w;
   AppHandle notes = w.app("Notes", "com.example.Notes");
   w.window(notes, WindowParams{.hasAX = false});  // listed by the window server only
-  w.desktop.focus(w.window(notes));
+  w.desktop.windows().focus(w.window(notes));
   w.cmdW();
   w.wait(ms(1000));
   EXPECT_EQ(w.logs(), (std::vector<std::string>{kCandidate, keyboardCheck(0, 0, 1, true),
@@ -276,12 +276,14 @@ const std::vector<Interruption>& interruptions() {
          w.monitor->setRules({AppRule(AppRule::Match::bundleID, "com.example.Notes")});
        },
        "close check cancelled: source=keyboard reason=ruleChanged pid=501", false},
-      {"application quits by itself", [](ClosingWorld& w, AppHandle a) { w.desktop.quitApp(a); },
+      {"application quits by itself",
+       [](ClosingWorld& w, AppHandle a) { w.desktop.processes().endProcess(a); },
        "close check cancelled: source=keyboard reason=targetStopped pid=501", false},
       {"pid handed to another process",
        [](ClosingWorld& w, AppHandle a) {
-         w.desktop.quitApp(a);
-         *w.desktop.openWindow(w.app("Other", "com.example.Other", AppParams{.pid = 501}), {});
+         w.desktop.processes().endProcess(a);
+         *w.desktop.windows().openWindow(w.app("Other", "com.example.Other", AppParams{.pid = 501}),
+                                         {});
        },
        "close check cancelled: source=keyboard reason=targetStopped pid=501", false},
   };
@@ -298,7 +300,7 @@ TEST(ChecksTest, KeyboardChainCancellations) {
     row.act(w, notes);
     w.wait(ms(3000));
     EXPECT_EQ(w.timedLogs(), (std::vector<Line>{{0, kCandidate}, {ms(150), row.keyboardRecord}}));
-    if (auto reused = w.desktop.appWithPid(501)) {
+    if (auto reused = w.desktop.processes().appWithPid(501)) {
       EXPECT_EQ(w.quitRequests(*reused), 0) << "the process that reused the pid was asked to quit";
     }
     EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
@@ -311,7 +313,7 @@ TEST(ChecksTest, FullScreenChainInterruptions) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
     AppHandle notes = w.app("Notes", "com.example.Notes");
-    w.desktop.focus(w.window(notes, WindowParams{.fullscreen = true}));
+    w.desktop.windows().focus(w.window(notes, WindowParams{.fullscreen = true}));
     w.cmdW();
     ASSERT_EQ(w.logs(),
               std::vector<std::string>{
@@ -326,7 +328,7 @@ TEST(ChecksTest, FullScreenChainInterruptions) {
                              fullScreenCheck(1, 0, 0, 0, true, 1001), kFullScreenQuit}));
     } else {
       EXPECT_EQ(records.size(), 1u) << records.back();
-      if (auto reused = w.desktop.appWithPid(501)) {
+      if (auto reused = w.desktop.processes().appWithPid(501)) {
         EXPECT_EQ(w.quitRequests(*reused), 0)
             << "the process that reused the pid was asked to quit";
       }
@@ -340,7 +342,7 @@ TEST(ChecksTest, FullScreenWindowLeftOnAnotherSpaceKeepsTheApplication) {
   AppHandle movie = w.app("Notes", "com.example.Notes");
   WindowHandle f1 = w.window(movie, WindowParams{.fullscreen = true});
   w.window(movie, WindowParams{.fullscreen = true});
-  w.desktop.focus(f1);
+  w.desktop.windows().focus(f1);
   w.clickClose(f1);
   w.wait(ms(5000));
   const auto lines = w.timedLogs();
@@ -352,7 +354,7 @@ TEST(ChecksTest, FullScreenWindowLeftOnAnotherSpaceKeepsTheApplication) {
               (Line{ms(800) + ms(250) * attempt, fullScreenCheck(attempt, 0, 0, 1, false, 1001)}));
   }
   EXPECT_EQ(lines.back().time, ms(2800));
-  EXPECT_TRUE(w.desktop.isRunning(movie));
+  EXPECT_TRUE(w.desktop.processes().isRunning(movie));
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
 }
 
@@ -361,14 +363,14 @@ TEST(ChecksTest, RefusedQuitIsNotAskedAgain) {
     SCOPED_TRACE(fullScreen ? "full screen" : "keyboard");
     ClosingWorld w;
     AppHandle notes = w.app("Notes", "com.example.Notes", AppParams{.quit = QuitAnswer::refuse});
-    w.desktop.focus(w.window(notes, WindowParams{.fullscreen = fullScreen}));
+    w.desktop.windows().focus(w.window(notes, WindowParams{.fullscreen = fullScreen}));
     w.cmdW();
     w.wait(ms(5000));
     EXPECT_EQ(w.quitRequests(notes), 1);
     EXPECT_EQ(w.logs().back(), std::string("quit requested: source=") +
                                    (fullScreen ? "fullScreen" : "keyboard") +
                                    " pid=501 accepted=false");
-    EXPECT_TRUE(w.desktop.isRunning(notes));
+    EXPECT_TRUE(w.desktop.processes().isRunning(notes));
     EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
   }
 }
@@ -377,16 +379,16 @@ TEST(ChecksTest, PendingChecksDoNotKeepTheMonitorAlive) {
   ClosingWorld w;
   WindowHandle f = w.window(w.app("Movie", "com.example.Movie"), WindowParams{.fullscreen = true});
   AppHandle notes = w.app("Notes", "com.example.Notes");
-  w.desktop.focus(w.window(notes, WindowParams{.space = 1}));
+  w.desktop.windows().focus(w.window(notes, WindowParams{.space = 1}));
   w.cmdW();  // a keyboard chain for Notes
-  w.desktop.focus(f);
+  w.desktop.windows().focus(f);
   w.cmdW();  // a full-screen chain for Movie
   std::weak_ptr<CloseMonitor> weak = w.monitor;
   w.monitor.reset();
   EXPECT_TRUE(weak.expired());
   w.wait(ms(3000));
   EXPECT_EQ(w.logs().size(), 2u);
-  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
   EXPECT_EQ(w.desktop.scheduler().pending(), 0u);
 }
 

@@ -197,7 +197,7 @@ TEST(CloseMonitorTapsTest, StopRemovesBothTapsAndDropsHeldCandidates) {
   // Hold a full-screen press, then a standard one.
   w.desktop.press(w.at(movie));
   ASSERT_TRUE(w.monitor->pendingFullScreenClose());
-  w.desktop.focus(note);
+  w.desktop.windows().focus(note);
   w.desktop.press(w.at(note));
   ASSERT_TRUE(w.monitor->pendingClose());
 
@@ -245,7 +245,7 @@ TEST(CloseMonitorTapsTest, DestroyingARunningMonitorRemovesItsTaps) {
   MonitorWorld w;
   auto notes = w.app("Notes", "com.example.Notes");
   auto note = w.window(notes);
-  w.desktop.focus(note);
+  w.desktop.windows().focus(note);
   ASSERT_TRUE(w.startMonitor(/*keyboard=*/true));
   ASSERT_TRUE(w.desktop.tapExists(TapKind::keyboard));
 

@@ -140,10 +140,10 @@ class RandomRun {
           w_.window(*w_.desktop.programApp(), WindowParams{.frame = Rect{{600, 200}, {400, 300}}}));
     }
     // Back to the desktop's own Space, with the last ordinary window in front.
-    w_.desktop.setCurrentSpace(1);
+    w_.desktop.spaces().show(1);
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-      if (w_.desktop.isOpen(*it) && !fullScreen_.count(*it)) {
-        w_.desktop.focus(*it);
+      if (w_.desktop.windows().isOpen(*it) && !fullScreen_.count(*it)) {
+        w_.desktop.windows().focus(*it);
         break;
       }
     }
@@ -177,19 +177,19 @@ class RandomRun {
         break;
       }
       case Op::focus:
-        if (!windows_.empty()) d.focus(windows_[action.a % windows_.size()]);
+        if (!windows_.empty()) d.windows().focus(windows_[action.a % windows_.size()]);
         if (action.b % 4 == 0) d.activateProgram();
         break;
       case Op::close:
-        if (!windows_.empty()) d.closeWindow(windows_[action.a % windows_.size()]);
+        if (!windows_.empty()) d.windows().close(windows_[action.a % windows_.size()]);
         break;
       case Op::quit:
-        d.quitApp(apps_[action.a % apps_.size()].handle);
+        d.processes().endProcess(apps_[action.a % apps_.size()].handle);
         break;
       case Op::relaunch: {
         // A new process, possibly under the pid of one that ended.
         const Launched old = apps_[action.a % apps_.size()];
-        if (d.appWithPid(d.pid(old.handle))) break;
+        if (d.processes().appWithPid(d.processes().pid(old.handle))) break;
         launch(old.plan, old.index);
         break;
       }
@@ -231,7 +231,7 @@ class RandomRun {
         break;
       case Op::axFault: {
         const Launched& app = apps_[action.a % apps_.size()];
-        if (d.isRunning(app.handle)) {
+        if (d.processes().isRunning(app.handle)) {
           d.setAXFault(app.handle, action.b % 2 ? "AXWindows" : "AXSubrole",
                        action.b % 3 ? std::optional(AXError::cannotComplete) : std::nullopt,
                        1 + action.b % 3);
@@ -255,7 +255,7 @@ class RandomRun {
     collect();
     RC_ASSERT(w_.desktop.scheduler().pending() == 0u);
     const AppHandle program = *w_.desktop.programApp();
-    for (const Happening& h : w_.desktop.happenings()) {
+    for (const Happening& h : w_.desktop.journal().happenings()) {
       const bool asked = (h.kind == Happening::Kind::appTerminated && h.byQuitRequest) ||
                          h.kind == Happening::Kind::terminateRefused;
       if (!asked) continue;
@@ -298,7 +298,7 @@ class RandomRun {
       if (kind == 4) params.kind = WindowKind::floating;
       if (kind == 5) params.fullscreen = true;
       if (kind == 6) params.minimized = true;
-      track(*d.openWindow(handle, params));
+      track(*d.windows().openWindow(handle, params));
       if (params.fullscreen) fullScreen_.insert(windows_.back());
     }
   }
@@ -308,7 +308,7 @@ class RandomRun {
     // A click may aim where a window was after it has gone.
     auto& points = parts_[w];
     for (std::size_t i = 0; i < std::size(kParts); ++i)
-      points[i] = *w_.desktop.partPoint(w, kParts[i]);
+      points[i] = *w_.desktop.windows().partPoint(w, kParts[i]);
   }
 
   std::optional<Point> point(const Action& action) const {
@@ -323,7 +323,7 @@ class RandomRun {
     const auto& held = w_.monitor->pendingClose();
     RC_ASSERT(held.has_value());
     const std::int32_t pid = held->application->processIdentifier();
-    auto app = w_.desktop.appWithPid(pid);
+    auto app = w_.desktop.processes().appWithPid(pid);
     RC_ASSERT(app.has_value());
     RC_ASSERT(*app != *w_.desktop.programApp());
     RC_ASSERT(!exemptByPlan(*app));

@@ -65,7 +65,7 @@ struct ClosingWorld : MonitorWorld {
   // How many times the world asked the window's application to close it, by that source.
   int closeRequests(desktop::WindowHandle w, desktop::Happening::CloseSource by) {
     int n = 0;
-    for (const auto& h : desktop.happenings()) {
+    for (const auto& h : desktop.journal().happenings()) {
       n += h.kind == desktop::Happening::Kind::closeRequested && h.window == w && h.by == by;
     }
     return n;
@@ -74,7 +74,7 @@ struct ClosingWorld : MonitorWorld {
   // terminate calls the application received (accepted or refused).
   int quitRequests(desktop::AppHandle app) {
     int n = 0;
-    for (const auto& h : desktop.happenings()) {
+    for (const auto& h : desktop.journal().happenings()) {
       n += (h.kind == desktop::Happening::Kind::appTerminated && h.byQuitRequest && h.app == app) ||
            (h.kind == desktop::Happening::Kind::terminateRefused && h.app == app);
     }
@@ -87,7 +87,7 @@ struct ClosingWorld : MonitorWorld {
       std::optional<std::string> bundle = "com.example.Notes") {
     desktop::AppHandle a = app(std::move(name), std::move(bundle), std::move(params));
     desktop::WindowHandle w = window(a);
-    desktop.focus(w);
+    desktop.windows().focus(w);
     return {a, w};
   }
 };

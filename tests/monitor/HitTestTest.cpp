@@ -111,7 +111,7 @@ TEST(HitTestTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
        WindowArea::close,
        [](WindowParams& s) { s.fullscreen = true; },
        [](MonitorWorld& w, AppHandle, WindowHandle win) {
-         w.desktop.setWindowField(win, "kCGWindowNumber", desktop::FieldFault::missing);
+         w.desktop.windows().setFieldFault(win, "kCGWindowNumber", desktop::FieldFault::missing);
        },
        {true, true, true, false, 1}},
       {"full screen without the full-screen attribute",
@@ -157,7 +157,7 @@ TEST(HitTestTest, FindsTheCloseButtonOfAnotherApplicationsWindow) {
          WindowParams minimized;
          minimized.minimized = true;
          w.window(a, minimized);
-         w.desktop.focus(win);
+         w.desktop.windows().focus(win);
        },
        {true, true, false, false, 4}},
       {"another standard window on another Space",

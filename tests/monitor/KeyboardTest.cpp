@@ -60,8 +60,8 @@ TEST(KeyboardTest, AKeyThatCannotBecomeAnNSEventStartsNothing) {
   EXPECT_EQ(w.desktop.key(kModifierCommand, "w", false, /*convertible=*/false),
             InputVerdict::delivered);
   w.wait(ms(2000));
-  EXPECT_FALSE(w.desktop.isOpen(window));
-  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_FALSE(w.desktop.windows().isOpen(window));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
   EXPECT_TRUE(w.logs().empty());
   EXPECT_EQ(w.monitor->keyboardRequestID(), 0);
 
@@ -98,13 +98,13 @@ TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
   };
   auto notes = [](ClosingWorld& w) { return w.app("Notes", "com.example.Notes"); };
   const std::vector<Row> rows = {
-      {"last standard window", [&](ClosingWorld& w) { w.desktop.focus(w.window(notes(w))); },
-       kStandardCandidate},
+      {"last standard window",
+       [&](ClosingWorld& w) { w.desktop.windows().focus(w.window(notes(w))); }, kStandardCandidate},
       {"two standard windows",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
          w.window(a);
-         w.desktop.focus(w.window(a));
+         w.desktop.windows().focus(w.window(a));
        },
        ""},
       {"a panel beside the only standard window",
@@ -112,29 +112,32 @@ TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
          AppHandle a = notes(w);
          WindowHandle main = w.window(a);
          w.window(a, WindowParams{.kind = WindowKind::floating});
-         w.desktop.focus(main);
+         w.desktop.windows().focus(main);
        },
        kStandardCandidate},
       {"a dialog focused, alone",
        [&](ClosingWorld& w) {
-         w.desktop.focus(w.window(notes(w), WindowParams{.kind = WindowKind::dialog}));
+         w.desktop.windows().focus(w.window(notes(w), WindowParams{.kind = WindowKind::dialog}));
        },
        ""},
       {"a dialog focused over the only standard window",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
          w.window(a);
-         w.desktop.focus(w.window(a, WindowParams{.kind = WindowKind::dialog}));
+         w.desktop.windows().focus(w.window(a, WindowParams{.kind = WindowKind::dialog}));
        },
        ""},
       {"exempt by bundle identifier",
        [&](ClosingWorld& w) {
          w.monitor->setRules({AppRule(AppRule::Match::bundleID, "com.example.Notes")});
-         w.desktop.focus(w.window(notes(w)));
+         w.desktop.windows().focus(w.window(notes(w)));
        },
        ""},
       {"neither bundle identifier nor name",
-       [&](ClosingWorld& w) { w.desktop.focus(w.window(*w.desktop.launchApp(AppParams{}))); }, ""},
+       [&](ClosingWorld& w) {
+         w.desktop.windows().focus(w.window(*w.desktop.launchApp(AppParams{})));
+       },
+       ""},
       {"the program itself in front",
        [&](ClosingWorld& w) {
          w.window(notes(w));
@@ -147,20 +150,20 @@ TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
       {"focused window unreadable",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
-         w.desktop.focus(w.window(a));
+         w.desktop.windows().focus(w.window(a));
          w.desktop.setAXFault(a, "AXFocusedWindow", AXError::cannotComplete, std::nullopt);
        },
        ""},
       {"window list of the wrong type",
        [&](ClosingWorld& w) {
          AppHandle a = notes(w);
-         w.desktop.focus(w.window(a));
+         w.desktop.windows().focus(w.window(a));
          w.desktop.setAXFault(a, "AXWindows", std::nullopt, std::nullopt);
        },
        ""},
       {"window server unavailable",
        [&](ClosingWorld& w) {
-         w.desktop.focus(w.window(notes(w)));
+         w.desktop.windows().focus(w.window(notes(w)));
          w.desktop.setWindowListFailure(std::nullopt);
        },
        ""},
@@ -169,14 +172,14 @@ TEST(KeyboardTest, FrontApplicationAndFocusedWindowDecideTheCandidate) {
          AppHandle a = notes(w);
          w.window(a);
          w.window(a);
-         w.desktop.focus(w.window(a, WindowParams{.fullscreen = true}));
+         w.desktop.windows().focus(w.window(a, WindowParams{.fullscreen = true}));
        },
        "close candidate: source=keyboard kind=fullScreen pid=501 windowID=1003"},
       {"full screen without a screen-sized window number",
        [&](ClosingWorld& w) {
          WindowHandle f = w.window(notes(w), WindowParams{.fullscreen = true});
-         w.desktop.focus(f);
-         w.desktop.setWindowField(f, "kCGWindowNumber", desktop::FieldFault::badType);
+         w.desktop.windows().focus(f);
+         w.desktop.windows().setFieldFault(f, "kCGWindowNumber", desktop::FieldFault::badType);
        },
        ""},
   };
@@ -195,10 +198,10 @@ TEST(KeyboardTest, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
   auto [notes, n1] = w.lastWindowApp();
   AppHandle mail = w.app("Mail", "com.example.Mail");
   WindowHandle m1 = w.window(mail);
-  w.desktop.focus(n1);
+  w.desktop.windows().focus(n1);
   w.cmdW();
   w.wait(ms(50));
-  w.desktop.focus(m1);
+  w.desktop.windows().focus(m1);
   w.cmdW();
   w.wait(ms(2000));
   const std::vector<Line> expected = {
@@ -210,8 +213,8 @@ TEST(KeyboardTest, TheNewerCandidateWinsAndTheOlderChainSaysSo) {
       {ms(350), "quit requested: source=keyboard pid=502 accepted=true"},
   };
   EXPECT_EQ(w.timedLogs(), expected);
-  EXPECT_TRUE(w.desktop.isRunning(notes));
-  EXPECT_FALSE(w.desktop.isRunning(mail));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
+  EXPECT_FALSE(w.desktop.processes().isRunning(mail));
 }
 
 TEST(KeyboardTest, DisabledTapIsReenabledAndWatchesAgain) {

@@ -74,7 +74,7 @@ TEST(QueryCountsTest, EachEventCostsAFixedNumberOfAccessibilityQueries) {
     const desktop::AppHandle notes = w.app("Notes", "com.example.Notes");
     WindowHandle front = 0;
     for (int i = 0; i < c.windows; ++i) front = w.window(notes);
-    w.desktop.focus(front);
+    w.desktop.windows().focus(front);
     if (c.before) c.before(w, front);
     const std::uint64_t before = w.desktop.accessibilityCallCount();
     c.act(w, front);

@@ -33,7 +33,7 @@ TEST(RedButtonTest, ClickOnTheLastStandardWindowQuitsWithoutTheApplicationSeeing
   EXPECT_EQ(released, InputVerdict::swallowed);
   EXPECT_EQ(w.logs(), (std::vector<std::string>{
                           "quit requested: source=redButton kind=standard pid=501 accepted=true"}));
-  EXPECT_FALSE(w.desktop.isRunning(notes));
+  EXPECT_FALSE(w.desktop.processes().isRunning(notes));
   EXPECT_EQ(w.closeRequests(n1, kClick), 0) << "the swallowed click reached the application";
   EXPECT_FALSE(w.monitor->pendingClose());
 }
@@ -45,9 +45,9 @@ TEST(RedButtonTest, RefusedQuitPressesTheCloseButtonSoTheClickStillCloses) {
   EXPECT_EQ(w.logs(),
             (std::vector<std::string>{
                 "quit requested: source=redButton kind=standard pid=501 accepted=false"}));
-  EXPECT_TRUE(w.desktop.isRunning(notes));
+  EXPECT_TRUE(w.desktop.processes().isRunning(notes));
   EXPECT_EQ(w.closeRequests(n1, kAXPress), 1);
-  EXPECT_FALSE(w.desktop.isOpen(n1));
+  EXPECT_FALSE(w.desktop.windows().isOpen(n1));
 }
 
 TEST(RedButtonTest, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
@@ -56,7 +56,7 @@ TEST(RedButtonTest, ApplicationEndingBeforeTheQuitBlockRunsIsLeftAlone) {
   const Point p = w.at(n1);
   w.desktop.press(p);
   w.desktop.release(p);  // the quit block is queued, not run
-  w.desktop.quitApp(notes);
+  w.desktop.processes().endProcess(notes);
   w.desktop.runDue();
   EXPECT_TRUE(w.logs().empty());
   EXPECT_EQ(w.quitRequests(notes), 0);
@@ -110,8 +110,8 @@ TEST(RedButtonTest, ClicksThatAreNoCandidateGoThrough) {
     SCOPED_TRACE(row.name);
     ClosingWorld w;
     const WindowHandle target = row.setup(w);
-    const AppHandle owner = *w.desktop.ownerOf(target);
-    w.desktop.focus(target);
+    const AppHandle owner = *w.desktop.windows().ownerOf(target);
+    w.desktop.windows().focus(target);
     auto [pressed, released] = w.clickClose(target);
     EXPECT_EQ(pressed, InputVerdict::delivered);
     EXPECT_FALSE(w.monitor->pendingClose()) << "a press that is no candidate was held";
@@ -119,7 +119,7 @@ TEST(RedButtonTest, ClicksThatAreNoCandidateGoThrough) {
     EXPECT_EQ(w.closeRequests(target, kClick), 1);
     w.wait(ms(3000));
     EXPECT_TRUE(w.logs().empty());
-    EXPECT_TRUE(w.desktop.isRunning(owner));
+    EXPECT_TRUE(w.desktop.processes().isRunning(owner));
   }
 }
 
@@ -148,13 +148,13 @@ TEST(RedButtonTest, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
       {"release on the close button of the same application's dialog",
        [](ClosingWorld& w, WindowHandle n1) {
          return w.at(w.window(
-             *w.desktop.ownerOf(n1),
+             *w.desktop.windows().ownerOf(n1),
              WindowParams{.kind = WindowKind::dialog, .frame = Rect{{1000, 500}, {300, 300}}}));
        },
        InputVerdict::swallowed},
       {"a second standard window opened meanwhile",
        [](ClosingWorld& w, WindowHandle n1) {
-         w.window(*w.desktop.ownerOf(n1), Rect{{1000, 500}, {300, 300}});
+         w.window(*w.desktop.windows().ownerOf(n1), Rect{{1000, 500}, {300, 300}});
          return w.at(n1);
        },
        InputVerdict::swallowed},
@@ -181,7 +181,7 @@ TEST(RedButtonTest, HeldClickNotCompletedOnTheSameButtonQuitsNothing) {
     w.wait(ms(3000));
     EXPECT_TRUE(w.logs().empty());
     EXPECT_EQ(w.quitRequests(notes), 0);
-    EXPECT_TRUE(w.desktop.isOpen(n1));
+    EXPECT_TRUE(w.desktop.windows().isOpen(n1));
     EXPECT_FALSE(w.monitor->pendingClose());
   }
 }
@@ -195,13 +195,13 @@ TEST(RedButtonTest, TapDisabledNoticeDropsBothCandidatesAndReenablesTheTap) {
   EXPECT_FALSE(w.monitor->pendingClose());
   // Watched again: the next click on the button quits.
   w.clickClose(n1);
-  EXPECT_FALSE(w.desktop.isRunning(notes));
+  EXPECT_FALSE(w.desktop.processes().isRunning(notes));
 }
 
 struct FullScreenWorld : ClosingWorld {
   AppHandle movie = app("Movie", "com.example.Movie");
   WindowHandle f1 = window(movie, WindowParams{.fullscreen = true});
-  FullScreenWorld() { desktop.focus(f1); }
+  FullScreenWorld() { desktop.windows().focus(f1); }
 };
 
 TEST(RedButtonTest, FullScreenClickGoesThroughAndQuitsAfterTwoEmptyChecks) {
@@ -222,7 +222,7 @@ TEST(RedButtonTest, FullScreenClickGoesThroughAndQuitsAfterTwoEmptyChecks) {
       {ms(1050), "quit requested: source=fullScreen pid=501 accepted=true"},
   };
   EXPECT_EQ(w.timedLogs(), expected);
-  EXPECT_FALSE(w.desktop.isRunning(w.movie));
+  EXPECT_FALSE(w.desktop.processes().isRunning(w.movie));
 }
 
 TEST(RedButtonTest, FullScreenClickWithMovementStartsNoChain) {
@@ -236,12 +236,12 @@ TEST(RedButtonTest, FullScreenClickWithMovementStartsNoChain) {
   w.wait(ms(3000));
   EXPECT_TRUE(w.logs().empty());
   EXPECT_EQ(w.monitor->fullScreenRequestID(), 0);
-  EXPECT_TRUE(w.desktop.isRunning(w.movie));
+  EXPECT_TRUE(w.desktop.processes().isRunning(w.movie));
 }
 
 TEST(RedButtonTest, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
   FullScreenWorld w;
-  w.desktop.setWindowField(w.f1, "kCGWindowNumber", desktop::FieldFault::missing);
+  w.desktop.windows().setFieldFault(w.f1, "kCGWindowNumber", desktop::FieldFault::missing);
   w.clickClose(w.f1);
   w.wait(ms(3000));
   EXPECT_TRUE(w.logs().empty());
@@ -251,7 +251,7 @@ TEST(RedButtonTest, FullScreenWindowWithoutANumberIsDroppedAtRelease) {
 
 TEST(RedButtonTest, SecondFullScreenClickEndsTheFirstChain) {
   FullScreenWorld w;
-  w.desktop.setOnCloseRequest(w.movie, [](WindowHandle) {});  // keeps the window
+  w.desktop.processes().setCloseHandler(w.movie, [](WindowHandle) {});  // keeps the window
   w.clickClose(w.f1);
   w.wait(ms(500));
   w.clickClose(w.f1);

@@ -72,7 +72,7 @@ TEST(WindowListValueTest, ANullItemMakesTheListUnreadableForEveryReader) {
   const desktop::AppHandle notes =
       w.app("Notes", "com.example.Notes", desktop::AppParams{.onClose = desktop::OnClose::keep});
   const desktop::WindowHandle n1 = w.window(notes);
-  w.desktop.focus(n1);
+  w.desktop.windows().focus(n1);
 
   const auto target = w.hitTest(n1);
   ASSERT_TRUE(target);

@@ -70,8 +70,8 @@ class World {
   }
   // The windows of the application with that pid, front to back.
   std::vector<desktop::WindowHandle> windowsOf(std::int32_t pid) {
-    auto app = desktop().appWithPid(pid);
-    return app ? desktop().windowsOf(*app) : std::vector<desktop::WindowHandle>{};
+    auto app = desktop().processes().appWithPid(pid);
+    return app ? desktop().windows().windowsOf(*app) : std::vector<desktop::WindowHandle>{};
   }
 
  private:
@@ -123,7 +123,7 @@ struct Probe {
 };
 
 Point part(World& w, desktop::WindowHandle h, desktop::WindowArea p) {
-  return w.desktop().partPoint(h, p).value_or(Point{});
+  return w.desktop().windows().partPoint(h, p).value_or(Point{});
 }
 Probe closeButton(Colour want) {
   return {"the close button's centre",
@@ -209,7 +209,7 @@ TEST(PictureTest, WindowsAreDrawnWhereTheWorldHasThem) {
       SCOPED_TRACE(probe.what);
       const Point p = probe.at(world, windows.front());
       Rect screen = kMainScreen;
-      for (const Rect& s : world.desktop().screenFrames())
+      for (const Rect& s : world.desktop().spaces().screenFrames())
         if (s.contains(p)) screen = s;
       const Colour want = probe.wallpaper ? wallpaperAt(screen, p) : probe.want;
       EXPECT_TRUE(looksLike(picture.pixel(p), want, probe.wallpaper ? 3 : 10));
@@ -619,7 +619,7 @@ TEST(PictureTest, TheExceptionsWindowKeepsItsControlsWithTheBuiltInList) {
   const Picture picture = world.picture();
   std::optional<Rect> window;
   for (const auto& pw : world.desktop().appKit().programWindows())
-    if (pw.window) window = world.desktop().windowFrame(pw.handle);
+    if (pw.window) window = world.desktop().windows().windowFrame(pw.handle);
   ASSERT_TRUE(window);
   for (const char* name : {"button:Add App…", "scroll-bar"}) {
     SCOPED_TRACE(name);
@@ -651,12 +651,12 @@ TEST(PictureTest, OnlyTheKeyWindowOfTheFrontApplicationIsLit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(
-        looksLike(picture.pixel(*d.partPoint(*c.window, desktop::WindowArea::close)), c.close, 10));
-    EXPECT_TRUE(
-        looksLike(picture.pixel(*d.partPoint(*c.window, desktop::WindowArea::zoom)), c.zoom, 10));
+    EXPECT_TRUE(looksLike(
+        picture.pixel(*d.windows().partPoint(*c.window, desktop::WindowArea::close)), c.close, 10));
+    EXPECT_TRUE(looksLike(
+        picture.pixel(*d.windows().partPoint(*c.window, desktop::WindowArea::zoom)), c.zoom, 10));
     // The title is the window's handle: black in the key window, dimmed elsewhere.
-    const auto title = d.partPoint(*c.window, desktop::WindowArea::title);
+    const auto title = d.windows().partPoint(*c.window, desktop::WindowArea::title);
     const int ink = darkest(picture, {{title->x - 20, title->y - 8}, {40, 16}});
     if (c.close.r == colours::closeRed.r)
       EXPECT_LT(ink, 90);

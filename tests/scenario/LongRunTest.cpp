@@ -41,8 +41,8 @@ struct LongRun {
   // What the world still holds: happenings, log records, processes, windows.
   std::size_t kept() {
     auto& d = runner.desktop();
-    return d.happenings().size() + d.log().count() + d.world().processCount() +
-           d.world().windowCount();
+    return d.journal().happenings().size() + d.log().count() + d.processes().processCount() +
+           d.windows().windowCount();
   }
 };
 

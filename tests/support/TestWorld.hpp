@@ -21,7 +21,7 @@ struct TestWorld {
   desktop::Desktop desktop;
 
   explicit TestWorld(bool withScreen = true) {
-    if (withScreen) desktop.addScreen({1440, 900});
+    if (withScreen) desktop.spaces().attachScreen({1440, 900});
   }
 
   // Starts the program's process (with `bundle` as its main bundle, when given).
@@ -44,20 +44,20 @@ struct TestWorld {
   }
 
   desktop::WindowHandle window(desktop::AppHandle owner, const desktop::WindowParams& params = {}) {
-    return *desktop.openWindow(owner, params);
+    return *desktop.windows().openWindow(owner, params);
   }
   // A window with the given frame, on the current Space.
   desktop::WindowHandle window(desktop::AppHandle owner, Rect frame) {
     desktop::WindowParams params;
     params.frame = frame;
-    return *desktop.openWindow(owner, params);
+    return *desktop.windows().openWindow(owner, params);
   }
 
   Point at(desktop::WindowHandle w, desktop::WindowArea part = desktop::WindowArea::close) const {
-    return *desktop.partPoint(w, part);
+    return *desktop.windows().partPoint(w, part);
   }
-  std::int32_t pid(desktop::AppHandle a) const { return desktop.pid(a); }
-  std::uint32_t number(desktop::WindowHandle w) const { return desktop.windowNumber(w); }
+  std::int32_t pid(desktop::AppHandle a) const { return desktop.processes().pid(a); }
+  std::uint32_t number(desktop::WindowHandle w) const { return desktop.windows().windowNumber(w); }
 
   // A press and a release at the same point; the release's verdict.
   desktop::InputVerdict click(Point p) {
@@ -67,13 +67,13 @@ struct TestWorld {
 
   std::size_t count(desktop::Happening::Kind kind) const {
     std::size_t n = 0;
-    for (const auto& h : desktop.happenings()) n += h.kind == kind;
+    for (const auto& h : desktop.journal().happenings()) n += h.kind == kind;
     return n;
   }
 
   // The last happening of that kind, if any.
   std::optional<desktop::Happening> last(desktop::Happening::Kind kind) const {
-    const auto& all = desktop.happenings();
+    const auto& all = desktop.journal().happenings();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
       if (it->kind == kind) return *it;
     }
@@ -83,7 +83,7 @@ struct TestWorld {
   // Happenings of one kind since the last call for that kind.
   std::vector<desktop::Happening> newHappenings(desktop::Happening::Kind kind) {
     std::vector<desktop::Happening> out;
-    const auto& all = desktop.happenings();
+    const auto& all = desktop.journal().happenings();
     std::size_t& cursor = cursors_[kind];
     for (; cursor < all.size(); ++cursor) {
       if (all[cursor].kind == kind) out.push_back(all[cursor]);

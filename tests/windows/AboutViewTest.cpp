@@ -99,7 +99,7 @@ TEST_F(AboutViewTest, BecomingActiveReloadsTheIcon) {
   // Redrawing alone does not read the icon again.
   content();
   EXPECT_EQ(delegate->aboutView()->icon().reloadCount(), reloads);
-  desktop.activate(*desktop.launchApp({.name = "Other"}));
+  desktop.processes().activate(*desktop.launchApp({.name = "Other"}));
   kit.becomeActive();
   EXPECT_EQ(delegate->aboutView()->iconRefreshID(), id + 1);
   EXPECT_EQ(delegate->aboutView()->icon().refreshID(), id + 1);

@@ -24,7 +24,8 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
       {"showAbout", {{0, 0}, {440, 520}}, 3, "about.title", true},
   };
   launchTrusted();
-  desktop.activate(*desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
+  desktop.processes().activate(
+      *desktop.launchApp({.bundleID = "com.example.Notes", .name = "Notes"}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
     const std::size_t windowsBefore = kit.programWindows().size();
@@ -37,19 +38,19 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
     EXPECT_FALSE(window->isReleasedWhenClosed());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
-    EXPECT_EQ(desktop.frontmost(), desktop.programApp());
+    EXPECT_EQ(desktop.processes().frontmost(), desktop.programApp());
     EXPECT_EQ(kit.programWindows().size(), windowsBefore + 1);
 
     // Opened again while shown, and again after closing: the same window, key and in front.
     delegate->perform(c.selector);
     window->close();
     EXPECT_FALSE(window->isVisible());
-    desktop.activate(*desktop.launchApp({.name = "Other"}));
+    desktop.processes().activate(*desktop.launchApp({.name = "Other"}));
     delegate->perform(c.selector);
     EXPECT_EQ(c.about ? delegate->aboutWindow() : delegate->settingsWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
-    EXPECT_EQ(desktop.frontmost(), desktop.programApp());
+    EXPECT_EQ(desktop.processes().frontmost(), desktop.programApp());
     EXPECT_EQ(kit.programWindows().size(), windowsBefore + 1);
   }
 }

@@ -330,15 +330,15 @@ TEST_F(ProgramAppKitTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWi
 
     const WindowHandle handle = kit.programWindows().back().handle;
     ASSERT_NE(handle, 0u);
-    EXPECT_EQ(*desktop.windowFrame(handle), (Rect{{440, 216}, {560, 468}}));
-    const std::uint32_t number = desktop.windowNumber(handle);
-    EXPECT_EQ(desktop.openWindowCount(program), 1u);
+    EXPECT_EQ(*desktop.windows().windowFrame(handle), (Rect{{440, 216}, {560, 468}}));
+    const std::uint32_t number = desktop.windows().windowNumber(handle);
+    EXPECT_EQ(desktop.windows().windowsOf(program).size(), 1u);
     EXPECT_EQ(kit.keyWindow(), window);
 
     switch (how) {
       case How::closeButton:
-        desktop.press(*desktop.partPoint(handle, WindowArea::close));
-        desktop.release(*desktop.partPoint(handle, WindowArea::close));
+        desktop.press(*desktop.windows().partPoint(handle, WindowArea::close));
+        desktop.release(*desktop.windows().partPoint(handle, WindowArea::close));
         break;
       case How::commandW:
         desktop.key(kModifierCommand, "w", false);
@@ -349,15 +349,15 @@ TEST_F(ProgramAppKitTest, ClosingAProgramWindowHidesItAndReopeningShowsTheSameWi
     }
     desktop.runDue();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(desktop.openWindowCount(program), 0u);
+    EXPECT_EQ(desktop.windows().windowsOf(program).size(), 0u);
     EXPECT_EQ(kit.keyWindow(), nullptr);
 
     window->makeKeyAndOrderFront();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(kit.programWindows().back().handle, handle);
-    EXPECT_EQ(desktop.windowNumber(handle), number);
+    EXPECT_EQ(desktop.windows().windowNumber(handle), number);
     EXPECT_EQ(window->contentView(), view);
-    EXPECT_EQ(desktop.openWindowCount(program), 1u);
+    EXPECT_EQ(desktop.windows().windowsOf(program).size(), 1u);
     window->close();
   }
 }
@@ -406,19 +406,19 @@ TEST_F(ProgramAppKitTest, TerminateEndsTheProgramProcessAndDropsItsWork) {
   EXPECT_FALSE(queuedRan);
   EXPECT_EQ(timerFired, 0);
   EXPECT_EQ(kit.statusItem(), nullptr);
-  EXPECT_EQ(desktop.openWindowCount(program), 0u);
+  EXPECT_EQ(desktop.windows().windowsOf(program).size(), 0u);
 
   // What the ended program still calls changes nothing in the world.
-  const std::size_t before = desktop.happenings().size();
+  const std::size_t before = desktop.journal().happenings().size();
   auto alert = system().alerts->makeAlert();
   alert->addButton("OK");
   alert->runModal();
   controller->checkForUpdates();
   controller->updater().setAutomaticallyChecksForUpdates(true);
   system().application->activateIgnoringOtherApps();
-  EXPECT_EQ(desktop.happenings().size(), before);
+  EXPECT_EQ(desktop.journal().happenings().size(), before);
   EXPECT_FALSE(kit.automaticUpdates());
-  EXPECT_NE(desktop.frontmost(), program);
+  EXPECT_NE(desktop.processes().frontmost(), program);
 }
 
 TEST_F(ProgramAppKitTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) {
@@ -428,7 +428,7 @@ TEST_F(ProgramAppKitTest, DidBecomeActiveIsPostedWhenTheProgramComesToTheFront) 
   system().application->activateIgnoringOtherApps();
   system().application->activateIgnoringOtherApps();  // already in front
   EXPECT_EQ(posted, 1);
-  EXPECT_EQ(desktop.frontmost(), program);
+  EXPECT_EQ(desktop.processes().frontmost(), program);
 
   kit.becomeActive();  // the person switches away and back
   EXPECT_EQ(posted, 2);

@@ -1,13 +1,20 @@
 // Screens and Spaces: which Space each screen shows, how Spaces are made and numbered, what a
 // detach does with a screen's Spaces, and what a switch of Spaces brings to the front.
 
+#include "desktop/Spaces.hpp"
+
 #include <algorithm>
 
 #include "desktop/World.hpp"
 
 namespace vespane::desktop {
 
-void World::attachScreen(Size size, std::optional<Point> at) {
+Spaces::Spaces(World& world) : world_(world) {
+  displays_.push_back(Display{});
+  makeDesktopSpace(1, 0);
+}
+
+void Spaces::attachScreen(Size size, std::optional<Point> at) {
   Point origin;
   const Display* last = nullptr;
   for (const Display& d : displays_)
@@ -25,7 +32,7 @@ void World::attachScreen(Size size, std::optional<Point> at) {
   displays_.push_back(Display{.frame = Rect{origin, size}, .current = space});
 }
 
-void World::detachAllScreens() {
+void Spaces::detachAllScreens() {
   // Nothing moves yet: with no screen to go to, every window keeps its Space until one is back.
   for (Display& d : displays_) {
     if (d.frame) d.lastFrame = *d.frame;
@@ -33,19 +40,19 @@ void World::detachAllScreens() {
   }
 }
 
-void World::comeBack(const Rect& screen) {
+void Spaces::comeBack(const Rect& screen) {
   // The new screen takes the old first screen's Spaces as they were, each window laid on it as
   // it lay on the old one; then the other screens' Spaces come as detaching each would.
   Display& first = displays_.front();
   first.frame = screen;
-  for (auto& [handle, w] : windows_)
-    if (displayOf(w.space) == 0) layOnto(w, first.lastFrame, screen);
+  for (auto& [handle, w] : world_.windows_.all_)
+    if (displayOf(w.space) == 0) world_.windows_.layOnto(w, first.lastFrame, screen);
   for (std::size_t display = 1; display < displays_.size(); ++display)
     foldDisplay(display, 0, displays_[display].lastFrame);
   displays_.resize(1);
 }
 
-Status World::detachScreen(std::size_t index) {
+Status Spaces::detachScreen(std::size_t index) {
   std::size_t attached = 0;
   for (const Display& d : displays_) attached += d.frame.has_value();
   if (index >= attached) return Refusal{"there is no screen " + std::to_string(index)};
@@ -57,26 +64,26 @@ Status World::detachScreen(std::size_t index) {
   const std::size_t gone = index;
   foldDisplay(gone, gone == 0 ? 1 : 0, *displays_[gone].frame);
   displays_.erase(displays_.begin() + static_cast<std::ptrdiff_t>(gone));
-  for (auto& [number, space] : spaces_)
+  for (auto& [number, space] : all_)
     if (space.display > gone) --space.display;
   return Done{};
 }
 
-void World::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
+void Spaces::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
   const Rect screen = displays_[onto].frame.value_or(from);
   const int shown = desktopShown(gone);
   const int merged = desktopShown(onto);
   // Which focused windows were on screen: those that a detach takes off screen are replaced.
   std::vector<AppHandle> focusedOnScreen;
-  for (const auto& [handle, p] : processes_) {
-    const SimWindow* f = window(p.focused);
-    if (f && isOnScreen(*f)) focusedOnScreen.push_back(handle);
+  for (const auto& [handle, p] : world_.processes_.all_) {
+    const SimWindow* f = world_.windows_.window(p.focused);
+    if (f && world_.windows_.isOnScreen(*f)) focusedOnScreen.push_back(handle);
   }
   std::vector<int> numbers;
-  for (const auto& [number, space] : spaces_)
+  for (const auto& [number, space] : all_)
     if (space.display == gone) numbers.push_back(number);
   for (int number : numbers) {
-    const Space space = spaces_.at(number);
+    const Space space = all_.at(number);
     int to = number;
     if (number == shown) {
       to = merged;
@@ -84,102 +91,81 @@ void World::foldDisplay(std::size_t gone, std::size_t onto, const Rect& from) {
       // In the order of the old Spaces' numbers, since `numbers` is sorted.
       to = makeSpace(onto, space.fullScreenWindow, 0);
     } else {
-      spaces_.at(number).display = onto;
+      all_.at(number).display = onto;
     }
-    if (to != number) spaces_.erase(number);
-    for (auto& [handle, w] : windows_) {
+    if (to != number) all_.erase(number);
+    for (auto& [handle, w] : world_.windows_.all_) {
       if (w.space != number) continue;
       w.space = to;
-      layOnto(w, from, screen);
+      world_.windows_.layOnto(w, from, screen);
     }
   }
   for (AppHandle app : focusedOnScreen) {
-    SimProcess& p = processes_.at(app);
-    const SimWindow* f = window(p.focused);
-    if (!f || !isOnScreen(*f)) refocus(p);
+    SimProcess& p = world_.processes_.all_.at(app);
+    const SimWindow* f = world_.windows_.window(p.focused);
+    if (!f || !world_.windows_.isOnScreen(*f)) world_.windows_.refocus(p);
   }
 }
 
-void World::layOnto(SimWindow& w, const Rect& from, const Rect& screen) {
-  const auto own = spaces_.find(w.space);
-  if (own != spaces_.end() && own->second.fullScreenWindow == w.handle) {
-    const Rect frame = fullScreenFrame(w, screen);
-    if (w.toolbarStrip)
-      w.toolbarStrip->frame =
-          Rect{screen.origin, {screen.size.width, frame.origin.y - screen.origin.y}};
-    placeAt(w, frame);
-  } else {
-    Rect frame{{screen.origin.x + w.frame.origin.x - from.origin.x,
-                screen.origin.y + w.frame.origin.y - from.origin.y},
-               w.frame.size};
-    // A window that would pass the screen's right or bottom edge ends at it.
-    const double right = screen.origin.x + screen.size.width;
-    const double bottom = screen.origin.y + screen.size.height;
-    if (frame.origin.x + frame.size.width > right) frame.origin.x = right - frame.size.width;
-    if (frame.origin.y + frame.size.height > bottom) frame.origin.y = bottom - frame.size.height;
-    placeAt(w, frame);
-  }
-}
-
-std::vector<Rect> World::screenFrames() const {
+std::vector<Rect> Spaces::screenFrames() const {
   std::vector<Rect> frames;
   for (const Display& d : displays_)
     if (d.frame) frames.push_back(*d.frame);
   return frames;
 }
 
-int World::currentSpace(std::size_t screen) const {
+int Spaces::current(std::size_t screen) const {
   return screen < displays_.size() ? displays_[screen].current : 0;
 }
 
-std::size_t World::displayOf(int space) const {
-  auto it = spaces_.find(space);
-  return it == spaces_.end() ? 0 : it->second.display;
+std::size_t Spaces::displayOf(int space) const {
+  auto it = all_.find(space);
+  return it == all_.end() ? 0 : it->second.display;
 }
 
-int World::makeSpace(std::size_t display, WindowHandle fullScreenWindow, int previous) {
+int Spaces::makeSpace(std::size_t display, WindowHandle fullScreenWindow, int previous) {
   int number = 1;
   for (int used : usedSpaces_) {
     if (used != number) break;
     ++number;
   }
   makeDesktopSpace(number, display);
-  spaces_.at(number).fullScreenWindow = fullScreenWindow;
-  spaces_.at(number).previous = previous;
+  all_.at(number).fullScreenWindow = fullScreenWindow;
+  all_.at(number).previous = previous;
   return number;
 }
 
-void World::makeDesktopSpace(int space, std::size_t display) {
+void Spaces::makeDesktopSpace(int space, std::size_t display) {
   usedSpaces_.insert(space);
-  spaces_.emplace(space, Space{.display = display});
+  all_.emplace(space, Space{.display = display});
 }
 
-int World::lowestDesktopSpace(std::size_t display) const {
-  for (const auto& [number, space] : spaces_)
+int Spaces::lowestDesktopSpace(std::size_t display) const {
+  for (const auto& [number, space] : all_)
     if (space.display == display && !space.fullScreenWindow) return number;
   return 0;
 }
 
-int World::desktopShown(std::size_t display) const {
+int Spaces::desktopShown(std::size_t display) const {
   int number = displays_[display].current;
   // Each full-screen Space was made after the one it names as previous, so this ends.
-  for (auto it = spaces_.find(number); it != spaces_.end() && it->second.fullScreenWindow;
-       it = spaces_.find(number)) {
+  for (auto it = all_.find(number); it != all_.end() && it->second.fullScreenWindow;
+       it = all_.find(number)) {
     number = it->second.previous;
-    auto before = spaces_.find(number);
-    if (before == spaces_.end() || before->second.display != display)
+    auto before = all_.find(number);
+    if (before == all_.end() || before->second.display != display)
       return lowestDesktopSpace(display);
   }
-  return spaces_.count(number) ? number : lowestDesktopSpace(display);
+  return all_.count(number) ? number : lowestDesktopSpace(display);
 }
 
-Refusal World::noSpace(int space) const {
+Refusal Spaces::noSpace(int space) const {
   if (usedSpaces_.count(space)) return Refusal{"Space " + std::to_string(space) + " has gone"};
   return Refusal{"there is no Space " + std::to_string(space)};
 }
 
-Status World::showSpace(int space) {
-  if (!spaces_.count(space)) return noSpace(space);
+Status Spaces::show(int space) {
+  if (!all_.count(space)) return noSpace(space);
   const std::size_t display = displayOf(space);
   if (displays_[display].current == space) return Done{};
   displays_[display].current = space;
@@ -187,50 +173,84 @@ Status World::showSpace(int space) {
   return Done{};
 }
 
-bool World::countsForActivation(const SimWindow& w) {
-  return w.layer == 0 && w.params.kind != WindowKind::floating;
-}
-
-void World::frontAfterSwitch(std::size_t display) {
-  const Space& shown = spaces_.at(displays_[display].current);
+void Spaces::frontAfterSwitch(std::size_t display) {
+  const Space& shown = all_.at(displays_[display].current);
   const SimWindow* front = nullptr;
-  for (const SimWindow* w : windowsFrontToBack()) {
-    if (displayOf(w->space) == display && countsForActivation(*w) && isOnScreen(*w)) {
+  for (const SimWindow* w : world_.windows_.windowsFrontToBack()) {
+    if (displayOf(w->space) == display && world_.windows_.countsForActivation(*w) &&
+        world_.windows_.isOnScreen(*w)) {
       front = w;
       break;
     }
   }
   // A full-screen Space belongs to its window's application, whatever else lies on it.
-  if (const SimWindow* full = window(shown.fullScreenWindow);
+  if (const SimWindow* full = world_.windows_.window(shown.fullScreenWindow);
       full && (!front || front->app != full->app))
     front = full;
   if (!front) {
-    frontmost_.reset();
+    world_.processes_.frontmost_.reset();
     return;
   }
-  SimProcess* p = mutableProcess(front->app);
+  SimProcess* p = world_.processes_.mutableProcess(front->app);
   if (!p) return;
-  frontmost_ = p->handle;
+  world_.processes_.frontmost_ = p->handle;
   p->hidden = false;
   p->focused = front->handle;
 }
 
-void World::leaveSpace(const SimWindow& w) {
-  auto it = spaces_.find(w.space);
-  if (it == spaces_.end() || it->second.fullScreenWindow != w.handle) return;
+void Spaces::leave(const SimWindow& w) {
+  auto it = all_.find(w.space);
+  if (it == all_.end() || it->second.fullScreenWindow != w.handle) return;
   const Space gone = it->second;
-  spaces_.erase(it);
+  all_.erase(it);
   Display& display = displays_[gone.display];
   if (display.current == w.space) {
     const bool previousThere =
-        spaces_.count(gone.previous) && displayOf(gone.previous) == gone.display;
+        all_.count(gone.previous) && displayOf(gone.previous) == gone.display;
     display.current = previousThere ? gone.previous : lowestDesktopSpace(gone.display);
   }
   // Whatever else was on the full-screen Space (a dialog of its window) stays on that screen.
   const int stay = desktopShown(gone.display);
-  for (auto& [handle, other] : windows_) {
+  for (auto& [handle, other] : world_.windows_.all_) {
     if (handle != w.handle && other.space == w.space) other.space = stay;
   }
+}
+
+bool Spaces::isCurrent(int space) const {
+  auto it = all_.find(space);
+  return it != all_.end() && displays_[it->second.display].current == space;
+}
+
+void Spaces::makeCurrent(int space) {
+  displays_[displayOf(space)].current = space;
+}
+
+bool Spaces::onSomeScreen(Point p) const {
+  return displayAt(p).has_value();
+}
+
+std::optional<std::size_t> Spaces::displayAt(Point p) const {
+  for (std::size_t i = 0; i < displays_.size(); ++i)
+    if (displays_[i].frame && displays_[i].frame->contains(p)) return i;
+  return std::nullopt;
+}
+
+Point Spaces::nearestScreenPoint(Point p) const {
+  std::optional<Point> best;
+  double bestDistance = 0;
+  for (const Display& d : displays_) {
+    if (!d.frame) continue;
+    const Rect& f = *d.frame;
+    // As the pointer stops at a screen's last row and column of points.
+    const Point q{std::clamp(p.x, f.origin.x, f.origin.x + f.size.width - 1),
+                  std::clamp(p.y, f.origin.y, f.origin.y + f.size.height - 1)};
+    const double distance = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+    if (!best || distance < bestDistance) {
+      best = q;
+      bestDistance = distance;
+    }
+  }
+  return best.value_or(p);
 }
 
 }  // namespace vespane::desktop
