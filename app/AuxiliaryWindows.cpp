@@ -3,8 +3,8 @@
 #include "app/VespaneApp.hpp"
 #include "platform/Alert.hpp"
 #include "platform/LoginItem.hpp"
-#include "windows/AboutView.hpp"
-#include "windows/SettingsView.hpp"
+#include "views/AboutView.hpp"
+#include "views/ExceptionsView.hpp"
 
 namespace vespane {
 
@@ -29,7 +29,7 @@ const EditItem kEditItems[] = {
     {L10n::Text::menuSelectAll, "selectAll:", "a", kModifierCommand},
 };
 
-constexpr std::uint64_t kSettingsStyle =
+constexpr std::uint64_t kExceptionsStyle =
     kWindowStyleTitled | kWindowStyleClosable | kWindowStyleMiniaturizable;
 constexpr std::uint64_t kAboutStyle = kWindowStyleTitled | kWindowStyleClosable;
 
@@ -53,8 +53,8 @@ void VespaneAppDelegate::installEditMenu() {
   system_.application->setMainMenu(std::move(mainMenu));
 }
 
-std::shared_ptr<View> VespaneAppDelegate::makeSettingsView() {
-  return std::make_shared<SettingsView>(store_, texts_, system_);
+std::shared_ptr<View> VespaneAppDelegate::makeExceptionsView() {
+  return std::make_shared<ExceptionsView>(store_, texts_, system_);
 }
 
 std::shared_ptr<View> VespaneAppDelegate::makeAboutView() {
@@ -79,8 +79,8 @@ void VespaneAppDelegate::showWindow(std::shared_ptr<Window>& field, Rect content
 }
 
 void VespaneAppDelegate::openExceptionsWindow() {
-  showWindow(settingsWindow_, Rect{{0, 0}, {560, 440}}, kSettingsStyle, texts_->exceptionsWindow(),
-             &VespaneAppDelegate::makeSettingsView);
+  showWindow(exceptionsWindow_, Rect{{0, 0}, {560, 440}}, kExceptionsStyle,
+             texts_->exceptionsWindow(), &VespaneAppDelegate::makeExceptionsView);
 }
 
 void VespaneAppDelegate::showAbout() {
@@ -88,9 +88,9 @@ void VespaneAppDelegate::showAbout() {
              &VespaneAppDelegate::makeAboutView);
 }
 
-SettingsView* VespaneAppDelegate::settingsView() const {
-  return settingsWindow_ ? dynamic_cast<SettingsView*>(settingsWindow_->contentView().get())
-                         : nullptr;
+ExceptionsView* VespaneAppDelegate::exceptionsView() const {
+  return exceptionsWindow_ ? dynamic_cast<ExceptionsView*>(exceptionsWindow_->contentView().get())
+                           : nullptr;
 }
 
 AboutView* VespaneAppDelegate::aboutView() const {

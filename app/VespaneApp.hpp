@@ -19,7 +19,7 @@
 
 namespace vespane {
 
-class SettingsView;
+class ExceptionsView;
 class AboutView;
 
 // System Settings panes the program sends the user to.
@@ -74,10 +74,10 @@ class VespaneAppDelegate : public ApplicationDelegate,
   RuleStore& store() const { return *store_; }
   const std::shared_ptr<UpdaterController>& updaterController() const { return updaterController_; }
   const std::shared_ptr<StatusItem>& statusItem() const { return statusItem_; }
-  const std::shared_ptr<Window>& settingsWindow() const { return settingsWindow_; }
+  const std::shared_ptr<Window>& exceptionsWindow() const { return exceptionsWindow_; }
   const std::shared_ptr<Window>& aboutWindow() const { return aboutWindow_; }
   // The windows' contents; null until the window has been opened once.
-  SettingsView* settingsView() const;
+  ExceptionsView* exceptionsView() const;
   AboutView* aboutView() const;
   const RunningApplicationRef& lastActiveApplication() const { return lastActiveApplication_; }
   bool enabled() const { return enabled_; }
@@ -99,7 +99,7 @@ class VespaneAppDelegate : public ApplicationDelegate,
   // front; then the whole program comes to the front.
   void showWindow(std::shared_ptr<Window>& field, Rect contentRect, std::uint64_t styleMask,
                   const std::string& title, std::shared_ptr<View> (VespaneAppDelegate::*make)());
-  std::shared_ptr<View> makeSettingsView();
+  std::shared_ptr<View> makeExceptionsView();
   std::shared_ptr<View> makeAboutView();
 
   System system_;
@@ -109,7 +109,7 @@ class VespaneAppDelegate : public ApplicationDelegate,
   std::shared_ptr<RuleStore> store_;
   std::shared_ptr<UpdaterController> updaterController_;
   std::shared_ptr<StatusItem> statusItem_;
-  std::shared_ptr<Window> settingsWindow_;
+  std::shared_ptr<Window> exceptionsWindow_;
   std::shared_ptr<Window> aboutWindow_;
   RunningApplicationRef lastActiveApplication_;
   bool enabled_ = true;

@@ -15,10 +15,10 @@
 
 #include "desktop/Desktop.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
+#include "language/Lexer.hpp"
 #include "language/LineWriter.hpp"
 #include "language/Printable.hpp"
 #include "scenario/Completion.hpp"
-#include "scenario/Lexer.hpp"
 #include "vespane/BuildInfo.hpp"
 
 namespace vespane {
@@ -380,7 +380,7 @@ void Shell::help(std::string_view line) {
 
 void Shell::record(std::string_view line) {
   // Read as every other line: quotes, escapes and a comment.
-  const auto lexed = scenario::lex(line);
+  const auto lexed = language::lex(line);
   if (lexed.error) {
     unparsed_ = true;
     *out_ << "error: " << printable(lexed.error->text) << "\n";

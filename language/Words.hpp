@@ -23,6 +23,11 @@ struct Word {
 template <typename T, std::size_t N>
 using Words = std::array<Word<T>, N>;
 
+// A switch, `on|off`.
+inline constexpr Words<bool, 2> kOnOff = {{{"on", true}, {"off", false}}};
+// A yes-or-no answer, `yes|no`.
+inline constexpr Words<bool, 2> kYesNo = {{{"yes", true}, {"no", false}}};
+
 // The value `word` stands for; none for a word the table does not hold.
 template <typename T, std::size_t N>
 constexpr std::optional<T> wordValue(const Words<T, N>& table, std::string_view word) {

@@ -6,7 +6,7 @@
 #include "l10n/L10n.hpp"
 #include "language/Handles.hpp"
 #include "scenario/Grammar.hpp"
-#include "scenario/Lexer.hpp"
+#include "language/Lexer.hpp"
 #include "scenario/OptionWords.hpp"
 
 namespace vespane::scenario {

@@ -187,8 +187,8 @@ const std::vector<AppOptionRow> kAppOptionRows = {
      [](AppChange& c, const Arg& a) { c.reopen = wordOf<kReopen>(a); }},
     {opt("close-key", words("no"),
          "no: its menus have no Close item, so Cmd-W and Cmd-Option-W close nothing"),
-     [](AppParams& p, const Arg& a) { p.closeItem = wordOf<kCloseKeys>(a); },
-     [](AppChange& c, const Arg& a) { c.closeItem = wordOf<kCloseKeys>(a); }},
+     [](AppParams& p, const Arg& a) { p.closeItem = wordOf<kYesNo>(a); },
+     [](AppChange& c, const Arg& a) { c.closeItem = wordOf<kYesNo>(a); }},
 };
 
 const std::vector<Option> kAppOptions = [] {
@@ -206,7 +206,7 @@ const std::vector<Option> kAppSetOptions = [] {
     options.push_back(row.option);
     if (row.option.name == "close-key")
       options.back() =
-          opt("close-key", words<kCloseKeys>(), "whether its menus have a Close item for Cmd-W");
+          opt("close-key", words<kYesNo>(), "whether its menus have a Close item for Cmd-W");
   }
   return options;
 }();
@@ -476,7 +476,7 @@ const std::vector<Verb>& grammar() {
        playBundle},
       // The program.
       {"permission accessibility",
-       {words("on|off")},
+       {words<kOnOff>()},
        {},
        P,
        "the program's Accessibility trust",
@@ -490,7 +490,7 @@ const std::vector<Verb>& grammar() {
        "permission input-monitoring ask",
        playInputMonitoring},
       {"secure-input",
-       {words("on|off")},
+       {words<kOnOff>()},
        {},
        P,
        "secure event input: key events reach no event tap",
@@ -562,7 +562,7 @@ const std::vector<Verb>& grammar() {
        "icon none",
        playIcon},
       {"updater automatic",
-       {words("on|off")},
+       {words<kOnOff>()},
        {},
        P,
        "the updater's automatic-check switch",
@@ -809,7 +809,7 @@ const std::vector<Verb>& grammar() {
        "expect tooltip \"Vespane\"",
        expectTooltip},
       {"expect icon",
-       {words("yes|no")},
+       {words<kYesNo>()},
        {},
        E,
        "whether the status button has an image",

@@ -5,6 +5,7 @@
 #include "app/MenuLayout.hpp"
 #include "desktop/appkit/AppKitWorld.hpp"
 #include "formats/QuotedText.hpp"
+#include "language/Words.hpp"
 #include "scenario/Plays.hpp"
 #include "scenario/Session.hpp"
 
@@ -147,8 +148,9 @@ Outcome expectIcon(Session& s, const Command& c) {
   auto item = statusItem(s, failure);
   if (!item) return failure;
   bool has = item->button().image().has_value();
-  if (has == (c.text(0) == "yes")) return {};
-  return Failure{"expected icon " + c.text(0) + ", got " + (has ? "yes" : "no")};
+  if (wordValue(language::kYesNo, c.text(0)) == has) return {};
+  return Failure{"expected icon " + c.text(0) + ", got " +
+                 std::string(wordFor(language::kYesNo, has))};
 }
 
 }  // namespace vespane::scenario

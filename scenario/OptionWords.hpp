@@ -45,9 +45,6 @@ inline constexpr language::Words<desktop::Reopen, 2> kReopen = {{
 // Whether the application's Accessibility is dead.
 inline constexpr language::Words<bool, 2> kAxAnswers = {{{"ok", false}, {"dead", true}}};
 
-// Whether the application's menus hold a Close item for Command-W.
-inline constexpr language::Words<bool, 2> kCloseKeys = {{{"yes", true}, {"no", false}}};
-
 // The parts a point may name, `W.close`.
 inline constexpr language::Words<desktop::WindowArea, 6> kWindowParts = {{
     {"close", desktop::WindowArea::close},

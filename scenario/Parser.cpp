@@ -13,7 +13,7 @@
 #include "language/Numbers.hpp"
 #include "picture/Picture.hpp"
 #include "scenario/Grammar.hpp"
-#include "scenario/Lexer.hpp"
+#include "language/Lexer.hpp"
 #include "scenario/OptionWords.hpp"
 
 namespace vespane::scenario {

@@ -3,6 +3,7 @@
 #include "language/DateText.hpp"
 #include "language/Numbers.hpp"
 #include "language/ValueType.hpp"
+#include "language/Words.hpp"
 #include "platform/LoginItem.hpp"
 #include "platform/UserDefaults.hpp"
 #include "scenario/OptionWords.hpp"
@@ -44,12 +45,12 @@ Value typedValue(const std::string& typeWord, const std::string& text) {
 }  // namespace
 
 Outcome playAccessibility(Session& s, const Command& c) {
-  s.desktop->setAccessibilityTrusted(c.text(0) == "on");
+  s.desktop->setAccessibilityTrusted(*wordValue(kOnOff, c.text(0)));
   return {};
 }
 
 Outcome playSecureInput(Session& s, const Command& c) {
-  s.desktop->setSecureInput(c.text(0) == "on");
+  s.desktop->setSecureInput(*wordValue(kOnOff, c.text(0)));
   return {};
 }
 
@@ -120,7 +121,7 @@ Outcome playIcon(Session& s, const Command& c) {
 }
 
 Outcome playUpdaterAutomatic(Session& s, const Command& c) {
-  s.kit->setAutomaticUpdates(c.text(0) == "on");
+  s.kit->setAutomaticUpdates(*wordValue(kOnOff, c.text(0)));
   return {};
 }
 

@@ -115,12 +115,20 @@ void Session::settle() {
 void Session::drawShownWindows() {
   // A shown window is drawn, as a Mac's window server displays it and the live window draws it:
   // its texts are looked up then, not first when a line looks at it. So looking (`view`,
-  // `expect view-text`, `picture`) finds what was drawn, and changes nothing.
+  // `expect view-text`, `picture`) finds what was drawn, and changes nothing. A window is drawn
+  // again only when it was not shown at the last drawing or something happened since: after a
+  // line that changed nothing, a list of thousands of rules is not sorted and built again.
+  const std::size_t happened = desktop->journal().count();
+  std::unordered_set<desktop::WindowHandle> shown;
   for (const auto& pw : kit->programWindows()) {
     if (!pw.window || !pw.handle || !desktop->windows().isOpen(pw.handle)) continue;
+    shown.insert(pw.handle);
+    if (happened == drawnAfter_ && drawnWindows_.contains(pw.handle)) continue;
     kit->content(*pw.window);
     kit->presentedAlert(*pw.window);
   }
+  drawnWindows_ = std::move(shown);
+  drawnAfter_ = desktop->journal().count();
 }
 
 void Session::printNew() {
@@ -188,7 +196,7 @@ std::string Session::windowName(desktop::WindowHandle w, std::uint32_t number) c
   if (auto d = program()) {
     for (const auto& pw : kit->programWindows()) {
       if (pw.handle != w) continue;
-      if (pw.window == d->settingsWindow()) return "the exceptions window";
+      if (pw.window == d->exceptionsWindow()) return "the exceptions window";
       if (pw.window == d->aboutWindow()) return "the About window";
     }
   }
@@ -249,7 +257,7 @@ std::shared_ptr<Window> Session::programWindow(std::string_view handle) const {
   const auto& d = *launches_.back().delegate;
   switch (*which) {
     case ProgramWindow::exceptions:
-      return d.settingsWindow();
+      return d.exceptionsWindow();
     case ProgramWindow::about:
       return d.aboutWindow();
   }

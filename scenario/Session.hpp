@@ -131,6 +131,9 @@ class Session {
   std::size_t printedHappenings_ = 0;
   std::size_t gatheredHappenings_ = 0;
   std::size_t gatheredLog_ = 0;
+  // The program windows drawn last, and the happenings there were then (see drawShownWindows).
+  std::unordered_set<desktop::WindowHandle> drawnWindows_;
+  std::size_t drawnAfter_ = 0;
 };
 
 // After each line: what stays in view for the moment, given the happenings from number `before`

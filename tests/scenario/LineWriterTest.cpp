@@ -6,9 +6,9 @@
 #include <string>
 
 #include "language/GeometryText.hpp"
+#include "language/Lexer.hpp"
 #include "language/LineWriter.hpp"
 #include "language/Numbers.hpp"
-#include "scenario/Lexer.hpp"
 
 namespace vespane::scenario {
 namespace {
@@ -19,7 +19,7 @@ TEST(LineWriterTest, TimesPointsAndTextsReadBackAsWritten) {
   for (Micros t : {Micros{0}, Micros{1}, Micros{999}, Micros{1000}, Micros{1'500'000},
                    Micros{2'000'001}, Micros{86'400'000'000}}) {
     const std::string line = LineWriter("wait").time(t).line();
-    const auto lexed = lex(line);
+    const auto lexed = language::lex(line);
     ASSERT_FALSE(lexed.error) << line;
     ASSERT_EQ(lexed.tokens.size(), 2u) << line;
     EXPECT_EQ(language::readTime(lexed.tokens[1].text), t) << line;
@@ -37,7 +37,7 @@ TEST(LineWriterTest, TimesPointsAndTextsReadBackAsWritten) {
     LineWriter writer("picture");
     writer.text(text);
     ASSERT_TRUE(writer.writable()) << text;
-    const auto lexed = lex(writer.line());
+    const auto lexed = language::lex(writer.line());
     ASSERT_FALSE(lexed.error) << writer.line();
     ASSERT_EQ(lexed.tokens.size(), 2u) << writer.line();
     EXPECT_EQ(lexed.tokens[1].text, text);

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "scenario/Lexer.hpp"
+#include "language/Lexer.hpp"
 #include "scenario/Parser.hpp"
 
 namespace vespane::scenario {
@@ -263,10 +263,10 @@ TEST(ParserTest, AFailedLineChangesNothing) {
 }
 
 TEST(ParserTest, QuotesMustEndTheirToken) {
-  const auto bad = lex("a \"b\"c");
+  const auto bad = language::lex("a \"b\"c");
   ASSERT_TRUE(bad.error);
   EXPECT_EQ(bad.error->text, "a quoted text must be followed by a blank");
-  auto ok = lex("x=\"a b\" 'c d' e#f");
+  auto ok = language::lex("x=\"a b\" 'c d' e#f");
   ASSERT_EQ(ok.error, std::nullopt);
   ASSERT_EQ(ok.tokens.size(), 3u);
   EXPECT_EQ(*ok.tokens[0].key, "x");

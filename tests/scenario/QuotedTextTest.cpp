@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "language/Lexer.hpp"
 #include "platform/Utf8.hpp"
-#include "scenario/Lexer.hpp"
 
 namespace vespane {
 namespace {
@@ -53,18 +53,18 @@ RC_GTEST_PROP(QuotedTextTest, LexesBackToTheSameTextOrIsRefused, ()) {
   RC_ASSERT(q->find('\n') == std::string::npos);  // a recorded line stays one line
 
   // Alone, between other arguments, and as an option's value.
-  const auto alone = scenario::lex(*q);
+  const auto alone = language::lex(*q);
   RC_ASSERT(!alone.error);
   RC_ASSERT(alone.tokens.size() == 1u);
   RC_ASSERT(alone.tokens[0].quoted);
   RC_ASSERT(alone.tokens[0].text == text);
 
-  const auto amid = scenario::lex("view-click " + *q + " row=1 # a comment");
+  const auto amid = language::lex("view-click " + *q + " row=1 # a comment");
   RC_ASSERT(!amid.error);
   RC_ASSERT(amid.tokens.size() == 3u);
   RC_ASSERT(amid.tokens[1].text == text);
 
-  const auto value = scenario::lex("app A name=" + *q);
+  const auto value = language::lex("app A name=" + *q);
   RC_ASSERT(!value.error);
   RC_ASSERT(value.tokens.size() == 3u);
   RC_ASSERT(value.tokens[2].key == std::optional<std::string>("name"));

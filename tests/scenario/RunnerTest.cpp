@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "language/Lexer.hpp"
 #include "scenario/Demo.hpp"
-#include "scenario/Lexer.hpp"
 #include "scenario/Parser.hpp"
 #include "scenario/Runner.hpp"
 #include "tests/support/TempDir.hpp"
@@ -309,7 +309,8 @@ TEST(RunnerTest, AFailureQuotesTextAsALineWouldWriteIt) {
   const auto start = p.transcript.find(before), end = p.transcript.find(after);
   ASSERT_NE(start, std::string::npos) << p.transcript;
   ASSERT_NE(end, std::string::npos) << p.transcript;
-  const auto lexed = lex(p.transcript.substr(start + before.size(), end - start - before.size()));
+  const auto lexed =
+      language::lex(p.transcript.substr(start + before.size(), end - start - before.size()));
   ASSERT_EQ(lexed.error, std::nullopt) << p.transcript;
   ASSERT_EQ(lexed.tokens.size(), 1u) << p.transcript;
   EXPECT_EQ(lexed.tokens[0].text, text);

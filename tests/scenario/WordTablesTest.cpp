@@ -51,7 +51,8 @@ TEST(WordTablesTest, EveryWordReadsAsItsValueAndIsWrittenBack) {
   expectBothWays(kOnClose, "on-close");
   expectBothWays(kReopen, "reopen");
   expectBothWays(kAxAnswers, "ax answers");
-  expectBothWays(kCloseKeys, "close keys");
+  expectBothWays(language::kOnOff, "on|off");
+  expectBothWays(language::kYesNo, "yes|no");
   expectBothWays(kWindowKinds, "window kinds");
   expectBothWays(kFullScreenAttrs, "full-screen attributes");
   expectBothWays(kFieldFaults, "field faults");

@@ -2,8 +2,8 @@
 
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/support/ProgramTest.hpp"
-#include "windows/AboutView.hpp"
-#include "windows/SettingsView.hpp"
+#include "views/AboutView.hpp"
+#include "views/ExceptionsView.hpp"
 
 namespace vespane::test {
 namespace {
@@ -30,7 +30,7 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
     SCOPED_TRACE(c.selector);
     const std::size_t windowsBefore = kit.programWindows().size();
     delegate->perform(c.selector);
-    auto window = c.about ? delegate->aboutWindow() : delegate->settingsWindow();
+    auto window = c.about ? delegate->aboutWindow() : delegate->exceptionsWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->contentRect().size, c.contentRect.size);
     EXPECT_EQ(window->styleMask(), c.styleMask);
@@ -47,7 +47,7 @@ TEST_F(ProgramWindowsTest, WindowsAreCreatedOnceWithTheirParameters) {
     EXPECT_FALSE(window->isVisible());
     desktop.processes().activate(*desktop.launchApp({.name = "Other"}));
     delegate->perform(c.selector);
-    EXPECT_EQ(c.about ? delegate->aboutWindow() : delegate->settingsWindow(), window);
+    EXPECT_EQ(c.about ? delegate->aboutWindow() : delegate->exceptionsWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_EQ(desktop.processes().frontmost(), desktop.programApp());
@@ -60,10 +60,10 @@ TEST_F(ProgramWindowsTest, ExceptionsWindowKeepsItsAlertAcrossClosing) {
   delegate->perform("openExceptionsWindow");
   kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
   ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
-  ASSERT_TRUE(delegate->settingsView()->errorMessage());
-  delegate->settingsWindow()->close();
+  ASSERT_TRUE(delegate->exceptionsView()->errorMessage());
+  delegate->exceptionsWindow()->close();
   delegate->perform("openExceptionsWindow");
-  auto content = kit.content(*delegate->settingsWindow());
+  auto content = kit.content(*delegate->exceptionsWindow());
   ASSERT_TRUE(content);
   ASSERT_TRUE(content->alert);
   EXPECT_EQ(content->alert->title, "settings.cannotAddApp");

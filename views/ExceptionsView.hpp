@@ -17,11 +17,11 @@ class RuleStore;
 // The content of the exceptions window: every rule of the store in display order, a remove
 // button per rule, and an add button that lets the user pick an application bundle. Every
 // change goes through the store, so it is stored and reaches the monitor at once.
-class SettingsView : public View {
+class ExceptionsView : public View {
  public:
   // The services of `system` must outlive the view.
-  SettingsView(std::shared_ptr<RuleStore> store, std::shared_ptr<const L10n> texts,
-               const System& system);
+  ExceptionsView(std::shared_ptr<RuleStore> store, std::shared_ptr<const L10n> texts,
+                 const System& system);
 
   ViewNode body() override;
   // Without sorting and building every row.

@@ -7,7 +7,7 @@
 
 #include "platform/Failure.hpp"
 
-namespace vespane::scenario {
+namespace vespane::language {
 
 // One blank-separated piece of a line. An option `key=value` has its key set and its value in
 // `text`; a quoted token is never an option nor a bare word.
@@ -27,4 +27,4 @@ struct LexResult {
 // NUL, is refused whole, naming the column of the first such byte.
 LexResult lex(std::string_view line);
 
-}  // namespace vespane::scenario
+}  // namespace vespane::language

@@ -4,7 +4,7 @@
 
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/support/ProgramTest.hpp"
-#include "windows/SettingsView.hpp"
+#include "views/ExceptionsView.hpp"
 
 namespace vespane::test {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using Kind = desktop::Happening::Kind;
 using M = AppRule::Match;
 
-class SettingsViewTest : public ProgramTest {
+class ExceptionsViewTest : public ProgramTest {
  protected:
   void openWithRules(RuleSet rules) {
     startProcess();
@@ -21,7 +21,7 @@ class SettingsViewTest : public ProgramTest {
     delegate->store().setRules(std::move(rules));
     delegate->perform("openExceptionsWindow");
   }
-  ViewNode content() { return *kit.content(*delegate->settingsWindow()); }
+  ViewNode content() { return *kit.content(*delegate->exceptionsWindow()); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (const auto& row : desktop::listRows(content())) out.push_back(row.lines.at(0));
@@ -29,7 +29,7 @@ class SettingsViewTest : public ProgramTest {
   }
 };
 
-TEST_F(SettingsViewTest, ListsRulesInFinderOrderWithTheirDetails) {
+TEST_F(ExceptionsViewTest, ListsRulesInFinderOrderWithTheirDetails) {
   desktop.install("com.example.Installed", "/Applications/Zed Editor.app");
   openWithRules({AppRule(M::applicationName, "WeType"), AppRule(M::applicationName, "v2rayN"),
                  AppRule(M::applicationName, "Swish"), AppRule(M::applicationName, "Tool 10"),
@@ -58,7 +58,7 @@ TEST_F(SettingsViewTest, ListsRulesInFinderOrderWithTheirDetails) {
   }
 }
 
-TEST_F(SettingsViewTest, LayoutFollowsTheWindowDesign) {
+TEST_F(ExceptionsViewTest, LayoutFollowsTheWindowDesign) {
   openWithRules({AppRule(M::applicationName, "Swish")});
   EXPECT_EQ(desktop::renderView(content()),
             "VStack leading spacing=14 padding=20 frame=560x440\n"
@@ -78,7 +78,7 @@ TEST_F(SettingsViewTest, LayoutFollowsTheWindowDesign) {
             "    Text \"settings.footer\" caption secondary\n");
 }
 
-TEST_F(SettingsViewTest, RemoveWritesTheRulesWithoutThatRow) {
+TEST_F(ExceptionsViewTest, RemoveWritesTheRulesWithoutThatRow) {
   openWithRules({AppRule(M::applicationName, "Swish"), AppRule(M::applicationName, "WeType")});
   ASSERT_EQ(kit.clickInKeyWindow("settings.remove", 2), desktop::ClickResult::clicked);
   EXPECT_EQ(names(), (std::vector<std::string>{"Swish"}));
@@ -97,7 +97,7 @@ TEST_F(SettingsViewTest, RemoveWritesTheRulesWithoutThatRow) {
   }
 }
 
-TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
+TEST_F(ExceptionsViewTest, AddChoosesAnApplicationBundle) {
   struct Case {
     const char* name;
     std::optional<std::string> chosen;  // none: the user cancels
@@ -133,7 +133,7 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     ViewNode shown = content();
     ASSERT_EQ(shown.alert != nullptr, c.alert);
     // The host learns of the alert without building the list; it must be the body's alert.
-    const auto presented = delegate->settingsView()->presentedAlert();
+    const auto presented = delegate->exceptionsView()->presentedAlert();
     ASSERT_EQ(presented != nullptr, c.alert);
     if (!c.alert) continue;
     EXPECT_EQ(presented->title, shown.alert->title);
@@ -150,18 +150,18 @@ TEST_F(SettingsViewTest, AddChoosesAnApplicationBundle) {
     EXPECT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::blocked);
     ASSERT_EQ(kit.clickInKeyWindow("common.okay"), desktop::ClickResult::clicked);
     EXPECT_FALSE(content().alert);
-    EXPECT_FALSE(delegate->settingsView()->errorMessage());
+    EXPECT_FALSE(delegate->exceptionsView()->errorMessage());
   }
 }
 
-TEST_F(SettingsViewTest, AlertDismissedAnyOtherWayClearsTheMessage) {
+TEST_F(ExceptionsViewTest, AlertDismissedAnyOtherWayClearsTheMessage) {
   openWithRules({});
   kit.answerNextPanel(makeBundle("Nameless", std::nullopt));
   ASSERT_EQ(kit.clickInKeyWindow("settings.addApp"), desktop::ClickResult::clicked);
   ViewNode shown = content();
   ASSERT_TRUE(shown.alert && shown.alert->onDismiss);
   shown.alert->onDismiss();
-  EXPECT_FALSE(delegate->settingsView()->errorMessage());
+  EXPECT_FALSE(delegate->exceptionsView()->errorMessage());
   EXPECT_FALSE(content().alert);
 }
 

@@ -1,4 +1,4 @@
-#include "windows/SettingsView.hpp"
+#include "views/ExceptionsView.hpp"
 
 #include "l10n/L10n.hpp"
 #include "platform/Alert.hpp"
@@ -11,21 +11,21 @@
 
 namespace vespane {
 
-SettingsView::SettingsView(std::shared_ptr<RuleStore> store, std::shared_ptr<const L10n> texts,
-                           const System& system)
+ExceptionsView::ExceptionsView(std::shared_ptr<RuleStore> store, std::shared_ptr<const L10n> texts,
+                               const System& system)
     : store_(std::move(store)), texts_(std::move(texts)), system_(system) {}
 
-std::vector<AppRule> SettingsView::sortedRules() const {
+std::vector<AppRule> ExceptionsView::sortedRules() const {
   return sortedForDisplay(store_->rules(), *system_.workspace, userLocaleName(*system_.defaults));
 }
 
-void SettingsView::remove(const AppRule& rule) {
+void ExceptionsView::remove(const AppRule& rule) {
   RuleSet copy = store_->rules();
   copy.erase(rule);
   store_->setRules(std::move(copy));
 }
 
-void SettingsView::chooseApplication() {
+void ExceptionsView::chooseApplication() {
   std::unique_ptr<OpenPanel> panel = system_.openPanels->makeOpenPanel();
   panel->allowedContentTypes = {ContentType::applicationBundle};
   panel->canChooseDirectories = false;
@@ -40,7 +40,7 @@ void SettingsView::chooseApplication() {
   if (auto error = store_->addApplicationAt(*location)) errorMessage_ = store_->describe(*error);
 }
 
-ViewNode SettingsView::row(const AppRule& rule) {
+ViewNode ExceptionsView::row(const AppRule& rule) {
   std::shared_ptr<Bundle> mainBundle = system_.bundles->mainBundle();
   std::string detail = mainBundle ? rule.detail(*mainBundle) : rule.value();
   return Row(rule.id(), HStack(VerticalAlignment::center, std::nullopt,
@@ -54,7 +54,7 @@ ViewNode SettingsView::row(const AppRule& rule) {
                                         }))));
 }
 
-std::optional<ViewAlert> SettingsView::alert() {
+std::optional<ViewAlert> ExceptionsView::alert() {
   if (!errorMessage_) return std::nullopt;
   ViewAlert alert;
   alert.title = texts_->cannotAddApp();
@@ -65,12 +65,12 @@ std::optional<ViewAlert> SettingsView::alert() {
   return alert;
 }
 
-std::shared_ptr<const ViewAlert> SettingsView::presentedAlert() {
+std::shared_ptr<const ViewAlert> ExceptionsView::presentedAlert() {
   std::optional<ViewAlert> shown = alert();
   return shown ? std::make_shared<const ViewAlert>(std::move(*shown)) : nullptr;
 }
 
-ViewNode SettingsView::body() {
+ViewNode ExceptionsView::body() {
   const std::vector<AppRule> sorted = sortedRules();
   std::vector<ViewNode> rows;
   rows.reserve(sorted.size());

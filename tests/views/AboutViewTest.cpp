@@ -4,7 +4,7 @@
 
 #include "desktop/appkit/ViewInteraction.hpp"
 #include "tests/support/ProgramTest.hpp"
-#include "windows/AboutView.hpp"
+#include "views/AboutView.hpp"
 
 namespace vespane::test {
 namespace {

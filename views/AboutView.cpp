@@ -1,4 +1,4 @@
-#include "windows/AboutView.hpp"
+#include "views/AboutView.hpp"
 
 #include "l10n/L10n.hpp"
 #include "platform/Workspace.hpp"

@@ -1,10 +1,10 @@
-#include "scenario/Lexer.hpp"
+#include "language/Lexer.hpp"
 
 #include <cstdio>
 
 #include "platform/Utf8.hpp"
 
-namespace vespane::scenario {
+namespace vespane::language {
 
 namespace {
 
@@ -122,4 +122,4 @@ LexResult lex(std::string_view line) {
   return result;
 }
 
-}  // namespace vespane::scenario
+}  // namespace vespane::language
