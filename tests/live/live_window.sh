@@ -11,8 +11,9 @@ for tool in Xvfb xdotool xwd convert; do
   command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
-display=:$((90 + RANDOM % 400))
-Xvfb $display -screen 0 1600x1000x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and names it once it listens: a number picked here at random
+# could be another test's server, which goes away when that test ends.
+Xvfb -displayfd 7 -screen 0 1600x1000x24 -nolisten tcp 7>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 shell=
 cleanup() {
@@ -22,6 +23,9 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+for ((i = 0; i < 100; i++)); do [ -s "$dir/display" ] && break; sleep 0.1; done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+display=:$(head -n 1 "$dir/display")
 export DISPLAY=$display LANG=C.UTF-8 LC_ALL=C.UTF-8 GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
