@@ -189,7 +189,8 @@ class RandomRun {
       case Op::relaunch: {
         // A new process, possibly under the pid of one that ended.
         const Launched old = apps_[action.a % apps_.size()];
-        if (d.processes().appWithPid(d.processes().pid(old.handle))) break;
+        // An ended launch has no pid of its own any more: ask for the one a new launch takes.
+        if (d.processes().appWithPid(pidOf(old.index))) break;
         launch(old.plan, old.index);
         break;
       }
@@ -278,10 +279,11 @@ class RandomRun {
 
   static std::string bundleOf(int index) { return "com.example.App" + std::to_string(index); }
   static std::string nameOf(int index) { return "App" + std::to_string(index); }
+  static std::int32_t pidOf(int index) { return 501 + index; }
 
   void launch(const AppPlan& plan, int index) {
     auto& d = w_.desktop;
-    AppParams params{.pid = 501 + index,
+    AppParams params{.pid = pidOf(index),
                      .quit = plan.acceptsQuit ? QuitAnswer::accept : QuitAnswer::refuse,
                      .quitDelay = plan.quitDelay,
                      .onClose = plan.onClose,
