@@ -77,6 +77,16 @@ class Person {
   std::unique_ptr<Gestures> gestures_;
 };
 
+// What the recorder writes of a session: the lines it began with, then every line the person's
+// hands played.
+std::string recordingOf(const std::string& setup, const Person& person) {
+  std::vector<scenario::Recorder::Played> played;
+  std::istringstream setupLines(setup);
+  for (std::string line; std::getline(setupLines, line);) played.push_back({line});
+  for (const auto& line : person.lines) played.push_back({line});
+  return scenario::Recorder::render(played);
+}
+
 const char* const kDesk =
     "screen 1440x900\n"
     "app A bundle=com.example.A\n"
@@ -222,11 +232,7 @@ TEST(GesturesTest, ARecordingOfThePersonsHandsReplaysToTheSameHappenings) {
             (std::vector<std::string>{"press 400,112", "drag 450,160", "drag 500,200",
                                       "release 500,200", "click a.minimize", "dock-click a",
                                       "click a.zoom", "dock-click A", "key opt+cmd+w"}));
-  std::vector<scenario::Recorder::Played> played;
-  std::istringstream setupLines(setup);
-  for (std::string line; std::getline(setupLines, line);) played.push_back({line});
-  for (const auto& line : person.lines) played.push_back({line});
-  Person replay(scenario::Recorder::render(played));
+  Person replay(recordingOf(setup, person));
   EXPECT_EQ(replay.transcript(), person.transcript());
   // Command-Option-W closed the full-screen window, the one on screen; a2 waits on its Space.
   EXPECT_EQ(replay.type("expect windows A 1"), "");
@@ -505,12 +511,8 @@ TEST(GesturesTest, ARecordedPickReplaysOnItsOwn) {
   person.click(person.centreOf("panel-item:0"));
   ASSERT_EQ(person.lines.size(), 2u);
 
-  std::vector<scenario::Recorder::Played> played;
-  std::istringstream setupLines(setup);
-  for (std::string line; std::getline(setupLines, line);) played.push_back({line});
-  for (const auto& line : person.lines) played.push_back({line});
   // A fresh world playing the recording tells the same story, the panel and its pick included.
-  Person replay(scenario::Recorder::render(played));
+  Person replay(recordingOf(setup, person));
   EXPECT_EQ(replay.transcript(), person.transcript());
   EXPECT_NE(replay.transcript().find("Notes.app"), std::string::npos);
   EXPECT_EQ(replay.type("expect rules 2"), "");

@@ -71,6 +71,19 @@ oy=$Y
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
 shot() { xwd -root -silent | convert xwd:- "$dir/$1.png"; }
 pixel() { convert "$dir/$1.png" -format "%[fx:int(255*p{$((ox + $2)),$((oy + $3))}.r)] %[fx:int(255*p{$((ox + $2)),$((oy + $3))}.g)] %[fx:int(255*p{$((ox + $2)),$((oy + $3))}.b)]" info:; }
+# A person's drag through window points: pressed at the first, moved through each, released at the last.
+drag() {
+  local at=(${1//,/ })
+  xdotool mousemove $((ox + at[0])) $((oy + at[1])) mousedown 1
+  shift
+  for point in "$@"; do
+    sleep 0.2
+    at=(${point//,/ })
+    xdotool mousemove $((ox + at[0])) $((oy + at[1]))
+  done
+  sleep 0.2
+  xdotool mouseup 1
+}
 transcript_has() { grep -qF "$1" "$dir/out"; }
 
 sleep 0.5
@@ -171,13 +184,7 @@ transcript_has "no answer was arranged" && fail "the alert took its default"
 typed "app Drag"
 typed "window g1 Drag frame=1050,100,300,200"
 sleep 0.5
-xdotool mousemove $((ox + 1150)) $((oy + 110)) mousedown 1
-sleep 0.2
-xdotool mousemove $((ox + 1170)) $((oy + 300))
-sleep 0.2
-xdotool mousemove $((ox + 1200)) $((oy + 510))
-sleep 0.2
-xdotool mouseup 1
+drag 1150,110 1170,300 1200,510
 sleep 0.5
 shot dragged
 read -r r g b <<<"$(pixel dragged 1115 514)"
@@ -263,13 +270,7 @@ for icon in dock-icon:0 dock-icon:1; do
   read -r r g b <<<"$(pixel hands $x $((y + 29)))"
   [ "$r" -lt 90 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ] || fail "no dot under $icon: $r $g $b"
 done
-xdotool mousemove $((ox + 350)) $((oy + 130)) mousedown 1
-sleep 0.2
-xdotool mousemove $((ox + 380)) $((oy + 160))
-sleep 0.2
-xdotool mousemove $((ox + 400)) $((oy + 180))
-sleep 0.2
-xdotool mouseup 1
+drag 350,130 380,160 400,180
 sleep 0.3
 # n1 now lies at 150,170: its yellow button sends it to the Dock.
 click 185 184
